@@ -1,0 +1,63 @@
+// Geometry tables, attack queries on a position and bit utilities.
+// Sliding attacks come from the position's neighbour table and the rays.
+#pragma once
+
+#include <bit>
+
+#include "board/position.h"
+
+extern U64 bitOf[65];
+extern U64 notBitOf[65];
+extern int step[64][8];       // next square in direction d, 64 off the board
+extern U64 ray[65][8];        // squares from s in direction d, s excluded; row 64 all bits
+extern U64 rayFrom[65][8];    // ray with s included; row 64 all bits
+extern U64 rookReach[64];
+extern U64 bishopReach[64];
+extern int knightTargets[64][9];  // ended by -1, delta order +15,-15,+6,-6,+17,-17,+10,-10
+extern U64 knightAttacks[64];
+extern U64 kingAttacks[64];
+extern U64 pawnAttackSources[2][64];  // squares from which a pawn of colour c attacks s
+extern int directionTo[64][64];       // lowest d with b on ray(a, d), -1 when none
+extern int lineSpan[65][65][4];
+extern int diagonalLength[64][2];
+extern int kingZoneAim[64][2][64];
+
+void buildAttackTables();
+
+inline int lowestSquare(U64 b) { return std::countr_zero(b); }
+inline int highestSquare(U64 b) { return 63 - std::countl_zero(b); }
+inline U64 clearLowest(U64 b) { return b & (b - 1); }
+inline int popCount(U64 b) { return std::popcount(b); }
+inline int chebyshevDistance(Square a, Square b) {
+    int df = fileOf(a) - fileOf(b), dr = rankOf(a) - rankOf(b);
+    df = df < 0 ? -df : df;
+    dr = dr < 0 ? -dr : dr;
+    return df > dr ? df : dr;
+}
+
+// A piece of colour c that attacks square q (q must be occupied), or 64.
+int findAttacker(const Position& pos, Square q, int colour);
+// How many pieces of colour c attack q, batteries included (q occupied).
+int countAttackers(const Position& pos, Square q, int colour);
+// Squares attacked by a slider on s along directions first..last (inclusive).
+inline U64 slideAttacks(const Position& pos, Square s, int first, int last) {
+    U64 result = 0;
+    for (int d = first; d <= last; ++d) {
+        int n = pos.neighbour[s][d];
+        result |= (ray[s][d] & ray[n][d ^ 1]) | bitOf[n];
+    }
+    return result;
+}
+// Quiet targets of a slider (empty squares only) along directions first..last.
+inline U64 slideQuietTargets(const Position& pos, Square s, int first, int last) {
+    U64 result = 0;
+    for (int d = first; d <= last; ++d) result |= ray[s][d] & ray[pos.neighbour[s][d]][d ^ 1];
+    return result;
+}
+// Nearest occupied square from an empty (or any) square q in direction d, 64 when none.
+inline int nearestAlong(const Position& pos, Square q, int d) {
+    U64 b = ray[q][d] & pos.occupied;
+    if (!b) return 64;
+    return (d & 1) ? highestSquare(b) : lowestSquare(b);
+}
+bool firstPieceAlong(const Position& pos, Square s, int d, int colour, int type);

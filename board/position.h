@@ -1,0 +1,143 @@
+// The position record every search thread owns: the board in three forms
+// (square array, bitboards, nearest-neighbour table), the incremental material
+// and key state, the move and undo stacks and the per-ply search state.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "board/types.h"
+
+constexpr int MaxPly = 64;           // search plies with their own stacks
+constexpr int MoveListSlots = 3072;  // generated moves of all plies together
+constexpr int MaxHistoryPly = 800;   // undo entries per record
+constexpr int MaxGamePly = 735;      // game control stops the game beyond this
+
+// Values used by nonPawnMaterial (centipawns).
+constexpr int nonPawnValue[6] = {0, 300, 300, 500, 1000, 0};
+// Material-key additions per colour and type (kings add 0).
+constexpr std::int32_t materialKeyValue[2][6] = {
+    {(1 << 24) + 6561, (3 << 24) + 729, (3 << 24) + 81, (5 << 24) + 9, (10 << 24) + 1, 0},
+    {-(1 << 24) + 59049, -(3 << 24) + 2187, -(3 << 24) + 243, -(5 << 24) + 27, -(10 << 24) + 3, 0},
+};
+
+struct MoveEntry {
+    Move move;
+    U32 score;  // ordering score, compared unsigned, greatest first
+};
+
+struct UndoEntry {
+    Move move;            // 0 for a null move
+    std::int32_t captured;  // type that stood on the to-square, 6 when empty (also en passant)
+    std::int32_t castling;
+    std::int32_t epSquare;
+    std::int32_t fifty;
+    std::int32_t materialKey;  // a null move stores a score here instead
+    U64 key;                   // a null move stores only the low 32 bits
+    U64 pawnKey;
+};
+
+// Staged move picker state of one search ply.
+struct MovePicker {
+    std::int32_t stage;   // 0 pre-sorted, 1 hash move, 2 gen captures, 3 captures,
+                          // 4..7 killers, 8 quiets, 9 deferred captures
+    std::int32_t cursor;
+    Move hashMove;
+    Move killerTried[4];
+    Move deferred[16];
+    std::int32_t deferredCount;
+};
+
+// The fields a split node shares with the threads that help it.
+struct SplitState {
+    std::int32_t nodeType;  // 0 PV, 1 zero window, 2 in check
+    std::int32_t depth;     // quarter plies
+    std::int32_t alpha;
+    std::int32_t beta;
+    std::int32_t flags;
+    std::int32_t best;
+    std::int32_t bestMove;
+    std::int32_t eval;
+    std::int32_t count;     // moves searched, or parentEval at PV nodes
+    std::int32_t extra;     // lateMoveMargin, previous move or next list index
+    std::int32_t base;
+};
+
+struct Position {
+    PieceCode board[128];  // entries 64..127 always hold Empty
+    std::int32_t side;
+    std::int32_t xside;
+    std::int32_t castling;
+    std::int32_t epSquare;  // -1 when none
+    std::int32_t fifty;
+    std::int32_t pieceCount[2][6];
+    std::int32_t pieceTotal;
+    std::int32_t nonPawnMaterial[2];
+    std::int32_t materialKey;
+    U64 occupied;
+    U64 colourOcc[2];
+    U64 pieces[2][6];
+    std::uint8_t pawnFiles[2][10];  // slot f + 1 has bit r for a pawn on file f, rank r
+    std::int32_t kingSquare[2];
+    std::uint8_t neighbour[65][8];  // row 64 is scratch
+    U64 key;
+    U64 pawnKey;
+    std::int32_t ply;
+    std::int32_t historyPly;
+    std::int32_t nodes;
+    SplitState split;
+    std::int32_t killers[MaxPly][4];
+    MovePicker pickers[MaxPly];
+    MoveEntry moveList[MoveListSlots];
+    std::int32_t firstMove[MaxPly];
+    UndoEntry undo[MaxHistoryPly];
+    std::int32_t checkers[MaxHistoryPly];
+    Move pv[MaxPly][MaxPly];
+    std::int32_t pvLength[MaxPly];
+    // Parallel-search links.
+    std::atomic<std::int32_t> nodeLock;
+    std::int32_t threadNumber;
+    Position* children[8];
+    Position* parent;
+    std::int32_t activeChildren;
+    std::atomic<std::int32_t> stopFlag;
+    std::int32_t inUse;
+};
+
+// The game position: set up by the protocols, played on by game control.
+extern Position game;
+
+// Castling geometry, written only by set-up.
+extern int castleRookSquare[2][2];  // [colour][0 short, 1 long], -1 when none
+extern int castleMask[64];          // rights that survive a move touching the square
+
+// Fixed Zobrist data.
+extern const U64 pieceKeys[2][6][64];
+extern const U64 castleKeys[16];
+extern const U64 epKeys[64];
+extern U64 sideKey;  // set by initApp to its fixed value
+constexpr U64 SideKeyValue = 0xc139b61d3da793b1ULL;
+
+// Set-up of the game position.
+int setInitialPosition();
+void setPositionFromFen(const char* fen);
+// The same on any record (used by tests, tools and the search threads' copies).
+int setInitialPositionOn(Position& pos);
+void setPositionFromFenOn(Position& pos, const char* fen);
+
+void placePiece(Position& pos, Square s, int colour, int type);
+void liftPiece(Position& pos, Square s, int colour, int type);
+int computeCheckers(const Position& pos);
+void printBoard();
+
+// Current check state of the side to move.
+inline int currentCheckers(const Position& pos) { return pos.checkers[pos.historyPly]; }
+inline bool inCheck(const Position& pos) { return inCheckState(pos.checkers[pos.historyPly]); }
+
+// Recomputes everything redundant from the square array and compares.
+// Returns true when the record is consistent; on failure writes a short reason.
+bool positionIsOk(const Position& pos, const char** reason = nullptr);
+
+// Copies the board state (everything up to and including the keys, plus undo
+// and check history) from one record to another.
+void copyPosition(Position& dst, const Position& src);

@@ -1,0 +1,4 @@
+#include "common/settings.h"
+
+EngineSettings settings;
+int analysisMode = 0;

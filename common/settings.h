@@ -1,0 +1,49 @@
+// Everything a user can set, read directly by the floors that use it.
+// Defaults come from loadConfiguration; UCI setoption and a few xboard
+// commands change the fields at run time. Nothing is written back.
+#pragma once
+
+#include <cstdint>
+
+// optionFlags bits.
+constexpr std::uint32_t FlagXboard = 1;
+constexpr std::uint32_t FlagUci = 2;
+constexpr std::uint32_t FlagPost = 4;
+constexpr std::uint32_t FlagPonder = 8;
+constexpr std::uint32_t FlagLearn = 16;
+constexpr std::uint32_t FlagResign = 32;
+constexpr std::uint32_t FlagComputer = 64;
+constexpr std::uint32_t FlagDebug = 128;
+constexpr std::uint32_t FlagKingTakesRook = 512;  // castling written as king takes rook
+constexpr std::uint32_t FlagInputFile = 1024;
+constexpr std::uint32_t FlagPreserveHash = 2048;
+
+constexpr int TablebasePathSize = 256;  // bytes including the terminator
+
+struct EngineSettings {
+    std::int32_t ttMask;            // transposition mask; the table holds mask + 4 entries
+    char tablebasePath[TablebasePathSize];
+    std::int32_t tablebaseCacheMb;  // MB
+    std::int32_t threads;
+    std::uint32_t optionFlags;
+    std::int32_t minorVsPawns;
+    std::int32_t rookVsPawns;
+    std::int32_t rookVsMinor;
+    std::int32_t twoMinorsVsRook;
+    std::int32_t threeMinorsVsQueen;
+    std::int32_t twoRooksVsQueen;
+    std::int32_t materialImportance;
+    std::int32_t minEgtbDepth;      // plies
+    std::int32_t drawContempt;      // centipawns
+    std::int32_t pruningLevel;
+    std::int32_t pruningType;       // 0 Normal, 1 Smart
+    std::int32_t multiPv;
+};
+
+extern EngineSettings settings;
+
+// Analysis mode flag of game control; the generators read it (bishop
+// promotions are generated only while analysing).
+extern int analysisMode;
+
+inline bool hasFlag(std::uint32_t flag) { return (settings.optionFlags & flag) != 0; }
