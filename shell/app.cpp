@@ -11,6 +11,7 @@
 #include "eval/pawn_table.h"
 #include "platform/clock.h"
 #include "search/tt.h"
+#include "shell/game_control.h"
 
 bool engineInitialised() { return transTable != nullptr; }
 
@@ -46,8 +47,7 @@ int initApp() {
     }
     sideKey = SideKeyValue;
     buildAttackTables();
-    restartGameClock();
-    setInitialPosition();
+    newGame(true);
     setTimeDefaults();
     startRandomGenerator();
     return 1;

@@ -11,6 +11,7 @@
 #include "shell/debug_log.h"
 #include "shell/dispatch.h"
 #include "shell/engine_name.h"
+#include "shell/game_control.h"
 #include "shell/input_reader.h"
 
 static int shutDown() {
@@ -39,22 +40,16 @@ static bool handleCommandLine(int argc, char** argv) {
     return false;
 }
 
-static bool gameRecordFull() { return game.historyPly > MaxGamePly; }
-
 static int mainLoop() {
     for (;;) {
-        if (gameRecordFull() && !gameControl.gameOver) {
-            std::printf("ERROR (maximum number of moves reached): main\n");
-            std::fflush(stdout);
-            gameControl.gameOver = 1;
-        }
+        stopAtFullRecord();
         gameControl.pendingCommand = CommandNone;
         gameControl.commandArgument[0] = '\0';
         if (analysisMode) gameControl.engineColour = game.side;
         while (gameControl.pendingCommand == CommandNone && gameControl.pendingMove.from < 0) pollCommand(true);
         if (gameControl.pendingCommand == CommandQuit) return shutDown();
-        // A received move is consumed by this pass whatever becomes of it.
-        gameControl.pendingMove = PendingMove{-1, -1, 0};
+        applyPendingMove();
+        runPendingCommand();
     }
 }
 

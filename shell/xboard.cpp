@@ -1,15 +1,252 @@
 #include "shell/xboard.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "board/notation.h"
 #include "common/game_state.h"
 #include "common/settings.h"
+#include "shell/clock_words.h"
+#include "shell/engine_name.h"
+#include "shell/words.h"
 
-void xboardCommand(const char* word, char* rest) {
-    (void)rest;
-    if (std::strcmp(word, "quit") == 0) {
-        gameControl.pendingCommand = CommandQuit;
-        analysisMode = 0;
-        stopRequest = StopAbort;
+namespace {
+
+// The engine thinks on its own move: neither a ponder search nor analysis.
+bool thinkingOnOwnMove() { return searching && !gameControl.pondering && !analysisMode; }
+
+void printFeatures() {
+    std::printf("feature ping=1 setboard=1 san=0 time=1 draw=0\n");
+    std::printf("feature sigint=0 sigterm=0 reuse=1 analyze=1\n");
+    std::printf("feature myname=\"%s\" name=1\n", engineName);
+    std::printf("feature playother=1 colors=0\n");
+    std::printf("feature variants=\"normal\"\n");
+    std::printf("feature done=1\n");
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+static void levelCommand(char* rest) {
+    char* words[3];
+    for (char*& word : words) {
+        word = cutWord(rest);
+        if (*word == '\0') {
+            std::printf("ERROR (wrong number of parameters): level <nmoves> <min> <inc>\n");
+            std::fflush(stdout);
+            return;
+        }
+    }
+    TimeControl& tc = timeControl;
+    tc.movesPerControl = parseDecimal(words[0]);
+    if (tc.movesPerControl < 0) tc.movesPerControl = 0;
+    tc.baseTime = readBaseTime(words[1]);
+    tc.increment = readIncrement(words[2]);
+    tc.maxDepth = MaxDepthPlies;
+    tc.moveTimeLimit = tc.movesPerControl > 0 ? std::int32_t(2LL * tc.baseTime / tc.movesPerControl) : tc.baseTime;
+    tc.clock[0] = tc.clock[1] = tc.baseTime;
+    stopRequest = StopAbort;
+}
+
+static void depthCommand(char* rest) {
+    TimeControl& tc = timeControl;
+    tc.maxDepth = readDepthLimit(cutWord(rest));
+    tc.movesPerControl = tc.baseTime = tc.increment = tc.moveTimeLimit = 0;
+    tc.clock[0] = tc.clock[1] = 0;
+}
+
+static void fixedTimeCommand(char* rest) {
+    TimeControl& tc = timeControl;
+    const std::int32_t limit = secondsToCentiseconds(cutWord(rest));
+    tc.movesPerControl = tc.baseTime = tc.increment = 0;
+    tc.maxDepth = MaxDepthPlies;
+    tc.moveTimeLimit = tc.clock[0] = tc.clock[1] = limit;
+}
+
+// "time": the engine's clock in centiseconds, and from it the lag between
+// the engine's own bookkeeping and the front end's clock.
+static void engineClockCommand(char* rest) {
+    const std::int32_t t = parseDecimal(cutWord(rest));
+    TimeControl& tc = timeControl;
+    const int me = gameControl.engineColour;
+    if (me != White && me != Black) {
+        // The engine will play the side not to move after the opponent's move.
+        tc.clock[game.side ^ 1] = t;
+        return;
+    }
+    long long lag = (long long)tc.clock[me] - t;
+    if (lag < 0) lag = 0;
+    if (lag > 200) lag = 200;
+    if (tc.movesPerControl != 0 && lag > tc.baseTime / tc.movesPerControl) {
+        lag = tc.baseTime / tc.movesPerControl - 20;
+        if (lag < 20) lag = 20;
+    }
+    tc.lagEstimate = std::int32_t(lag);
+    tc.clock[me] = t;
+}
+
+static void opponentClockCommand(char* rest) {
+    const std::int32_t t = parseDecimal(cutWord(rest));
+    const int me = gameControl.engineColour;
+    const int opponent = me == White || me == Black ? me ^ 1 : game.side;
+    timeControl.clock[opponent] = t;
+}
+
+static void setboardCommand(char* rest) {
+    char* placement = cutWord(rest);
+    char* side = cutWord(rest);
+    char* castling = cutWord(rest);
+    char* enPassant = cutWord(rest);
+    std::snprintf(gameControl.commandArgument, CommandArgumentSize, "%.80s %.1s %.4s %.2s", placement, side,
+                  castling, enPassant);
+    gameControl.pendingCommand = CommandSetPosition;
+    stopRequest = StopAbort;
+}
+
+static void hintCommand() {
+    Move hint = 0;
+    if (gameControl.pondering)
+        hint = gameControl.ponderMove;
+    else if (analysisMode && game.pvLength[0] >= 1)
+        hint = game.pv[0][0];
+    if (hint == 0) return;
+    std::printf("Hint: %s\n", moveToCoord(hint));
+    std::fflush(stdout);
+}
+
+bool readMoveWord(const char* word, PendingMove* out) {
+    *out = PendingMove{-1, -1, 0};
+    // Four characters at least; nothing past the terminator is read.
+    for (int i = 0; i < 4; ++i)
+        if (word[i] == '\0') return false;
+    const int from = (word[0] - 'a') + 8 * (word[1] - '1');
+    const int to = (word[2] - 'a') + 8 * (word[3] - '1');
+    if (word[0] < 'a' || word[0] > 'h' || word[1] < '1' || word[1] > '8' || word[2] < 'a' || word[2] > 'h' ||
+        word[3] < '1' || word[3] > '8')
+        return false;
+    *out = PendingMove{from, to, static_cast<unsigned char>(word[4])};
+    return true;
+}
+
+// The opponent played the move the engine ponders on: same squares, and for
+// a promotion the same piece.
+static bool isPonderHit(const PendingMove& received) {
+    const Move expected = gameControl.ponderMove;
+    if (received.from != fromSquare(expected) || received.to != toSquare(expected)) return false;
+    if (!isPromotion(expected)) return true;
+    int letter = received.promotion;
+    if (letter >= 'a' && letter <= 'z') letter -= 'a' - 'A';
+    return letter == pieceLetters[promotionType(expected)];
+}
+
+static void moveWord(const char* word) {
+    if (thinkingOnOwnMove()) return;  // the front end must not move while the engine thinks
+    PendingMove received;
+    readMoveWord(word, &received);
+    gameControl.pendingMove = received;
+    stopRequest = StopAbort;
+    if (gameControl.pondering && received.from >= 0 && isPonderHit(received)) {
+        // The move is on the board already: the ponder search becomes the real one.
+        gameControl.lastPlyIndex++;
+        gameControl.pendingMove = PendingMove{-1, -1, 0};
+        stopRequest = StopPonderHit;
     }
 }
+
+static void analysisStatus();
+static void bookCommand(char* rest);
+
+void xboardCommand(const char* word, char* rest) {
+    auto is = [word](const char* name) { return std::strcmp(word, name) == 0; };
+    GameControl& gc = gameControl;
+    if (is("xboard")) {
+        printFeatures();
+    } else if (is("analyze")) {
+        gc.pendingCommand = CommandAnalyze;
+        stopRequest = StopAbort;
+    } else if (is(".")) {
+        if (analysisMode) analysisStatus();
+    } else if (is("bk")) {
+        if (!searching) bookCommand(rest);
+    } else if (is("computer")) {
+        settings.optionFlags |= FlagComputer;
+    } else if (is("draw")) {
+        // The engine neither accepts nor offers draws.
+    } else if (is("exit")) {
+        timeControl.moveTimeLimit = gc.savedMoveTimeLimit;
+        timeControl.maxDepth = gc.savedMaxDepth;
+        analysisMode = 0;
+        stopRequest = StopAbort;
+    } else if (is("force")) {
+        if (gc.forceMode) return;
+        gc.pendingCommand = CommandForce;
+        stopRequest = StopAbort;
+    } else if (is("go")) {
+        if (thinkingOnOwnMove()) return;
+        gc.pendingCommand = CommandGo;
+        stopRequest = StopAbort;
+    } else if (is("hard")) {
+        settings.optionFlags |= FlagPonder;
+    } else if (is("hint")) {
+        hintCommand();
+    } else if (is("easy")) {
+        settings.optionFlags &= ~FlagPonder;
+        if (gc.pondering) stopRequest = StopAbort;
+    } else if (is("level")) {
+        levelCommand(rest);
+    } else if (is("new")) {
+        gc.pendingCommand = CommandNewGame;
+        stopRequest = StopAbort;
+    } else if (is("ping")) {
+        const char* tag = cutWord(rest);
+        stopRequest = StopAbort;
+        std::printf("pong %s\n", tag);
+        std::fflush(stdout);
+    } else if (is("playother")) {
+        gc.engineColour = game.side ^ 1;
+        gc.forceMode = 0;
+        stopRequest = StopAbort;
+    } else if (is("post")) {
+        settings.optionFlags |= FlagPost;
+    } else if (is("nopost")) {
+        settings.optionFlags &= ~FlagPost;
+    } else if (is("quit")) {
+        gc.pendingCommand = CommandQuit;
+        analysisMode = 0;
+        stopRequest = StopAbort;
+    } else if (is("remove")) {
+        std::snprintf(gc.commandArgument, CommandArgumentSize, "2");
+        gc.pendingCommand = CommandTakeBack;
+        stopRequest = StopAbort;
+    } else if (is("result")) {
+        gc.gameOver = 1;
+        stopRequest = StopAbort;
+    } else if (is("setboard")) {
+        setboardCommand(rest);
+    } else if (is("sd")) {
+        depthCommand(rest);
+    } else if (is("st")) {
+        fixedTimeCommand(rest);
+    } else if (is("time")) {
+        engineClockCommand(rest);
+    } else if (is("otim")) {
+        opponentClockCommand(rest);
+    } else if (is("undo")) {
+        gc.commandArgument[0] = '\0';
+        gc.pendingCommand = CommandTakeBack;
+        stopRequest = StopAbort;
+    } else if (is("?") && thinkingOnOwnMove()) {
+        stopRequest = StopMoveNow;
+    } else if (is("name") || is("protover")) {
+        // Nothing to do: the features were announced on "xboard".
+    } else {
+        moveWord(word);
+    }
+}
+
+// While the search is not yet part of the program there is nothing to report.
+static void analysisStatus() {}
+
+// The opening book lists its moves here once it exists; without a book
+// nothing is printed.
+static void bookCommand(char* rest) { (void)rest; }

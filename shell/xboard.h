@@ -1,6 +1,13 @@
 // The xboard protocol handler: one call per input line once xboard mode is
 // chosen, given the lower-cased first word and the rest of the line. It only
-// records requests (pending command, stop request, settings) or answers at once.
+// records requests (pending command, pending move, stop request, settings,
+// clocks) or answers at once; the main loop and game control do the work.
 #pragma once
 
+#include "common/game_state.h"
+
 void xboardCommand(const char* word, char* rest);
+
+// A move word in coordinate notation ("e2e4", "e7e8q"): false, with both
+// squares -1, unless its first four characters name two squares.
+bool readMoveWord(const char* word, PendingMove* out);

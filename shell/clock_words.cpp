@@ -1,0 +1,36 @@
+#include "shell/clock_words.h"
+
+#include <cstring>
+
+#include "shell/words.h"
+
+static std::int32_t clampCentiseconds(long long cs) {
+    return cs < 0 ? 0 : cs > INT32_MAX ? INT32_MAX : std::int32_t(cs);
+}
+
+std::int32_t readBaseTime(const char* text) {
+    long long cs = (long long)parseDecimal(text) * 6000;
+    if (const char* colon = std::strchr(text, ':')) cs += (long long)parseDecimal(colon + 1) * 100;
+    return clampCentiseconds(cs);
+}
+
+std::int32_t readIncrement(const char* text) {
+    if (text[0] == '-') return 0;
+    long long cs = (long long)parseDecimal(text) * 100;
+    if (const char* point = std::strchr(text, '.')) {
+        // Tenths and hundredths; further digits lie below the clock's unit.
+        int weight = 10;
+        for (const char* p = point + 1; *p >= '0' && *p <= '9' && weight > 0; ++p, weight /= 10)
+            cs += (*p - '0') * weight;
+    }
+    return clampCentiseconds(cs);
+}
+
+std::int32_t readDepthLimit(const char* text) {
+    std::int32_t depth = std::int16_t(parseDecimal(text));
+    return depth > MaxDepthPlies ? MaxDepthPlies : depth < 0 ? 0 : depth;
+}
+
+std::int32_t secondsToCentiseconds(const char* text) { return clampCentiseconds((long long)parseDecimal(text) * 100); }
+
+std::int32_t millisecondsToCentiseconds(const char* text) { return parseDecimal(text) / 10; }

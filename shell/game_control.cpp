@@ -1,0 +1,334 @@
+#include "shell/game_control.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/attacks.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/notation.h"
+#include "common/settings.h"
+#include "search/tt.h"
+#include "shell/debug_log.h"
+
+char moveTextHistory[MaxHistoryPly][MoveTextSize];
+char gameStartText[CommandArgumentSize];
+int gameScore = 0;
+char searchMovesText[SearchMovesTextSize];
+
+// Scores beyond this are mates (centipawns).
+constexpr int MateBoundary = 29000;
+
+// Copies at most MoveTextSize - 1 characters.
+static void storeMoveText(int slot, const char* text) {
+    std::snprintf(moveTextHistory[slot], MoveTextSize, "%s", text);
+}
+
+// Appends a mark ("+") to a slot when it fits.
+static void appendMoveMark(int slot, char mark) {
+    char* text = moveTextHistory[slot];
+    std::size_t n = std::strlen(text);
+    if (n + 1 < std::size_t(MoveTextSize)) {
+        text[n] = mark;
+        text[n + 1] = '\0';
+    }
+}
+
+// The game position's legal moves are generated at ply 0; the game record
+// itself never carries a search ply.
+static void generateGameMoves() {
+    game.ply = 0;
+    genAllOrEvasions(game);
+}
+
+static bool legalMoveExists() {
+    generateGameMoves();
+    for (int i = game.firstMove[0]; i < game.firstMove[1]; ++i) {
+        if (makeMove(game, game.moveList[i].move)) {
+            unmakeMove(game);
+            game.ply = 0;
+            return true;
+        }
+    }
+    game.ply = 0;
+    return false;
+}
+
+static int promotionFromLetter(int letter) {
+    switch (letter) {
+    case 'b': case 'B': return Bishop;
+    case 'n': case 'N': return Knight;
+    case 'r': case 'R': return Rook;
+    default: return Queen;
+    }
+}
+
+Move findGameMove(int from, int to, int promotionLetter) {
+    if (from < 0 || from > 63 || to < 0 || to > 63) return 0;
+    generateGameMoves();
+    for (int i = game.firstMove[0]; i < game.firstMove[1]; ++i) {
+        Move m = game.moveList[i].move;
+        if (fromSquare(m) != from || toSquare(m) != to) continue;
+        // Bishop promotions may be missing from the list outside analysis,
+        // so the piece is set from the letter, not looked for.
+        if (isPromotion(m)) m = (m & ~(Move(7) << 16)) | Move(promotionFromLetter(promotionLetter)) << 16;
+        return m;
+    }
+    return 0;
+}
+
+bool playGameMove(Move move) {
+    const int slot = game.historyPly;
+    if (move == 0 || slot >= MaxHistoryPly - 1) return false;
+    // The quick test: a piece of the side to move leaves, none of its own is hit.
+    if (!isColour(game.board[fromSquare(move)], game.side) || isColour(game.board[toSquare(move)], game.side))
+        return false;
+    storeMoveText(slot, moveToSan(game, move));
+    game.ply = 0;
+    const int made = makeMove(game, move);
+    game.ply = 0;
+    if (!made) return false;
+    if (inCheck(game)) appendMoveMark(slot, '+');
+    return true;
+}
+
+static void takeBackPly() {
+    unmakeMove(game);
+    game.ply = 0;
+}
+
+void newGame(bool clearTables) {
+    if (clearTables) ttClearAll();
+    restartGameClock();
+    gameStartText[0] = '\0';
+    searchMovesText[0] = '\0';
+    setInitialPosition();
+    generateGameMoves();
+    timeControl.clock[White] = timeControl.clock[Black] = timeControl.baseTime;
+    settings.optionFlags &= ~FlagComputer;
+    gameScore = 0;
+    game.pvLength[0] = 0;
+    gameControl.gameOver = 0;
+    gameControl.resignCount = 0;
+    gameControl.lastPlyIndex = -1;
+    gameControl.lastBookPly = 0;
+    timeControl.lagEstimate = 20;
+    gameControl.engineColour = NoColour;
+    gameControl.pendingMove = PendingMove{-1, -1, 0};
+    gameControl.pondering = 0;
+    gameControl.bookTries = 3;
+}
+
+// ------------------------------------------------------------ result check
+
+static void printResult(const char* result, const char* reason) {
+    std::printf("%s {%s}\n", result, reason);
+    std::fflush(stdout);
+}
+
+// The last move's first "+" becomes "#".
+static void markMate() {
+    if (game.historyPly < 1) return;
+    if (char* plus = std::strchr(moveTextHistory[game.historyPly - 1], '+')) *plus = '#';
+}
+
+static bool insufficientMaterial() {
+    if (game.pieceCount[White][Pawn] + game.pieceCount[Black][Pawn] > 0) return false;
+    return game.nonPawnMaterial[White] < 500 && game.nonPawnMaterial[Black] < 500;
+}
+
+void checkResult() {
+    const int side = game.side;
+    if (!legalMoveExists()) {
+        if (inCheck(game)) {
+            const char* reason = side == gameControl.engineColour             ? "You win"
+                                 : (side ^ 1) == gameControl.engineColour     ? "Computer wins"
+                                 : side == White                              ? "Black wins"
+                                                                              : "White wins";
+            printResult(side == White ? "0-1" : "1-0", reason);
+            markMate();
+        } else {
+            printResult("1/2-1/2", "Stalemate");
+        }
+        gameControl.gameOver = 1;
+    } else if (repetitionCount(game) == 2) {
+        printResult("1/2-1/2", "Draw by repetition");
+        gameControl.gameOver = 1;
+    } else if (game.fifty >= 100) {
+        printResult("1/2-1/2", "Draw by fifty move rule");
+        gameControl.gameOver = 1;
+    } else if (insufficientMaterial() && std::abs(gameScore) < MateBoundary) {
+        // A claim only: the game goes on and the line comes again after each move.
+        printResult("1/2-1/2", "Insufficient material");
+    }
+}
+
+void stopAtFullRecord() {
+    if (game.historyPly <= MaxGamePly || gameControl.gameOver) return;
+    std::printf("ERROR (maximum number of moves reached): main\n");
+    std::fflush(stdout);
+    gameControl.gameOver = 1;
+    // A UCI front end that sent "go" waits for an answer.
+    if (hasFlag(FlagUci) && gameControl.engineColour == game.side) {
+        std::printf("bestmove 0000\n");
+        std::fflush(stdout);
+        gameControl.engineColour = NoColour;
+    }
+}
+
+// ----------------------------------------------------------- front-end moves
+
+void applyPendingMove() {
+    const PendingMove received = gameControl.pendingMove;
+    gameControl.pendingMove = PendingMove{-1, -1, 0};
+    if (received.from < 0 || received.from > 63 || received.to < 0 || received.to > 63) return;
+    const Move move = findGameMove(received.from, received.to, received.promotion);
+    if (playGameMove(move)) {
+        if (!gameControl.forceMode) gameControl.engineColour = game.side;
+        gameControl.lastPlyIndex = game.historyPly - 1;
+        checkResult();
+        return;
+    }
+    char text[8];
+    int n = std::snprintf(text, sizeof text, "%c%c%c%c", 'a' + fileOf(received.from), '1' + rankOf(received.from),
+                          'a' + fileOf(received.to), '1' + rankOf(received.to));
+    if (received.promotion > ' ' && received.promotion < 127) text[n++] = char(received.promotion);
+    text[n] = '\0';
+    std::printf("Illegal move: %s\n", text);
+    std::fflush(stdout);
+    debugPrint("Illegal Move-> %d %d (%lu)\n", received.from, received.to, static_cast<unsigned long>(gameClockMs()));
+}
+
+// -------------------------------------------------------------- set position
+
+// A FEN the engine can play from: set up, and the side not to move is not
+// in check (its king could be taken).
+static bool setGamePosition(const char* fen) {
+    if (!setPositionFromFen(fen)) return false;
+    const int other = game.xside;
+    if (squareAttacked(game, game.kingSquare[other], game.side)) {
+        setInitialPosition();
+        return false;
+    }
+    return true;
+}
+
+static void startFrom(const char* fen) {
+    newGame(!hasFlag(FlagPreserveHash));
+    std::snprintf(gameStartText, sizeof gameStartText, "%s", fen);
+    if (fen[0] != '\0') setGamePosition(fen);
+    generateGameMoves();
+}
+
+// Number of parked move texts (the list ends at an empty slot).
+static int parkedMoveCount() {
+    int n = 0;
+    while (n < MaxHistoryPly && moveTextHistory[n][0] != '\0') ++n;
+    return n;
+}
+
+// The game's moves agree with the first parked texts: the same four
+// coordinate characters, and the same promotion letter in any case.
+static bool gameIsPrefixOfParked(int parked) {
+    if (game.historyPly > parked) return false;
+    for (int i = 0; i < game.historyPly; ++i) {
+        const char* played = moveToCoord(game.undo[i].move);
+        const char* text = moveTextHistory[i];
+        if (std::strncmp(played, text, 4) != 0) return false;
+        if (played[4] != '\0') {
+            char a = played[4], b = text[4];
+            if (a >= 'A' && a <= 'Z') a = char(a - 'A' + 'a');
+            if (b >= 'A' && b <= 'Z') b = char(b - 'A' + 'a');
+            if (a != b) return false;
+        }
+    }
+    return true;
+}
+
+// A parked coordinate text as a legal move of the game position, or 0.
+static Move parkedMove(const char* text) {
+    Move parsed;
+    if (!parseCoordMove(game, text, &parsed)) return 0;
+    // The reader does not check the rules; only a generated move is played.
+    Move legal = findGameMove(fromSquare(parsed), toSquare(parsed), 'q');
+    if (!legal || isCastling(legal) != isCastling(parsed)) return 0;
+    if (isPromotion(legal)) legal = (legal & ~(Move(7) << 16)) | (parsed & (Move(7) << 16));
+    return legal;
+}
+
+void setPositionCommand(const char* argument) {
+    if (argument[0] != 'M') {
+        startFrom(argument);
+        gameControl.engineColour = NoColour;
+        return;
+    }
+    const char* fen = argument[1] == ' ' ? argument + 2 : argument + 1;
+    const int parked = parkedMoveCount();
+    if (!(game.historyPly > 0 && std::strcmp(fen, gameStartText) == 0 && gameIsPrefixOfParked(parked))) {
+        // startFrom overwrites no parked text: new game touches only the board.
+        startFrom(fen);
+    }
+    // The record must keep room for a search below the last game ply.
+    for (int i = game.historyPly; i < parked && game.historyPly <= MaxGamePly; ++i) {
+        char text[MoveTextSize];
+        std::memcpy(text, moveTextHistory[i], MoveTextSize);
+        if (!playGameMove(parkedMove(text))) break;
+    }
+    gameControl.lastPlyIndex = game.historyPly - 1;
+    checkResult();
+    gameControl.engineColour = NoColour;
+}
+
+// --------------------------------------------------------- pending commands
+
+static void takeBack(const char* argument) {
+    if (game.historyPly <= 0) return;
+    if (game.historyPly < gameControl.lastPlyIndex) gameControl.bookTries = 3;
+    gameControl.gameOver = 0;
+    gameControl.engineColour = NoColour;
+    gameScore = 0;
+    takeBackPly();
+    if (argument[0] == '2' && game.historyPly > 0) takeBackPly();
+    generateGameMoves();
+}
+
+void runPendingCommand() {
+    switch (gameControl.pendingCommand) {
+    case CommandNewGame:
+        newGame(true);
+        gameControl.forceMode = 0;
+        break;
+    case CommandTakeBack:
+        takeBack(gameControl.commandArgument);
+        break;
+    case CommandGo:
+        if (gameControl.engineColour == White || gameControl.engineColour == Black) {
+            std::int32_t& mine = timeControl.clock[gameControl.engineColour];
+            std::int32_t& toMove = timeControl.clock[game.side];
+            std::int32_t t = mine;
+            mine = toMove;
+            toMove = t;
+        }
+        gameControl.forceMode = 0;
+        gameControl.engineColour = game.side;
+        break;
+    case CommandForce:
+        gameControl.engineColour = NoColour;
+        gameScore = 0;
+        gameControl.forceMode = 1;
+        break;
+    case CommandSetPosition:
+        setPositionCommand(gameControl.commandArgument);
+        break;
+    case CommandAnalyze:
+        analysisMode = 1;
+        gameControl.savedMoveTimeLimit = timeControl.moveTimeLimit;
+        gameControl.savedMaxDepth = timeControl.maxDepth;
+        timeControl.moveTimeLimit = 0;
+        timeControl.maxDepth = 60;
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,64 @@
+// Game control: what the main loop does with a game. It thinks when the
+// engine is to move, announces the move in the protocol in force, keeps the
+// clocks, ponders, applies the front end's moves, carries out the commands
+// the protocol handlers left pending, and recognises the end of the game.
+// Everything here runs on the main thread.
+#pragma once
+
+#include "board/position.h"
+#include "common/game_state.h"
+
+// One slot per game ply: the SAN of the move played at that ply, with "+"
+// for a check and "#" for a mate. UCI "position" parks its move texts here
+// (coordinate notation) before they are played. A text longer than seven
+// characters is cut so that the terminator always fits.
+constexpr int MoveTextSize = 8;
+extern char moveTextHistory[MaxHistoryPly][MoveTextSize];
+
+// The text the current game started from: empty for the initial position,
+// else the FEN of "setboard" or "position fen".
+extern char gameStartText[CommandArgumentSize];
+
+// UCI "go infinite searchmoves": the coordinate moves the root may search,
+// blank-separated; empty when every move may be searched.
+constexpr int SearchMovesTextSize = 2048;
+extern char searchMovesText[SearchMovesTextSize];
+
+// The score game control keeps between moves (centipawns, the engine's
+// view): read by resignation and the insufficient-material claim.
+extern int gameScore;
+
+// Starts a new game from the initial position; the hash tables are
+// cleared when asked.
+void newGame(bool clearTables);
+
+// The engine's turn: search (or ponder), announce the move, charge the
+// clock, check the result, and possibly go on pondering. Returns when no
+// ponder search follows.
+void think();
+
+// Main loop steps: play the move the front end sent, then carry out the
+// pending command.
+void applyPendingMove();
+void runPendingCommand();
+
+// Sets the game position from a "setboard" FEN or a UCI "M <fen>" text whose
+// moves wait in moveTextHistory.
+void setPositionCommand(const char* argument);
+
+// Announces mate, stalemate, repetition, the fifty-move rule or
+// insufficient material, and ends the game where the result is final.
+void checkResult();
+
+// Stops play when the game record is full; tells a waiting UCI front end
+// that no move will come.
+void stopAtFullRecord();
+
+// Plays `move` on the game position as a game move: its SAN (with "+" on
+// check) goes to its moveTextHistory slot. Returns false when it cannot be
+// made (the position is then unchanged).
+bool playGameMove(Move move);
+
+// The legal move of the game position from `from` to `to`, or 0; a
+// promotion gets the piece named by `promotionLetter` (queen unless b, n, r).
+Move findGameMove(int from, int to, int promotionLetter);
