@@ -1,0 +1,647 @@
+// Game control and the two protocol handlers, driven the way the main loop
+// drives them: a handler records a request, the main loop's steps carry it
+// out. Output is captured and compared line for line.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "board/makemove.h"
+#include "board/notation.h"
+#include "common/game_state.h"
+#include "common/settings.h"
+#include "search/tt.h"
+#include "shell/app.h"
+#include "shell/clock_words.h"
+#include "shell/config.h"
+#include "shell/engine_name.h"
+#include "shell/game_control.h"
+#include "shell/uci.h"
+#include "shell/xboard.h"
+
+namespace {
+
+class GameControlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setDefaultSettings();
+        setEngineName(nullptr);
+        settings.ttMask = ttMaskForMegabytes(8);
+        freeAll();
+        ASSERT_EQ(initApp(), 1);
+        analysisMode = 0;
+        searching = 0;
+        stopRequest = StopNone;
+    }
+    void TearDown() override {
+        freeAll();
+        setDefaultSettings();
+    }
+
+    // One protocol line, as dispatch hands it over: first word lower-cased.
+    static void send(bool uci, const char* line) {
+        std::string copy(line);
+        char* rest = copy.data();
+        while (*rest == ' ') ++rest;
+        char* word = rest;
+        while (*rest && *rest != ' ') ++rest;
+        if (*rest) *rest++ = '\0';
+        for (char* c = word; *c; ++c) *c = char(std::tolower(*c));
+        gameControl.pendingCommand = CommandNone;
+        if (uci)
+            uciCommand(word, rest);
+        else
+            xboardCommand(word, rest);
+    }
+    // The main loop's steps after a line.
+    static void mainLoopSteps() {
+        applyPendingMove();
+        runPendingCommand();
+        gameControl.pendingCommand = CommandNone;
+        gameControl.commandArgument[0] = '\0';
+    }
+    static std::string xboard(const char* line) {
+        ::testing::internal::CaptureStdout();
+        send(false, line);
+        mainLoopSteps();
+        return ::testing::internal::GetCapturedStdout();
+    }
+    static std::string uci(const char* line) {
+        ::testing::internal::CaptureStdout();
+        send(true, line);
+        mainLoopSteps();
+        return ::testing::internal::GetCapturedStdout();
+    }
+};
+
+// ------------------------------------------------------------- clock words
+
+TEST(ClockWords, ReadsBaseTimesIncrementsAndDepths) {
+    struct Case {
+        const char* text;
+        std::int32_t baseTime, increment, depth;
+    } cases[] = {
+        {"5", 30000, 500, 5},    {"0:30", 3000, 0, 0},     {"2:05", 12500, 200, 2},
+        {"0.5", 0, 50, 0},        {"1.25", 6000, 125, 1},   {"100", 600000, 10000, 60},
+        {"-3", 0, 0, 0},          {"x", 0, 0, 0},           {"1000000", INT32_MAX, 100000000, 60},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(readBaseTime(c.text), c.baseTime) << c.text;
+        EXPECT_EQ(readIncrement(c.text), c.increment) << c.text;
+        EXPECT_EQ(readDepthLimit(c.text), c.depth) << c.text;
+    }
+    // Depths are 16-bit numbers: 65537 is 1, 70000 is 4464 (above the limit).
+    EXPECT_EQ(readDepthLimit("65537"), 1);
+    EXPECT_EQ(readDepthLimit("70000"), 60);
+}
+
+// ---------------------------------------------------------------- xboard
+
+TEST_F(GameControlTest, LevelSetsTheControlAndBothClocks) {
+    struct Case {
+        const char* line;
+        std::int32_t moves, base, increment, limit;
+    } cases[] = {
+        {"level 40 5 0", 40, 30000, 0, 1500},
+        {"level 0 5 3", 0, 30000, 300, 30000},
+        {"level 40 0:30 0", 40, 3000, 0, 150},
+        {"level 0 2 0.5", 0, 12000, 50, 12000},
+        {"level 0 0:05 0.1", 0, 500, 10, 500},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(xboard(c.line), "");
+        EXPECT_EQ(timeControl.movesPerControl, c.moves) << c.line;
+        EXPECT_EQ(timeControl.baseTime, c.base) << c.line;
+        EXPECT_EQ(timeControl.increment, c.increment) << c.line;
+        EXPECT_EQ(timeControl.moveTimeLimit, c.limit) << c.line;
+        EXPECT_EQ(timeControl.clock[White], c.base) << c.line;
+        EXPECT_EQ(timeControl.clock[Black], c.base) << c.line;
+        EXPECT_EQ(timeControl.maxDepth, 60);
+    }
+}
+
+TEST_F(GameControlTest, LevelWithTooFewWordsChangesNothing) {
+    xboard("level 40 5 0");
+    EXPECT_EQ(xboard("level 40 5"), "ERROR (wrong number of parameters): level <nmoves> <min> <inc>\n");
+    EXPECT_EQ(timeControl.movesPerControl, 40);
+    EXPECT_EQ(timeControl.baseTime, 30000);
+}
+
+TEST_F(GameControlTest, DepthAndFixedTimeLimits) {
+    xboard("sd 100");
+    EXPECT_EQ(timeControl.maxDepth, 60);
+    EXPECT_EQ(timeControl.moveTimeLimit, 0);
+    EXPECT_EQ(timeControl.clock[White], 0);
+    xboard("sd 7");
+    EXPECT_EQ(timeControl.maxDepth, 7);
+    xboard("st 5");
+    EXPECT_EQ(timeControl.moveTimeLimit, 500);
+    EXPECT_EQ(timeControl.clock[White], 500);
+    EXPECT_EQ(timeControl.clock[Black], 500);
+    EXPECT_EQ(timeControl.maxDepth, 60);
+    EXPECT_EQ(timeControl.baseTime, 0);
+}
+
+TEST_F(GameControlTest, TimeMeasuresTheLagAgainstTheEnginesOwnClock) {
+    struct Case {
+        std::int32_t ownClock;
+        const char* line;
+        std::int32_t lag;
+    } cases[] = {{1300, "time 1000", 200}, {900, "time 1000", 0}, {1050, "time 1000", 50}};
+    for (const Case& c : cases) {
+        timeControl.movesPerControl = 0;
+        gameControl.engineColour = White;
+        timeControl.clock[White] = c.ownClock;
+        xboard(c.line);
+        EXPECT_EQ(timeControl.lagEstimate, c.lag) << c.ownClock;
+        EXPECT_EQ(timeControl.clock[White], 1000);
+    }
+    // With moves per control the lag stays below the time of one move.
+    xboard("level 40 0:40 0");  // 100 cs per move
+    gameControl.engineColour = Black;
+    timeControl.clock[Black] = 5000;
+    xboard("time 4800");
+    EXPECT_EQ(timeControl.lagEstimate, 80);
+    xboard("otim 777");
+    EXPECT_EQ(timeControl.clock[White], 777);
+}
+
+TEST_F(GameControlTest, TimeWithoutAnEngineColourSetsTheSideNotToMove) {
+    gameControl.engineColour = NoColour;
+    xboard("time 1234");
+    EXPECT_EQ(timeControl.clock[Black], 1234);
+    xboard("otim 4321");
+    EXPECT_EQ(timeControl.clock[White], 4321);
+}
+
+TEST_F(GameControlTest, PingIsAnsweredAtOnce) {
+    EXPECT_EQ(xboard("ping 7"), "pong 7\n");
+    EXPECT_EQ(xboard("ping"), "pong \n");
+}
+
+TEST_F(GameControlTest, MovesAreAppliedAndAnsweredByTheOtherSide) {
+    EXPECT_EQ(xboard("e2e4"), "");
+    EXPECT_EQ(game.historyPly, 1);
+    EXPECT_EQ(gameControl.engineColour, Black);
+    EXPECT_STREQ(moveTextHistory[0], "e4");
+    xboard("force");
+    EXPECT_EQ(gameControl.engineColour, NoColour);
+    EXPECT_EQ(xboard("e7e5"), "");
+    EXPECT_EQ(gameControl.engineColour, NoColour);
+    EXPECT_EQ(game.historyPly, 2);
+}
+
+TEST_F(GameControlTest, IllegalAndMalformedMovesLeaveThePosition) {
+    const U64 key = game.key;
+    EXPECT_EQ(xboard("e2e5"), "Illegal move: e2e5\n");
+    EXPECT_EQ(xboard("e7e5"), "Illegal move: e7e5\n");
+    EXPECT_EQ(xboard("h8h9"), "");  // names no square: no move at all
+    EXPECT_EQ(xboard("zz"), "");
+    EXPECT_EQ(xboard("e2"), "");
+    EXPECT_EQ(game.key, key);
+    EXPECT_EQ(game.historyPly, 0);
+}
+
+TEST_F(GameControlTest, PromotionLetterPicksThePiece) {
+    struct Case {
+        const char* word;
+        int type;
+        const char* san;
+    } cases[] = {{"a7a8n", Knight, "a8=N"}, {"a7a8B", Bishop, "a8=B"}, {"a7a8r", Rook, "a8=R"},
+                 {"a7a8", Queen, "a8=Q"}, {"a7a8x", Queen, "a8=Q"}};
+    for (const Case& c : cases) {
+        xboard("setboard 8/P7/7k/8/8/8/7P/4K3 w - -");
+        xboard("force");
+        EXPECT_EQ(xboard(c.word), "") << c.word;
+        ASSERT_EQ(game.historyPly, 1) << c.word;
+        EXPECT_EQ(promotionType(game.undo[0].move), c.type) << c.word;
+        EXPECT_STREQ(moveTextHistory[0], c.san) << c.word;
+    }
+}
+
+TEST_F(GameControlTest, UndoTakesBackOnePlyAndRemoveTwo) {
+    xboard("force");
+    xboard("e2e4");
+    xboard("e7e5");
+    xboard("g1f3");
+    xboard("remove");
+    EXPECT_EQ(game.historyPly, 1);
+    xboard("undo");
+    EXPECT_EQ(game.historyPly, 0);
+    xboard("undo");  // nothing left to take back
+    EXPECT_EQ(game.historyPly, 0);
+    xboard("e2e4");
+    xboard("remove");  // one ply only
+    EXPECT_EQ(game.historyPly, 0);
+    EXPECT_EQ(gameControl.engineColour, NoColour);
+}
+
+TEST_F(GameControlTest, SetboardKeepsTheFirstFourFields) {
+    send(false, "setboard 4k3/8/8/8/8/8/8/4K2R w K - 12 40");
+    EXPECT_STREQ(gameControl.commandArgument, "4k3/8/8/8/8/8/8/4K2R w K -");
+    EXPECT_EQ(stopRequest.load(), StopAbort);
+    mainLoopSteps();
+    EXPECT_EQ(game.castling, WhiteShort);
+    EXPECT_EQ(game.fifty, 0);
+    EXPECT_STREQ(gameStartText, "4k3/8/8/8/8/8/8/4K2R w K -");
+}
+
+TEST_F(GameControlTest, AFenWithTheSideNotToMoveInCheckIsRefused) {
+    xboard("setboard 4k3/8/8/8/8/8/8/4KR2 b - -");  // fine
+    EXPECT_EQ(game.side, Black);
+    xboard("setboard 4k3/8/8/8/8/8/8/4R1K1 w - -");  // black king attacked, white to move
+    EXPECT_EQ(game.side, White);
+    EXPECT_EQ(game.pieceTotal, 32);
+}
+
+TEST_F(GameControlTest, GoMakesTheEnginePlayTheSideToMoveAndExchangesClocks) {
+    xboard("force");
+    xboard("e2e4");
+    gameControl.engineColour = White;  // as after the engine played white
+    timeControl.clock[White] = 100;
+    timeControl.clock[Black] = 200;
+    xboard("go");
+    EXPECT_EQ(gameControl.engineColour, Black);
+    EXPECT_EQ(timeControl.clock[White], 200);
+    EXPECT_EQ(timeControl.clock[Black], 100);
+    EXPECT_EQ(gameControl.forceMode, 0);
+    xboard("playother");
+    EXPECT_EQ(gameControl.engineColour, White);
+}
+
+TEST_F(GameControlTest, PonderHitNeedsTheSameSquaresAndPromotionPiece) {
+    struct Case {
+        const char* word;
+        int stop;
+    } cases[] = {{"e7e8n", StopPonderHit}, {"e7e8N", StopPonderHit}, {"e7e8q", StopAbort}, {"e7e6", StopAbort}};
+    for (const Case& c : cases) {
+        gameControl.pondering = 1;
+        gameControl.ponderMove = makeMoveWord(52, 60, PromotionFlag | PawnFlag | (Move(Knight) << 16));
+        gameControl.lastPlyIndex = 5;
+        stopRequest = StopNone;
+        send(false, c.word);
+        EXPECT_EQ(stopRequest.load(), c.stop) << c.word;
+        const bool hit = c.stop == StopPonderHit;
+        EXPECT_EQ(gameControl.pendingMove.from, hit ? -1 : 52) << c.word;
+        EXPECT_EQ(gameControl.lastPlyIndex, hit ? 6 : 5) << c.word;
+    }
+    gameControl.pondering = 0;
+}
+
+TEST_F(GameControlTest, QuestionMarkAndMovesWhileThinking) {
+    searching = 1;
+    send(false, "?");
+    EXPECT_EQ(stopRequest.load(), StopMoveNow);
+    stopRequest = StopNone;
+    send(false, "e2e4");  // ignored while the engine thinks on its own move
+    EXPECT_EQ(stopRequest.load(), StopNone);
+    EXPECT_EQ(gameControl.pendingMove.from, -1);
+    send(false, "go");
+    EXPECT_EQ(gameControl.pendingCommand, CommandNone);
+    searching = 0;
+    send(false, "?");  // idle: an unreadable move word, no move now
+    EXPECT_EQ(stopRequest.load(), StopAbort);
+}
+
+TEST_F(GameControlTest, HintNamesThePonderMove) {
+    EXPECT_EQ(xboard("hint"), "");
+    gameControl.pondering = 1;
+    gameControl.ponderMove = makeMoveWord(12, 28);
+    EXPECT_EQ(xboard("hint"), "Hint: e2e4\n");
+    gameControl.pondering = 0;
+}
+
+TEST_F(GameControlTest, AnalyzeAndExitSaveAndRestoreTheLimits) {
+    timeControl.moveTimeLimit = 321;
+    timeControl.maxDepth = 9;
+    xboard("analyze");
+    EXPECT_EQ(analysisMode, 1);
+    EXPECT_EQ(timeControl.moveTimeLimit, 0);
+    EXPECT_EQ(timeControl.maxDepth, 60);
+    xboard("exit");
+    EXPECT_EQ(analysisMode, 0);
+    EXPECT_EQ(timeControl.moveTimeLimit, 321);
+    EXPECT_EQ(timeControl.maxDepth, 9);
+}
+
+// ----------------------------------------------------------- result check
+
+TEST_F(GameControlTest, MateIsAnnouncedFromTheEnginesPointOfView) {
+    struct Case {
+        int engineColour;
+        const char* line;
+    } cases[] = {
+        {White, "1-0 {Computer wins}\n"},
+        {Black, "1-0 {You win}\n"},
+        {NoColour, "1-0 {White wins}\n"},
+    };
+    for (const Case& c : cases) {
+        xboard("setboard 7k/8/6K1/8/8/8/8/5Q2 w - -");
+        xboard("force");
+        ASSERT_TRUE(playGameMove(findGameMove(5, 61, 0)));  // Qf8#
+        gameControl.engineColour = c.engineColour;
+        ::testing::internal::CaptureStdout();
+        checkResult();
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.line);
+        EXPECT_EQ(gameControl.gameOver, 1);
+        EXPECT_STREQ(moveTextHistory[0], "Qf8#");
+    }
+}
+
+TEST_F(GameControlTest, DrawsAreClaimed) {
+    xboard("setboard 7k/8/6Q1/8/8/8/8/6K1 w - -");
+    xboard("force");
+    EXPECT_EQ(xboard("g6f7"), "1/2-1/2 {Stalemate}\n");
+    EXPECT_EQ(gameControl.gameOver, 1);
+
+    xboard("new");
+    xboard("force");
+    std::string out;
+    for (const char* m : {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1"}) out += xboard(m);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(xboard("f6g8"), "1/2-1/2 {Draw by repetition}\n");
+    EXPECT_EQ(gameControl.gameOver, 1);
+
+    // Fifty moves: the FEN's counters are dropped, so count them in.
+    xboard("setboard 4k3/8/8/8/8/8/R7/4K3 w - -");
+    xboard("force");
+    game.fifty = 99;
+    EXPECT_EQ(xboard("a2b2"), "1/2-1/2 {Draw by fifty move rule}\n");
+    EXPECT_EQ(gameControl.gameOver, 1);
+
+    // Insufficient material is claimed after every move, the game goes on.
+    xboard("setboard 4k3/8/8/8/8/8/1B6/4K3 w - -");
+    xboard("force");
+    EXPECT_EQ(xboard("b2c3"), "1/2-1/2 {Insufficient material}\n");
+    EXPECT_EQ(xboard("e8d7"), "1/2-1/2 {Insufficient material}\n");
+    EXPECT_EQ(gameControl.gameOver, 0);
+}
+
+TEST_F(GameControlTest, AFullRecordEndsTheGameOnce) {
+    game.historyPly = MaxGamePly + 1;
+    ::testing::internal::CaptureStdout();
+    stopAtFullRecord();
+    stopAtFullRecord();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "ERROR (maximum number of moves reached): main\n");
+    EXPECT_EQ(gameControl.gameOver, 1);
+    game.historyPly = 0;
+}
+
+// ------------------------------------------------------------------- UCI
+
+TEST_F(GameControlTest, UciOptionLinesInOrderWithCurrentDefaults) {
+    settings.optionFlags |= FlagPonder;
+    ::testing::internal::CaptureStdout();
+    send(true, "uci");
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const char* expected =
+        "id name Zarn 3.1\nid author Orvel\n"
+        "option name Hash type spin default 8 min 1 max 1024\n"
+        "option name NalimovPath type string default \n"
+        "option name NalimovCache type spin default 1 min 1 max 128\n"
+        "option name Ponder type check default true\n"
+        "option name OwnBook type check default true\n"
+        "option name MultiPV type spin default 1 min 1 max 5\n"
+        "option name UCI_Opponent type string\n"
+        "option name PreserveHash type check default false\n"
+        "option name Clear Hash type button\n"
+        "option name EnableBookLearning type check default false\n"
+        "option name CanResign type check default false\n"
+        "option name MaxThreads type spin default 1 min 1 max 8\n"
+        "option name PruningLevel type spin default 0 min -1000 max 100\n"
+        "option name PruningType type combo default Smart var Normal var Smart\n"
+        "option name DrawContemptScore type spin default 0 min -100 max 100\n"
+        "option name MinEgtbDepth type spin default 3 min 2 max 100\n"
+        "option name MaterialImportance type spin default 0 min -100 max 100\n"
+        "option name Minor_vs_Pawns_Score type spin default 0 min -100 max 100\n"
+        "option name Rook_vs_Pawns_Score type spin default 0 min -100 max 100\n"
+        "option name Rook_vs_Minor_Score type spin default 0 min -30 max 30\n"
+        "option name TwoMinors_vs_Rook_Score type spin default 0 min -100 max 100\n"
+        "option name ThreeMinors_vs_Queen_Score type spin default 0 min -100 max 100\n"
+        "option name TwoRooks_vs_Queen_Score type spin default 0 min -60 max 60\n"
+        "uciok\n";
+    EXPECT_EQ(out, expected);
+}
+
+TEST_F(GameControlTest, SetoptionEffects) {
+    struct Case {
+        const char* line;
+        std::int32_t EngineSettings::*field;
+        std::int32_t value;
+    } cases[] = {
+        {"setoption name Hash value 1", &EngineSettings::ttMask, 524286},
+        {"setoption name Hash value 100", &EngineSettings::ttMask, 4194302},
+        {"setoption name NalimovCache value 16", &EngineSettings::tablebaseCacheMb, 32},
+        {"setoption name NalimovCache value 500", &EngineSettings::tablebaseCacheMb, 128},
+        {"setoption name MultiPV value 9", &EngineSettings::multiPv, 5},
+        {"setoption name MultiPV value 0", &EngineSettings::multiPv, 1},
+        {"setoption name MaxThreads value 0", &EngineSettings::threads, 1},
+        {"setoption name MaxThreads value 20", &EngineSettings::threads, 8},
+        {"setoption name PruningType value NORMAL", &EngineSettings::pruningType, 0},
+        {"setoption name PruningType value Smart", &EngineSettings::pruningType, 1},
+        {"setoption name PruningType value normalish", &EngineSettings::pruningType, 1},
+        {"setoption name PruningLevel value -500", &EngineSettings::pruningLevel, -500},
+        {"setoption name DrawContemptScore value -500", &EngineSettings::drawContempt, -500},
+        {"setoption name MinEgtbDepth value 7", &EngineSettings::minEgtbDepth, 7},
+        {"setoption name Rook_vs_Minor_Score value 25", &EngineSettings::rookVsMinor, 25},
+        {"setoption name TwoRooks_vs_Queen_Score value -60", &EngineSettings::twoRooksVsQueen, -60},
+        {"SETOPTION NAME MATERIALIMPORTANCE VALUE 40", &EngineSettings::materialImportance, 40},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(uci(c.line), "") << c.line;
+        EXPECT_EQ(settings.*c.field, c.value) << c.line;
+    }
+    uci("setoption name Ponder value true");
+    EXPECT_TRUE(hasFlag(FlagPonder));
+    uci("setoption name Ponder value false");
+    EXPECT_FALSE(hasFlag(FlagPonder));
+    uci("setoption name UCI_Opponent value GM 2800 computer Deep Thought");
+    EXPECT_TRUE(hasFlag(FlagComputer));
+    uci("setoption name UCI_Opponent value none none human Someone");
+    EXPECT_FALSE(hasFlag(FlagComputer));
+    uci("setoption name NalimovPath value /tables/five");
+    EXPECT_STREQ(settings.tablebasePath, "/tables/five");
+}
+
+TEST_F(GameControlTest, ClearHashButtonAndHashSizeTakeEffectAtOnce) {
+    transTable[5].check = 77;
+    uci("setoption name Clear Hash");
+    EXPECT_EQ(transTable[5].check, 0u);
+    uci("setoption name Hash value 16");
+    EXPECT_EQ(settings.ttMask, 1048574);
+    transTable[settings.ttMask + 3].check = 1;  // the whole new table is there
+}
+
+TEST_F(GameControlTest, OverlongOptionNamesAndPathsAreCut) {
+    std::string line = "setoption name " + std::string(400, 'x') + " value 3";
+    EXPECT_EQ(uci(line.c_str()), "");
+    std::string path = "setoption name NalimovPath value " + std::string(400, 'p');
+    uci(path.c_str());
+    EXPECT_EQ(std::strlen(settings.tablebasePath), 255u);
+}
+
+TEST_F(GameControlTest, GoReadsTheClockWords) {
+    struct Case {
+        const char* line;
+        std::int32_t base, increment, limit, moves, lag;
+    } cases[] = {
+        {"go wtime 900 btime 700 winc 50 binc 50", 90, 5, 90, 0, 0},
+        {"go btime 700 wtime 60000 movestogo 20", 6000, 0, 600, 20, 0},
+        {"go wtime 10000", 1000, 0, 1000, 0, 0},
+    };
+    for (const Case& c : cases) {
+        timeControl.clock[White] = c.base;
+        uci(c.line);
+        EXPECT_EQ(timeControl.baseTime, c.base) << c.line;
+        EXPECT_EQ(timeControl.increment, c.increment) << c.line;
+        EXPECT_EQ(timeControl.moveTimeLimit, c.limit) << c.line;
+        EXPECT_EQ(timeControl.movesPerControl, c.moves) << c.line;
+        EXPECT_EQ(timeControl.lagEstimate, c.lag) << c.line;
+        EXPECT_EQ(gameControl.engineColour, White) << c.line;  // the go was carried out
+    }
+}
+
+TEST_F(GameControlTest, GoLagIsTheClockLostSinceTheLastGo) {
+    timeControl.clock[White] = 1000;
+    uci("go wtime 9700");  // 30 cs lost
+    EXPECT_EQ(timeControl.lagEstimate, 30);
+    timeControl.clock[White] = 1000;
+    uci("go wtime 5000");  // lowered to 200
+    EXPECT_EQ(timeControl.lagEstimate, 200);
+    timeControl.clock[White] = 1000;
+    uci("go wtime 9000 winc 500");  // more than the increment: no lag
+    EXPECT_EQ(timeControl.lagEstimate, 0);
+    timeControl.clock[White] = 1000;
+    uci("go wtime 9000 movestogo 40");  // 100 cs, above the time per move (22 cs): 20 at least
+    EXPECT_EQ(timeControl.lagEstimate, 20);
+}
+
+TEST_F(GameControlTest, GoWithOtherParameterWords) {
+    uci("go movetime 2500");
+    EXPECT_EQ(timeControl.moveTimeLimit, 250);
+    EXPECT_EQ(timeControl.clock[Black], 250);
+    EXPECT_EQ(timeControl.baseTime, 0);
+    uci("go depth 100");
+    EXPECT_EQ(timeControl.maxDepth, 60);
+    EXPECT_EQ(timeControl.moveTimeLimit, 0);
+    uci("go depth 4");
+    EXPECT_EQ(timeControl.maxDepth, 4);
+
+    send(true, "go ponder movetime 1000");
+    EXPECT_EQ(gameControl.pondering, 1);
+    EXPECT_EQ(timeControl.moveTimeLimit, 0);  // movetime is no clock word
+    gameControl.pondering = 0;
+    mainLoopSteps();
+
+    for (const char* line : {"go nodes 5000", "go mate 3", "go searchmoves e2e4"})
+        EXPECT_EQ(uci(line), "Command not supported!\n") << line;
+
+    send(true, "go infinite searchmoves E2E4 d2d4");
+    EXPECT_EQ(gameControl.pendingCommand, CommandAnalyze);
+    EXPECT_STREQ(searchMovesText, "e2e4 d2d4");
+    mainLoopSteps();
+    EXPECT_EQ(analysisMode, 1);
+    uci("stop");
+    EXPECT_EQ(analysisMode, 0);
+    EXPECT_EQ(timeControl.maxDepth, 4);
+    EXPECT_EQ(gameControl.engineColour, NoColour);
+
+    searching = 1;
+    send(true, "go depth 9");  // ignored during a search
+    EXPECT_EQ(gameControl.pendingCommand, CommandNone);
+    EXPECT_EQ(timeControl.maxDepth, 4);
+    EXPECT_EQ(uci("isready"), "readyok\n");
+    searching = 0;
+}
+
+TEST_F(GameControlTest, PositionParksItsMovesAndSetsTheGame) {
+    send(true, "position startpos moves e2e4 e7e5");
+    EXPECT_STREQ(gameControl.commandArgument, "M");
+    EXPECT_STREQ(moveTextHistory[0], "e2e4");
+    EXPECT_STREQ(moveTextHistory[1], "e7e5");
+    EXPECT_STREQ(moveTextHistory[2], "");
+    mainLoopSteps();
+    EXPECT_EQ(game.historyPly, 2);
+    EXPECT_STREQ(moveTextHistory[1], "e5");
+
+    send(true, "position fen 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1   moves e2e4");
+    EXPECT_STREQ(gameControl.commandArgument, "M 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+    mainLoopSteps();
+    EXPECT_EQ(game.historyPly, 1);
+    EXPECT_EQ(game.side, Black);
+
+    uci("position fen 4k3/8/8/8/8/8/4P3/4K3 b - -");
+    EXPECT_EQ(game.historyPly, 0);
+    EXPECT_EQ(game.side, Black);
+}
+
+TEST_F(GameControlTest, PositionKeepsTheGameWhenItsMovesArePlayedAlready) {
+    uci("position startpos moves e2e4");
+    transTable[3].check = 99;  // stands for what the search stored
+    uci("position startpos moves e2e4 e7e5 g1f3");
+    EXPECT_EQ(game.historyPly, 3);
+    EXPECT_EQ(transTable[3].check, 99u);
+
+    uci("position startpos moves d2d4");  // another game: new game, tables cleared
+    EXPECT_EQ(game.historyPly, 1);
+    EXPECT_EQ(transTable[3].check, 0u);
+
+    settings.optionFlags |= FlagPreserveHash;
+    transTable[3].check = 98;
+    uci("position startpos moves c2c4");
+    EXPECT_EQ(transTable[3].check, 98u);
+}
+
+TEST_F(GameControlTest, PositionMoveListEndsAtTheFirstUnplayableMove) {
+    struct Case {
+        const char* line;
+        int plies;
+    } cases[] = {
+        {"position startpos moves e2e4 e7e5 g1g5 b8c6", 2},  // no such knight move
+        {"position startpos moves a1a5", 0},                   // rook through its own pawn
+        {"position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1", 7},
+        {"position startpos moves e2e4 xyz e7e5", 1},         // the list ends at a word of three
+        {"position startpos moves e2e4 e7e5 e1e2 e8e7 e2e3 e7e6 e3e4", 6},
+    };
+    for (const Case& c : cases) {
+        uci(c.line);
+        EXPECT_EQ(game.historyPly, c.plies) << c.line;
+    }
+    EXPECT_TRUE(positionIsOk(game));
+}
+
+TEST_F(GameControlTest, PositionWithAMateAnnouncesTheResult) {
+    EXPECT_EQ(uci("position startpos moves f2f3 e7e5 g2g4 d8h4"), "0-1 {Black wins}\n");
+    EXPECT_EQ(gameControl.gameOver, 1);
+    EXPECT_STREQ(moveTextHistory[3], "Qh4#");
+}
+
+TEST_F(GameControlTest, OverlongFenIsCutToTheArgumentBuffer) {
+    std::string line = "position fen 4k3/8/8/8/8/8/8/4K3 w - -" + std::string(300, ' ') + "x moves e1e2";
+    send(true, line.c_str());
+    EXPECT_LT(std::strlen(gameControl.commandArgument), std::size_t(CommandArgumentSize));
+    mainLoopSteps();  // the board field is intact: the position is set
+    EXPECT_EQ(game.pieceTotal, 2);
+}
+
+TEST_F(GameControlTest, AVeryLongMoveListStopsAtTheRecordLimit) {
+    std::string line = "position startpos moves";
+    for (int i = 0; i < 250; ++i) line += " g1f3 g8f6 f3g1 f6g8";  // 1000 plies
+    uci(line.c_str());
+    EXPECT_EQ(game.historyPly, MaxGamePly + 1);
+    EXPECT_TRUE(positionIsOk(game));
+}
+
+TEST_F(GameControlTest, DebugSwitchesTheCommandLog) {
+    uci("debug on");
+    EXPECT_TRUE(hasFlag(FlagDebug));
+    uci("debug OFF");
+    EXPECT_FALSE(hasFlag(FlagDebug));
+    uci("debug On");
+    EXPECT_TRUE(hasFlag(FlagDebug));
+    uci("debug");
+    EXPECT_FALSE(hasFlag(FlagDebug));
+}
+
+}  // namespace
