@@ -135,10 +135,10 @@ static TransEntry* windowOf(const Position& pos) {
 static std::uint32_t keyCheck(const Position& pos) { return std::uint32_t(pos.key >> 32); }
 
 // Finds the position's entry and takes its lock; *word receives the depth
-// word. nullptr when no entry matches (also when the matching entry was
-// replaced between the unlocked compare and the lock).
-static TransEntry* findLocked(const Position& pos, std::uint32_t* word) {
-    if (!transTable) return nullptr;
+// word. nullptr when no entry matches. An entry replaced between the unlocked
+// compare and the lock ends a probe (the position is gone); a store, which
+// must not leave a second copy behind, goes on scanning the window instead.
+static TransEntry* findLocked(const Position& pos, std::uint32_t* word, bool scanPastReplaced) {
     TransEntry* window = windowOf(pos);
     std::uint32_t check = keyCheck(pos);
     for (int i = 0; i < 4; ++i) {
@@ -150,7 +150,7 @@ static TransEntry* findLocked(const Position& pos, std::uint32_t* word) {
             return &e;
         }
         unlockEntry(e, w);
-        return nullptr;
+        if (!scanPastReplaced) return nullptr;
     }
     return nullptr;
 }
@@ -164,8 +164,9 @@ static Move moveOf(const TransEntry& e, std::uint32_t word) {
 }
 
 Move ttProbeMove(const Position& pos) {
+    if (!transTable) return 0;
     std::uint32_t word;
-    TransEntry* e = findLocked(pos, &word);
+    TransEntry* e = findLocked(pos, &word, false);
     if (!e) return 0;
     Move move = moveOf(*e, word);
     unlockEntry(*e, word);
@@ -174,7 +175,7 @@ Move ttProbeMove(const Position& pos) {
 
 bool ttProbeBounds(const Position& pos, int depth, int beta, int* score, Move* move, int* upperDepth) {
     std::uint32_t word;
-    TransEntry* e = findLocked(pos, &word);
+    TransEntry* e = transTable ? findLocked(pos, &word, false) : nullptr;
     if (!e) {
         *move = 0;
         if (upperDepth) *upperDepth = 0;
@@ -270,21 +271,15 @@ static void replaceEntry(TransEntry& e, std::uint32_t check, int d, Move move, i
 static void store(const Position& pos, int depth, Move move, int score, Bound bound) {
     if (!transTable) return;
     int d = depthByte(depth, bound, score);
-    TransEntry* window = windowOf(pos);
-    std::uint32_t check = keyCheck(pos);
-    for (int i = 0; i < 4; ++i) {
-        TransEntry& e = window[i];
-        if (loadCheck(e) != check) continue;
-        std::uint32_t word = lockEntry(e);
-        if (loadCheck(e) == check) {
-            updateEntry(e, word, d, move, score, bound);
-            return;
-        }
-        unlockEntry(e, word);  // replaced meanwhile: go on scanning
+    std::uint32_t word;
+    if (TransEntry* e = findLocked(pos, &word, true)) {
+        updateEntry(*e, word, d, move, score, bound);
+        return;
     }
     // No entry of this position: replace the one with the greatest weight.
     // An older search weighs 256 more per search of age, which outweighs any
     // depth (at most 127 without the mate flag); ties keep the earlier entry.
+    TransEntry* window = windowOf(pos);
     int chosen = 0;
     std::uint32_t best = 0;
     for (int i = 0; i < 4; ++i) {
@@ -298,7 +293,7 @@ static void store(const Position& pos, int depth, Move move, int score, Bound bo
     }
     TransEntry& e = window[chosen];
     lockEntry(e);
-    replaceEntry(e, check, d, move, score, bound);
+    replaceEntry(e, keyCheck(pos), d, move, score, bound);
 }
 
 void ttStoreExact(const Position& pos, int depth, Move move, int score) {

@@ -109,8 +109,8 @@ TEST_F(MovePickerTest, EveryGeneratedMoveExactlyOnce) {
     std::vector<std::string> more = fensFrom("mate2.epd");
     fens.insert(fens.end(), more.begin(), more.end());
     ASSERT_GT(fens.size(), 200u);
-    std::uint32_t seed = 12345;
-    auto random = [&seed] { return seed = seed * 1664525u + 1013904223u, seed >> 8; };
+    std::uint32_t state = 12345;  // a fixed linear congruential sequence
+    auto random = [&state] { return state = state * 1664525u + 1013904223u, state >> 8; };
     int nodes = 0;
     for (const std::string& fen : fens) {
         setFen(fen.c_str());

@@ -264,18 +264,15 @@ TEST_F(TransTableTest, ReplacementPrefersOlderSearchWhateverTheDepth) {
         if (i == 2) ttNewSearch();  // entries 0..2 are from the previous search
     }
     ttNewSearch();  // now: 0..2 two searches old, 3 one search old
-    at(1100, 999);
-    ttStoreExact(*pos, 60, b1c3, 0);
-    EXPECT_EQ(entry(1100).check, 999u) << "equal age: the shallower, first";
-    at(1100, 998);
-    ttStoreExact(*pos, 60, b1c3, 0);
-    EXPECT_EQ(entry(1101).check, 998u);
-    at(1100, 997);
-    ttStoreExact(*pos, 60, b1c3, 0);
-    EXPECT_EQ(entry(1102).check, 997u) << "depth 127 two searches old goes before depth 1 one search old";
-    at(1100, 996);
-    ttStoreExact(*pos, 60, b1c3, 0);
-    EXPECT_EQ(entry(1103).check, 996u);
+    // Each new position of the current search takes the next slot: equal
+    // ages go by depth (1101 before 1102 at depth 127), and depth 127 two
+    // searches old goes before depth 1 one search old.
+    const std::uint32_t order[4] = {1100, 1101, 1102, 1103};
+    for (int i = 0; i < 4; ++i) {
+        at(1100, 999 - i);
+        ttStoreExact(*pos, 60, b1c3, 0);
+        EXPECT_EQ(entry(order[i]).check, std::uint32_t(999 - i)) << "store " << i;
+    }
 }
 
 TEST_F(TransTableTest, ProbeRefreshesAgeButMoveProbeDoesNot) {
