@@ -24,7 +24,7 @@ struct TransEntry {
 static_assert(sizeof(TransEntry) == 16);
 // moveDepth..moveHigh form one aligned little-endian 32-bit word; the lock is
 // bit 3 of moveHigh, which is bit 27 of that word.
-static_assert(offsetof(TransEntry, moveDepth) == 12);
+static_assert(offsetof(TransEntry, moveDepth) == 12 && alignof(TransEntry) >= 4);
 static_assert(std::endian::native == std::endian::little);
 
 constexpr int SpareBlockBytes = 65536;
