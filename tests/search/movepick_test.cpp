@@ -134,16 +134,26 @@ TEST_F(MovePickerTest, EveryGeneratedMoveExactlyOnce) {
                     hash = quiet(0) & MoveIdentity;
                     setKillers({quiet(1), hash, capture(), quiet(2)});
                     break;
-                case 2:  // a capture as hash move; a killer from nowhere
+                case 2: {  // a capture as hash move; a killer from nowhere
                     hash = capture() & MoveIdentity;
-                    setKillers({garbage, quiet(0), 0, quiet(1)});
+                    bool copy = garbage == (quiet(0) & MoveIdentity) || garbage == (quiet(1) & MoveIdentity);
+                    setKillers({copy ? Move(0) : garbage, quiet(0), 0, quiet(1)});
                     break;
+                }
                 case 3:  // any move as hash move, usually not one of this position
                     hash = garbage;
                     setKillers({quiet(3), quiet(0), quiet(1), quiet(2)});
                     break;
                 }
                 std::vector<Move> picked = movesOf(pickAll(hash));
+                // A move of this position given as hash move comes first, with
+                // the same flags the generator gives it.
+                if (hash && (variant == 1 || variant == 2)) {
+                    auto same = [hash](Move m) { return (m & MoveIdentity) == hash; };
+                    ASSERT_FALSE(picked.empty());
+                    EXPECT_EQ(picked[0], *std::find_if(all.begin(), all.end(), same))
+                        << fen << " ply " << ply << " variant " << variant;
+                }
                 std::vector<Move> want = all;
                 std::sort(picked.begin(), picked.end());
                 std::sort(want.begin(), want.end());
