@@ -9,6 +9,7 @@
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "common/settings.h"
+#include "search/movepick.h"
 #include "search/tt.h"
 #include "shell/debug_log.h"
 
@@ -104,6 +105,7 @@ void newGame(bool clearTables) {
     gameStartText[0] = '\0';
     searchMovesText[0] = '\0';
     setInitialPosition();
+    buildOrderPst();
     generateGameMoves();
     timeControl.clock[White] = timeControl.clock[Black] = timeControl.baseTime;
     settings.optionFlags &= ~FlagComputer;
