@@ -1,0 +1,150 @@
+// The UCI protocol, end to end: the real program over pipes.
+#include "tests/e2e/protocol_engine.h"
+
+namespace {
+
+const std::vector<std::string> optionLines31 = {
+    "option name Hash type spin default 64 min 1 max 1024",
+    "option name NalimovPath type string default ",
+    "option name NalimovCache type spin default 1 min 1 max 128",
+    "option name Ponder type check default false",
+    "option name OwnBook type check default true",
+    "option name MultiPV type spin default 1 min 1 max 5",
+    "option name UCI_Opponent type string",
+    "option name PreserveHash type check default false",
+    "option name Clear Hash type button",
+    "option name EnableBookLearning type check default false",
+    "option name CanResign type check default false",
+    "option name MaxThreads type spin default 1 min 1 max 8",
+    "option name PruningLevel type spin default 0 min -1000 max 100",
+    "option name PruningType type combo default Smart var Normal var Smart",
+    "option name DrawContemptScore type spin default 0 min -100 max 100",
+    "option name MinEgtbDepth type spin default 3 min 2 max 100",
+    "option name MaterialImportance type spin default 0 min -100 max 100",
+    "option name Minor_vs_Pawns_Score type spin default 0 min -100 max 100",
+    "option name Rook_vs_Pawns_Score type spin default 0 min -100 max 100",
+    "option name Rook_vs_Minor_Score type spin default 0 min -30 max 30",
+    "option name TwoMinors_vs_Rook_Score type spin default 0 min -100 max 100",
+    "option name ThreeMinors_vs_Queen_Score type spin default 0 min -100 max 100",
+    "option name TwoRooks_vs_Queen_Score type spin default 0 min -60 max 60",
+};
+
+std::vector<std::string> uciAnswer(const char* name, const std::vector<std::string>& options,
+                                   const char* hashKb = "65600") {
+    std::vector<std::string> out = {"Memory Usage:", std::string("    Transposition Table: ") + hashKb + " KB",
+                                    "    Pawn Hash          : 1280 KB", "    Endgame Tablebase  : 0 MB", "",
+                                    "EGTB Status: Not set yet by UCI", "", "Threads: 1", "",
+                                    std::string("id name ") + name, "id author Orvel"};
+    for (const auto& l : options) out.push_back(l);
+    out.push_back("uciok");
+    return out;
+}
+
+void startUci(ProtocolEngine& engine) {
+    skipBanner(engine);
+    engine.send("uci");
+    auto expected = uciAnswer("Zarn 3.1", optionLines31);
+    EXPECT_EQ(engine.lines(int(expected.size())), expected);
+}
+
+std::vector<std::string> board(ProtocolEngine& engine) {
+    engine.send("board");
+    return engine.lines(8);
+}
+
+TEST(UciProtocol, StartUpPrintsMemoryIdentificationAndOptions) {
+    ProtocolEngine engine;
+    startUci(engine);
+    engine.send("isready");
+    EXPECT_EQ(engine.line(), "readyok");
+    // A second "uci" starts everything again, with the options as set now.
+    engine.send("setoption name Hash value 1");
+    engine.send("setoption name MultiPV value 3");
+    engine.send("uci");
+    auto options = optionLines31;
+    options[0] = "option name Hash type spin default 8 min 1 max 1024";
+    auto expected = uciAnswer("Zarn 3.1", options, "8256");
+    EXPECT_EQ(engine.lines(int(expected.size())), expected);
+    engine.send("quit");
+    EXPECT_EQ(engine.exitCode(), 0);
+}
+
+TEST(UciProtocol, Edition30PrintsFixedDefaults) {
+    ProtocolEngine engine(ZARN_ENGINE_30);
+    skipBanner(engine);
+    engine.send("uci");
+    std::vector<std::string> options = optionLines31;
+    options.erase(options.begin() + 12, options.begin() + 14);  // no pruning options
+    auto expected = uciAnswer("Zarn 3", options);
+    EXPECT_EQ(engine.lines(int(expected.size())), expected);
+}
+
+TEST(UciProtocol, PositionWithAndWithoutMoves) {
+    ProtocolEngine engine;
+    startUci(engine);
+    engine.send("position startpos moves e2e4 e7e5 g1f3");
+    EXPECT_EQ(board(engine), (std::vector<std::string>{
+                                 "r n b q k b n r", "p p p p . p p p", ". . . . . . . .", ". . . . p . . .",
+                                 ". . . . P . . .", ". . . . . N . .", "P P P P . P P P", "R N B Q K B . R"}));
+    engine.send("position fen 4k3/8/8/8/8/8/8/R3K3 w Q - 0 1 moves e1c1");
+    EXPECT_EQ(board(engine), (std::vector<std::string>{
+                                 ". . . . k . . .", ". . . . . . . .", ". . . . . . . .", ". . . . . . . .",
+                                 ". . . . . . . .", ". . . . . . . .", ". . . . . . . .", ". . K R . . . ."}));
+    engine.send("position fen 4k3/8/8/8/8/8/8/R3K3 b - -");
+    EXPECT_EQ(board(engine)[7], "R . . . K . . .");
+    // An illegal move ends the list.
+    engine.send("position startpos moves e2e4 e7e4 d7d5");
+    EXPECT_EQ(board(engine)[1], "p p p p p p p p");
+}
+
+TEST(UciProtocol, PositionEndingInMateOrRepetitionIsAnnounced) {
+    ProtocolEngine engine;
+    startUci(engine);
+    engine.send("position startpos moves f2f3 e7e5 g2g4 d8h4");
+    EXPECT_EQ(engine.line(), "0-1 {Black wins}");
+    engine.send("position startpos moves g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8");
+    EXPECT_EQ(engine.line(), "1/2-1/2 {Draw by repetition}");
+}
+
+TEST(UciProtocol, UnsupportedGoWords) {
+    ProtocolEngine engine;
+    startUci(engine);
+    for (const char* line : {"go nodes 1000", "go mate 2", "go searchmoves e2e4"}) {
+        engine.send(line);
+        EXPECT_EQ(engine.line(), "Command not supported!") << line;
+    }
+}
+
+TEST(UciProtocol, DebugEchoesTheCommandLog) {
+    ProtocolEngine engine;
+    startUci(engine);
+    engine.send("debug on");
+    engine.send("isready");
+    auto echo = engine.line();
+    ASSERT_TRUE(echo.has_value());
+    EXPECT_EQ(echo->substr(0, 1), "(");
+    EXPECT_NE(echo->find(") < isready"), std::string::npos);
+    EXPECT_EQ(engine.line(), "readyok");
+    engine.send("debug off");
+    engine.send("isready");
+    auto next = engine.line();
+    EXPECT_NE(next->find(") < debug off"), std::string::npos);  // logged before it takes effect
+    EXPECT_EQ(engine.line(), "readyok");
+    engine.send("quit");
+    EXPECT_EQ(engine.exitCode(), 0);
+}
+
+TEST(UciProtocol, OverlongInputIsCutNotOverrun) {
+    ProtocolEngine engine;
+    startUci(engine);
+    engine.send("setoption name " + std::string(1000, 'n') + " value 1");
+    engine.send("setoption name NalimovPath value " + std::string(1000, 'p'));
+    engine.send("position fen 4k3/8/8/8/8/8/8/4K3 w - -" + std::string(500, ' ') + "x moves e1e2");
+    std::string moves = "position startpos moves";
+    for (int i = 0; i < 30; ++i) moves += " O-O-O-O-O-O-O";
+    engine.send(moves);
+    engine.send("isready");
+    EXPECT_TRUE(engine.untilPrefix("readyok").has_value());
+}
+
+}  // namespace

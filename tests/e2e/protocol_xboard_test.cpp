@@ -1,0 +1,141 @@
+// The xboard protocol, end to end: the real program over pipes.
+#include <fstream>
+
+#include "tests/e2e/protocol_engine.h"
+
+namespace {
+
+const std::vector<std::string> memoryReport(const char* status) {
+    return {"Memory Usage:", "    Transposition Table: 65600 KB", "    Pawn Hash          : 1280 KB",
+            "    Endgame Tablebase  : 0 MB", "", std::string("EGTB Status: ") + status, "", "Threads: 1", ""};
+}
+
+const std::vector<std::string> featureLines = {
+    "feature ping=1 setboard=1 san=0 time=1 draw=0",
+    "feature sigint=0 sigterm=0 reuse=1 analyze=1",
+    "feature myname=\"Zarn 3.1\" name=1",
+    "feature playother=1 colors=0",
+    "feature variants=\"normal\"",
+    "feature done=1",
+};
+
+// Starts xboard mode and reads the whole start-up answer.
+void startXboard(ProtocolEngine& engine) {
+    skipBanner(engine);
+    engine.send("xboard");
+    engine.send("protover 2");
+    std::vector<std::string> expected = {"feature done=0"};
+    for (const auto& l : memoryReport("Not found")) expected.push_back(l);
+    for (const auto& l : featureLines) expected.push_back(l);
+    EXPECT_EQ(engine.lines(int(expected.size())), expected);
+}
+
+// The board as "board" prints it, rank 8 first.
+std::vector<std::string> board(ProtocolEngine& engine) {
+    engine.send("board");
+    return engine.lines(8);
+}
+
+TEST(XboardProtocol, StartUpAnnouncesMemoryAndFeatures) {
+    ProtocolEngine engine;
+    startXboard(engine);
+    engine.send("quit");
+    EXPECT_EQ(engine.exitCode(), 0);
+    EXPECT_FALSE(engine.line(200).has_value());
+}
+
+TEST(XboardProtocol, PingIsAnsweredInOrder) {
+    ProtocolEngine engine;
+    startXboard(engine);
+    engine.send("ping 1");
+    engine.send("new");
+    engine.send("ping 2");
+    engine.send("ping");
+    EXPECT_EQ(engine.lines(3), (std::vector<std::string>{"pong 1", "pong 2", "pong "}));
+}
+
+TEST(XboardProtocol, LevelWithTooFewWordsIsAnError) {
+    ProtocolEngine engine;
+    startXboard(engine);
+    engine.send("level 40 5");
+    engine.send("level 40 0:30 0");  // accepted silently
+    engine.send("level 0 2 0.5");
+    engine.send("ping 3");
+    EXPECT_EQ(engine.lines(2), (std::vector<std::string>{
+                                   "ERROR (wrong number of parameters): level <nmoves> <min> <inc>", "pong 3"}));
+}
+
+TEST(XboardProtocol, MovesInForceModeIllegalMovesAndTakeBacks) {
+    ProtocolEngine engine;
+    startXboard(engine);
+    for (const char* line : {"new", "force", "e2e4", "e2e4", "e7e5", "g1f3", "nonsense", "b8c6"}) engine.send(line);
+    engine.send("ping 1");
+    EXPECT_EQ(engine.lines(2), (std::vector<std::string>{"Illegal move: e2e4", "pong 1"}));
+    EXPECT_EQ(board(engine), (std::vector<std::string>{
+                                 "r . b q k b n r", "p p p p . p p p", ". . n . . . . .", ". . . . p . . .",
+                                 ". . . . P . . .", ". . . . . N . .", "P P P P . P P P", "R N B Q K B . R"}));
+    engine.send("remove");
+    engine.send("undo");
+    EXPECT_EQ(board(engine), (std::vector<std::string>{
+                                 "r n b q k b n r", "p p p p p p p p", ". . . . . . . .", ". . . . . . . .",
+                                 ". . . . P . . .", ". . . . . . . .", "P P P P . P P P", "R N B Q K B N R"}));
+}
+
+TEST(XboardProtocol, SetboardAndMateInForceMode) {
+    ProtocolEngine engine;
+    startXboard(engine);
+    engine.send("force");
+    engine.send("setboard 7k/8/6K1/8/8/8/8/5Q2 w - - 0 1");
+    engine.send("f1f8");
+    EXPECT_EQ(engine.line(), "1-0 {White wins}");
+    engine.send("setboard 7k/8/6Q1/8/8/8/8/6K1 w - -");
+    engine.send("g6f7");
+    EXPECT_EQ(engine.line(), "1/2-1/2 {Stalemate}");
+}
+
+TEST(XboardProtocol, RepetitionIsClaimedOnTheThirdOccurrence) {
+    ProtocolEngine engine;
+    startXboard(engine);
+    engine.send("force");
+    for (int i = 0; i < 2; ++i)
+        for (const char* m : {"g1f3", "g8f6", "f3g1", "f6g8"}) engine.send(m);
+    EXPECT_EQ(engine.line(), "1/2-1/2 {Draw by repetition}");
+}
+
+TEST(XboardProtocol, CommandsBeforeAProtocolAreRefused) {
+    ProtocolEngine engine;
+    skipBanner(engine);
+    engine.send("new");
+    EXPECT_EQ(engine.line(), "Enter the protocol first (xboard or uci)");
+    engine.send("QuIt");
+    EXPECT_EQ(engine.exitCode(), 0);
+}
+
+TEST(XboardProtocol, EndOfInputEndsTheProgram) {
+    ProtocolEngine engine;
+    startXboard(engine);
+    engine.send("force");
+    engine.send("e2e4");
+    engine.closeInput();
+    EXPECT_EQ(engine.exitCode(), 0);
+}
+
+TEST(XboardProtocol, InputRedirectedFromAFile) {
+    std::string path = "/tmp/zarn-e2e-xboard-input.txt";
+    {
+        std::ofstream file(path);
+        file << "xboard\nforce\ne2e4\ne2e5\nping 9\nboard\n";  // no quit: the file's end ends the program
+    }
+    ProtocolEngine engine(ZARN_ENGINE, path);
+    skipBanner(engine);
+    auto lines = engine.drain(2000);
+    std::remove(path.c_str());
+    ASSERT_GE(lines.size(), 18u);
+    std::vector<std::string> tail(lines.end() - 10, lines.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"Illegal move: e2e5", "pong 9", "r n b q k b n r", "p p p p p p p p",
+                                              ". . . . . . . .", ". . . . . . . .", ". . . . P . . .",
+                                              ". . . . . . . .", "P P P P . P P P", "R N B Q K B N R"}));
+    EXPECT_EQ(engine.exitCode(), 0);
+}
+
+}  // namespace
