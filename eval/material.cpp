@@ -69,18 +69,30 @@ int spotAdjustment(const MaterialCounts& m, int bal) {
     return 0;
 }
 
-// The table entry of a distribution with the given base imbalance value.
-MaterialEntry entryWith(const MaterialCounts& m, int base, int balanceFactor) {
-    int bal = materialBalance(m);
-    int score = saturate(materialOptionTerm(m) + base + balanceFactor * bal);
-    unsigned flags = 0;
-    if (isSmall(m, White)) flags |= MaterialWhiteSmall;
-    if (isSmall(m, Black)) flags |= MaterialBlackSmall;
+// What an entry takes from the pieces alone (pawns play no part in these).
+struct PieceTerms {
+    int optionTerm;  // 1/32 centipawn
+    int phase;
+    unsigned fixedFlags;  // small material and opposite bishops
+    bool loneBishop[2];
+};
+
+PieceTerms pieceTermsOf(const MaterialCounts& m) {
+    PieceTerms t{materialOptionTerm(m), materialPhaseOf(m), 0, {loneBishop(m, White), loneBishop(m, Black)}};
+    if (isSmall(m, White)) t.fixedFlags |= MaterialWhiteSmall;
+    if (isSmall(m, Black)) t.fixedFlags |= MaterialBlackSmall;
+    if (t.loneBishop[White] && t.loneBishop[Black]) t.fixedFlags |= MaterialOppositeBishops;
+    return t;
+}
+
+// The table entry from the piece terms, the balance in pawns and the base
+// imbalance value; the wrong-bishop flag goes to the side the material favours.
+MaterialEntry finishEntry(const PieceTerms& t, int bal, int base, int balanceFactor) {
+    int score = saturate(t.optionTerm + base + balanceFactor * bal);
     int material = bal * 3200 + score;
-    if ((material > 0 && loneBishop(m, White)) || (material < 0 && loneBishop(m, Black)))
-        flags |= MaterialWrongBishop;
-    if (loneBishop(m, White) && loneBishop(m, Black)) flags |= MaterialOppositeBishops;
-    return makeMaterialEntry(score, materialPhaseOf(m), flags);
+    unsigned flags = t.fixedFlags;
+    if ((material > 0 && t.loneBishop[White]) || (material < 0 && t.loneBishop[Black])) flags |= MaterialWrongBishop;
+    return makeMaterialEntry(score, t.phase, flags);
 }
 
 }  // namespace
@@ -153,7 +165,8 @@ int materialOptionTerm(const MaterialCounts& m) {
 }
 
 MaterialEntry tableMaterialEntry(const MaterialCounts& m) {
-    return entryWith(m, imbalanceModel(m), materialBalanceFactor(settings.materialImportance));
+    return finishEntry(pieceTermsOf(m), materialBalance(m), imbalanceModel(m),
+                       materialBalanceFactor(settings.materialImportance));
 }
 
 MaterialEntry computeMaterialEntry(const MaterialCounts& m) {
@@ -178,10 +191,10 @@ bool buildMaterialTable() {
     MaterialCounts m{};
     auto& wc = m.count[White];
     auto& bc = m.count[Black];
-    // Nested White pawns outermost, then Black pawns, knights, bishops, rooks
-    // and queens, White before Black.
-    for (wc[Pawn] = 0; wc[Pawn] <= 8; ++wc[Pawn])
-    for (bc[Pawn] = 0; bc[Pawn] <= 8; ++bc[Pawn])
+    std::int16_t twoQueens[9][9];
+    // Every piece configuration (knights, bishops, rooks, queens 0..2 a side,
+    // White before Black), and within it every pair of pawn counts: the terms
+    // of the pieces are formed once per configuration.
     for (wc[Knight] = 0; wc[Knight] <= 2; ++wc[Knight])
     for (bc[Knight] = 0; bc[Knight] <= 2; ++bc[Knight])
     for (wc[Bishop] = 0; wc[Bishop] <= 2; ++wc[Bishop])
@@ -190,18 +203,27 @@ bool buildMaterialTable() {
     for (bc[Rook] = 0; bc[Rook] <= 2; ++bc[Rook])
     for (wc[Queen] = 0; wc[Queen] <= 2; ++wc[Queen])
     for (bc[Queen] = 0; bc[Queen] <= 2; ++bc[Queen]) {
-        std::int32_t key = 0;
+        PieceTerms terms = pieceTermsOf(m);
+        int pieceBalance = materialBalance(m);
+        std::int32_t pieceKey = 0;
         for (int colour = 0; colour < 2; ++colour)
-            for (int type = Pawn; type <= Queen; ++type)
-                key += m.count[colour][type] * materialKeyValue[colour][type];
-        int index = key & 0xFFFFFF;
-        if (table[index]) {
-            std::printf("ERROR: matInfo array collision\n");
-            std::fflush(stdout);
+            for (int type = Knight; type <= Queen; ++type)
+                pieceKey += m.count[colour][type] * materialKeyValue[colour][type];
+        int config = imbalanceIndex(m);  // pawns are 0 here: the configuration number
+        if (config < 0) imbalanceModelByPawns(m, twoQueens);
+        for (int wP = 0; wP <= 8; ++wP) {
+            for (int bP = 0; bP <= 8; ++bP) {
+                std::int32_t key = pieceKey + wP * materialKeyValue[White][Pawn] + bP * materialKeyValue[Black][Pawn];
+                int index = key & 0xFFFFFF;
+                if (table[index]) {
+                    std::printf("ERROR: matInfo array collision\n");
+                    std::fflush(stdout);
+                }
+                int value = config >= 0 ? base[config + ImbalanceConfigs * wP + 9 * ImbalanceConfigs * bP]
+                                        : twoQueens[wP][bP];
+                table[index] = finishEntry(terms, pieceBalance + wP - bP, value, balanceFactor);
+            }
         }
-        int imbalance = imbalanceIndex(m);
-        int value = imbalance >= 0 ? base[imbalance] : imbalanceModel(m);
-        table[index] = entryWith(m, value, balanceFactor);
     }
     std::free(base);
     materialTable = table;

@@ -98,6 +98,8 @@ bool fillBaseImbalance(std::int16_t* base);
 // The imbalance model the built-in data encodes, for any distribution (also
 // two queens a side, which the base table does not hold).
 int imbalanceModel(const MaterialCounts& m);
+// The same for every pawn count of the distribution's pieces, [wP][bP].
+void imbalanceModelByPawns(const MaterialCounts& m, std::int16_t values[9][9]);
 
 // How the built-in data is split among its three forms (for tests and tools).
 struct ImbalanceDataShape {

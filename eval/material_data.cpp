@@ -147,12 +147,12 @@ Linear modelLinear(const Config& c) {
 int linearValue(const Linear& l, int wP, int bP) { return l.base + bP * l.a / 4 + wP * l.d / 4; }
 
 // The model with the endgame rules, before the anchors.
-int ruleValue(const Config& c, int wP, int bP) {
+int ruleValue(const Config& c, const Linear& l, int wP, int bP) {
     const Side& w = c.side[0];
     const Side& b = c.side[1];
     int advantage = units(w) - units(b);
     int bal = advantage + wP - bP;
-    int m = linearValue(modelLinear(c), wP, bP) + UnitValue * bal;
+    int m = linearValue(l, wP, bP) + UnitValue * bal;
     // The rules told for the side that is ahead; mirrored for Black.
     auto bend = [&](const Side& own, const Side& other, int ownPawns, int ownAdvantage, int value) {
         if (ownPawns == 0) {
@@ -187,17 +187,33 @@ constexpr Anchor anchors[] = {
     {{{{0, 0, 0, 1}, {0, 0, 1, 0}}}, {-1486, -1473, -1459, -1446, -1433, -1419, -1407, -1393, -1380}},
 };
 
-// The value the base table must hold: the anchors, else the model with its rules.
-int targetValue(const Config& c, int wP, int bP) {
-    if (wP == bP) {
-        for (const Anchor& anchor : anchors) {
-            if (anchor.config.side[0] == c.side[0] && anchor.config.side[1] == c.side[1])
-                return anchor.value[wP];
-            if (anchor.config.side[0] == c.side[1] && anchor.config.side[1] == c.side[0])
-                return -anchor.value[wP];
+// The anchor of a configuration (sign -1 when it is the colour-swapped one).
+const Anchor* findAnchor(const Config& c, int& sign) {
+    for (const Anchor& anchor : anchors) {
+        if (anchor.config.side[0] == c.side[0] && anchor.config.side[1] == c.side[1]) {
+            sign = 1;
+            return &anchor;
+        }
+        if (anchor.config.side[0] == c.side[1] && anchor.config.side[1] == c.side[0]) {
+            sign = -1;
+            return &anchor;
         }
     }
-    return ruleValue(c, wP, bP);
+    return nullptr;
+}
+
+// The value the base table must hold: the anchors, else the model with its rules.
+int configTarget(const Config& c, const Linear& l, int wP, int bP) {
+    int sign = 0;
+    const Anchor* anchor = wP == bP ? findAnchor(c, sign) : nullptr;
+    return anchor ? sign * anchor->value[wP] : ruleValue(c, l, wP, bP);
+}
+
+// The same for every pair of pawn counts, [wP][bP].
+void configTargets(const Config& c, int target[9][9]) {
+    Linear l = modelLinear(c);
+    for (int wP = 0; wP < 9; ++wP)
+        for (int bP = 0; bP < 9; ++bP) target[wP][bP] = configTarget(c, l, wP, bP);
 }
 
 Config configOf(const MaterialCounts& m) {
@@ -300,8 +316,7 @@ void encodeImbalanceData() {
     for (int n = 0; n < ImbalanceConfigs; ++n) {
         Config c = configFromNumber(n);
         int target[9][9];
-        for (int wP = 0; wP < 9; ++wP)
-            for (int bP = 0; bP < 9; ++bP) target[wP][bP] = targetValue(c, wP, bP);
+        configTargets(c, target);
 
         Linear l = modelLinear(c);
         int p = configOrder(c);
@@ -385,7 +400,15 @@ int imbalanceIndex(const MaterialCounts& m) {
 }
 
 int imbalanceModel(const MaterialCounts& m) {
-    return targetValue(configOf(m), m.count[White][Pawn], m.count[Black][Pawn]);
+    Config c = configOf(m);
+    return configTarget(c, modelLinear(c), m.count[White][Pawn], m.count[Black][Pawn]);
+}
+
+void imbalanceModelByPawns(const MaterialCounts& m, std::int16_t values[9][9]) {
+    int target[9][9];
+    configTargets(configOf(m), target);
+    for (int wP = 0; wP < 9; ++wP)
+        for (int bP = 0; bP < 9; ++bP) values[wP][bP] = std::int16_t(target[wP][bP]);
 }
 
 // Applies the three rules: linear model first for every configuration, then

@@ -173,7 +173,7 @@ TEST_F(MaterialTable, IsAntisymmetricWithOptionsSet) {
 }
 
 TEST_F(MaterialTable, EntriesMatchTheSingleEntryComputation) {
-    for (int index = 0; index < MaterialIndexCount; index += 97)
+    for (int index = 0; index < MaterialIndexCount; ++index)
         ASSERT_EQ(materialTable[index], tableMaterialEntry(materialCountsOfIndex(index))) << index;
 }
 
@@ -382,6 +382,9 @@ TEST(MaterialOnTheSpot, ScoresPhaseAndFlags) {
     const Case cases[] = {
         // dMin 3, dMaj -1 -> 128; phase 14 -> scale 128: 64 * 32 + 199 * 3.
         {"three knights against rook", "NNN", 2, "R", 3, 2048 + 597, 14, MaterialBlackSmall},
+        // dMin 3, dMaj -1 -> 128; phase 24, the first above the flat part ->
+        // scale 144: 72 * 32 + 199 * 4.
+        {"three knights and rook against two rooks", "NNNR", 0, "RR", 0, 2304 + 796, 24, MaterialBlackSmall},
         // dMin 0, dMaj 2 -> 256; phase 50 -> scale 247: 247 * 32 + 199 * 10.
         {"three queens against queen and two rooks", "QQQ", 0, "QRR", 0, 7904 + 1990, 50, 0},
         // Phase 84 scales the adjustment to 0.
