@@ -3,33 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <string_view>
 
+#include "board/attacks.h"
 #include "eval/material.h"
 
 namespace {
 
-// Places the pieces of a FEN board field into the fields the endgame rules
-// read (bitboards, piece counts, king squares); nothing else is set.
+// A position from a FEN board field, White to move.
 std::unique_ptr<Position> placed(std::string_view board) {
+    buildAttackTables();
     auto pos = std::make_unique<Position>();
-    int rank = 7, file = 0;
-    for (char ch : board) {
-        if (ch == '/') {
-            --rank;
-            file = 0;
-        } else if (ch >= '1' && ch <= '8') {
-            file += ch - '0';
-        } else {
-            std::string_view letters = "pnbrqk";
-            int colour = (ch >= 'a' && ch <= 'z') ? Black : White;
-            int type = int(letters.find(char(colour == Black ? ch : ch - 'A' + 'a')));
-            Square s = makeSquare(file++, rank);
-            pos->pieces[colour][type] |= U64(1) << s;
-            ++pos->pieceCount[colour][type];
-            if (type == King) pos->kingSquare[colour] = s;
-        }
-    }
+    std::string fen = std::string(board) + " w - - 0 1";
+    EXPECT_TRUE(setPositionFromFenOn(*pos, fen.c_str())) << fen;
     return pos;
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "board/attacks.h"
 #include "common/settings.h"
 
 namespace {
@@ -427,35 +428,45 @@ TEST(MaterialOnTheSpot, SaturatesInsteadOfWrapping) {
 
 class MaterialProbe : public MaterialTable {
 protected:
-    // Only the fields the probe reads: piece counts and the material key.
-    static void setCounts(Position& pos, const MaterialCounts& m) {
-        pos.materialKey = 0;
-        for (int colour = 0; colour < 2; ++colour)
-            for (int type = Pawn; type <= Queen; ++type) {
-                pos.pieceCount[colour][type] = m.count[colour][type];
-                pos.materialKey += m.count[colour][type] * materialKeyValue[colour][type];
-            }
+    void set(const char* fen) {
+        buildAttackTables();
+        ASSERT_TRUE(setPositionFromFenOn(*pos, fen)) << fen;
     }
     std::unique_ptr<Position> pos = std::make_unique<Position>();
 };
 
 TEST_F(MaterialProbe, ReadsTheTableUpToTwoOfAPiece) {
-    MaterialCounts m = dist("QRBN", 6, "QRRN", 7);
-    setCounts(*pos, m);
-    EXPECT_EQ(materialBalanceOf(pos->materialKey), materialBalance(m));
-    EXPECT_EQ(materialProbe(*pos), materialTable[materialIndex(m)]);
-    materialTable[materialIndex(m)] = 0x01020304;  // the probe reads, never recomputes
+    const char* fens[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "k7/8/8/8/8/8/P7/2B1K3 w - - 0 1",
+        "4k3/8/8/8/8/8/8/4K3 b - - 0 1",
+        "1q2k1q1/pp4pp/8/8/8/8/3R4/R3K3 w - - 0 1",  // two Black queens
+    };
+    for (const char* fen : fens) {
+        set(fen);
+        MaterialCounts m = materialCountsOf(*pos);
+        EXPECT_EQ(pos->materialKey & 0xFFFFFF, materialIndex(m)) << fen;
+        EXPECT_EQ(materialBalanceOf(pos->materialKey), materialBalance(m)) << fen;
+        EXPECT_EQ(materialProbe(*pos), materialTable[materialIndex(m)]) << fen;
+    }
+    set(fens[0]);
+    EXPECT_EQ(materialProbe(*pos), makeMaterialEntry(0, 64, 0));
+    materialTable[pos->materialKey & 0xFFFFFF] = 0x01020304;  // the probe reads, never recomputes
     EXPECT_EQ(materialProbe(*pos), 0x01020304u);
 }
 
 TEST_F(MaterialProbe, ComputesOnTheSpotBeyondTwoOfAPiece) {
-    for (const char* white : {"NNN", "BBB", "RRR", "QQQ"}) {
-        MaterialCounts m = dist(white, 2, "RB", 3);
-        setCounts(*pos, m);
-        EXPECT_EQ(materialProbe(*pos), computeMaterialEntry(m)) << white;
-        MaterialCounts s = swapColours(m);
-        setCounts(*pos, s);
-        EXPECT_EQ(materialProbe(*pos), computeMaterialEntry(s)) << white;
+    const char* fens[] = {
+        "4k3/8/8/8/8/8/PP6/NNN1K3 w - - 0 1",
+        "2b1k3/pp6/8/8/8/8/8/BBB1K3 b - - 0 1",
+        "r3k3/8/8/8/8/8/8/R1R1K2R w - - 0 1",
+        "4k3/8/8/8/8/8/8/qqq1K3 w - - 0 1",
+    };
+    for (const char* fen : fens) {
+        set(fen);
+        MaterialEntry e = materialProbe(*pos);
+        EXPECT_EQ(e, computeMaterialEntry(materialCountsOf(*pos))) << fen;
+        EXPECT_EQ(materialFlags(e) & (MaterialWrongBishop | MaterialOppositeBishops), 0) << fen;
     }
 }
 
