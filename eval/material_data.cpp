@@ -43,9 +43,10 @@
 //      with no White pawn and with no Black pawn, and for wP, bP >= 1
 //      value = b + trunc((bP - 1) * a / 4) + trunc((wP - 1) * d / 4)
 //              + correction[row(wP)][bP];
-//   3. grid (rule B bends the interior): all 81 values.
-// The data is derived from the model once, at the first build, and is the
-// same on every run.
+//   3. grid (the values with pawns on both sides are not linear either, as
+//      rule B makes them): all 81 values.
+// The data is derived from the model once, at the first build (start-up,
+// single-threaded), and is the same on every run.
 #include <algorithm>
 #include <cstdint>
 
@@ -53,7 +54,8 @@
 
 namespace {
 
-// Nominal value of one pawn of balance in the table, 1/32 centipawn.
+// What one pawn of balance brings with the default options (3200 + the
+// balance factor 199), 1/32 centipawn.
 constexpr int UnitValue = 3399;
 constexpr int UnitValue4 = 4 * UnitValue;  // the same in 1/128 centipawn
 
@@ -175,7 +177,6 @@ struct Anchor {
     Config config;
     std::int16_t value[9];
 };
-constexpr Side Bare{0, 0, 0, 0};
 constexpr Anchor anchors[] = {
     // Queen, two rooks and a bishop pair against queen, two rooks, bishop and knight.
     {{{{0, 2, 2, 1}, {1, 1, 2, 1}}}, {1535, 1445, 1355, 1265, 1175, 1085, 995, 905, 815}},
@@ -271,8 +272,6 @@ struct Record {
     std::int16_t blackPawnless[8];  // Black pawns 0, White pawns 1..8
     std::int32_t base, a, d;
 };
-
-enum class Form : std::uint8_t { Linear, Record, Grid };
 
 struct ImbalanceData {
     bool built;
