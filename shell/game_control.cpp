@@ -135,9 +135,19 @@ static void markMate() {
     if (char* plus = std::strchr(moveTextHistory[game.historyPly - 1], '+')) *plus = '#';
 }
 
+// A dead position: no sequence of moves can mate. King against king, a
+// single minor piece, or bishops of one square colour only.
 static bool insufficientMaterial() {
-    if (game.pieceCount[White][Pawn] + game.pieceCount[Black][Pawn] > 0) return false;
-    return game.nonPawnMaterial[White] < 500 && game.nonPawnMaterial[Black] < 500;
+    const Position& p = game;
+    for (int c = White; c <= Black; ++c)
+        if (p.pieceCount[c][Pawn] + p.pieceCount[c][Rook] + p.pieceCount[c][Queen] > 0) return false;
+    const int knights = p.pieceCount[White][Knight] + p.pieceCount[Black][Knight];
+    const int bishops = p.pieceCount[White][Bishop] + p.pieceCount[Black][Bishop];
+    if (knights + bishops <= 1) return true;
+    if (knights > 0) return false;
+    const U64 allBishops = p.pieces[White][Bishop] | p.pieces[Black][Bishop];
+    constexpr U64 lightSquares = 0x55AA55AA55AA55AAULL;
+    return (allBishops & lightSquares) == 0 || (allBishops & ~lightSquares) == 0;
 }
 
 void checkResult() {

@@ -131,7 +131,25 @@ public:
     // Lines arriving within `quietMs` of each other, until a pause.
     std::vector<std::string> drain(int quietMs = 300) {
         std::vector<std::string> out;
-        while (auto text = line(quietMs)) out.push_back(*text);
+        while (auto text = line(quietMs)) {
+            seen.push_back(*text);
+            out.push_back(*text);
+        }
+        return out;
+    }
+
+    // Every line arriving within the next `ms`.
+    std::vector<std::string> readFor(int ms) {
+        std::vector<std::string> out;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            auto text = line(int(left.count()));
+            if (!text) break;
+            seen.push_back(*text);
+            out.push_back(*text);
+        }
         return out;
     }
 

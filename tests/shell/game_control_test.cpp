@@ -378,6 +378,28 @@ TEST_F(GameControlTest, DrawsAreClaimed) {
     EXPECT_EQ(gameControl.gameOver, 0);
 }
 
+TEST_F(GameControlTest, InsufficientMaterialIsClaimedOnlyWhenNoMateIsPossible) {
+    struct Case {
+        const char* fen;
+        const char* move;
+        bool claimed;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/5n2/4K3 w - -", "e1f2", true},         // king takes knight: bare kings
+        {"4k3/8/8/8/8/8/1N6/4K3 w - -", "b2c4", true},         // a lone knight
+        {"4k3/8/8/8/8/8/1B6/4K1b1 w - -", "b2c3", true},       // bishops on dark squares only
+        {"4k3/8/8/8/8/8/1B6/4Kb2 w - -", "b2c3", false},       // bishops on both colours
+        {"4k3/8/8/8/8/8/1N6/4K1b1 w - -", "b2c4", false},      // knight and bishop
+        {"4k3/8/8/8/8/8/1NN5/4K3 w - -", "b2d3", false},       // two knights
+        {"4k3/p7/8/8/8/8/1B6/4K3 w - -", "b2c3", false},       // a pawn left
+    };
+    for (const Case& c : cases) {
+        xboard((std::string("setboard ") + c.fen).c_str());
+        xboard("force");
+        EXPECT_EQ(xboard(c.move), c.claimed ? "1/2-1/2 {Insufficient material}\n" : "") << c.fen;
+        EXPECT_EQ(gameControl.gameOver, 0) << c.fen;
+    }
+}
+
 TEST_F(GameControlTest, AFullRecordEndsTheGameOnce) {
     game.historyPly = MaxGamePly + 1;
     ::testing::internal::CaptureStdout();
