@@ -1,6 +1,6 @@
 #include "eval/evaluate.h"
 
-#include "eval/endgame_rules.h"
+#include "eval/endgame.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
 #include "eval/pieces.h"
@@ -25,13 +25,13 @@ int evaluateWith(const Position& pos, EvalBreakdown* trace) {
     }
 
     const MaterialEntry entry = materialProbe(pos);
-    const int balance = pos.materialKey >> 24;  // pawns, White minus Black
-    const std::int32_t material = balance * 3200 + std::int16_t(entry & 0xFFFF);  // 1/32 cp
-    const std::uint8_t flags = std::uint8_t(entry >> 24);
-    const std::int32_t phase = (entry >> 16) & 0xFF;
+    const int balance = materialBalanceOf(pos.materialKey);  // pawns, White minus Black
+    const std::int32_t material = balance * 3200 + materialScore(entry);  // 1/32 cp
+    const std::uint8_t flags = materialFlags(entry);
+    const std::int32_t phase = materialPhase(entry);
 
     if (balance <= lazyLow || balance >= lazyHigh) {
-        if ((flags & WrongBishopFlag) && wrongBishopDraw(pos, material > 0 ? White : Black)) {
+        if ((flags & MaterialWrongBishop) && wrongBishopDraw(pos, material > 0 ? White : Black)) {
             if constexpr (Trace) *trace = {EvalExit::Draw, 0, material, phase, 0, 0, 0};
             return 0;
         }
@@ -51,24 +51,15 @@ int evaluateWith(const Position& pos, EvalBreakdown* trace) {
     std::int32_t mgTotal = frame.mg + evaluateKings(pos, frame);
     std::int32_t egTotal = frame.eg;
 
-    if ((flags & OppositeBishopFlag) && oppositeBishops(pos)) {
-        mgTotal /= 2;
-        egTotal /= 2;
-    }
-    if ((flags & WrongBishopFlag) && wrongBishopDraw(pos, egTotal >= 1 ? White : Black)) {
+    applyOppositeBishops(pos, flags, mgTotal, egTotal);
+    if ((flags & MaterialWrongBishop) && wrongBishopDraw(pos, egTotal >= 1 ? White : Black)) {
         if constexpr (Trace) *trace = {EvalExit::Draw, 0, material, phase, mgTotal, egTotal, frame.sideToMoveEg};
         return 0;
     }
 
     // Taper in 1/64 cp, then to centipawns rounding down.
     const std::int64_t tapered = (std::int64_t(phase) * mgTotal + std::int64_t(64 - phase) * egTotal) / 64;
-    int v = int(tapered >> 6);
-    // The side ahead keeps only part of the first 100 centipawns when its
-    // pawns are few or clustered.
-    if (v >= 0)
-        v -= (pawns.pawnScale[White] * (v < 100 ? v : 100)) >> 8;
-    else
-        v -= (pawns.pawnScale[Black] * (v > -100 ? v : -100)) >> 8;
+    const int v = applyPawnScale(int(tapered >> 6), pawns.pawnScale[White], pawns.pawnScale[Black]);
     const int result = forSideToMove(pos, v * 29 / 32);
     if constexpr (Trace) *trace = {EvalExit::Full, result, material, phase, mgTotal, egTotal, frame.sideToMoveEg};
     return result;

@@ -47,12 +47,6 @@ struct EvalFrame {
     std::int32_t sideToMoveEg;
 };
 
-// Material entry flags.
-constexpr std::uint8_t WhiteSmallFlag = 1;
-constexpr std::uint8_t BlackSmallFlag = 2;
-constexpr std::uint8_t WrongBishopFlag = 16;
-constexpr std::uint8_t OppositeBishopFlag = 32;
-
 // How an evaluation ended and its White-view totals before the final rounding.
 enum class EvalExit : int { NullMove, Lazy, Draw, Full };
 struct EvalBreakdown {

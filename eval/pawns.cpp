@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "board/attacks.h"
+#include "eval/endgame.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ SideStructure scorePawnStructure(const Position& pos) {
         }
     }
 
-    side.scale = pawnScaleTable[count ? (count + 2) * 8 + (highestFile - lowestFile) : NoPawnsScaleIndex];
+    side.scale = std::int16_t(pawnScaleOf(count, count ? highestFile - lowestFile : 0));
     return side;
 }
 

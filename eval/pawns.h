@@ -59,24 +59,6 @@ constexpr std::int32_t BackwardOpenMg = -1744;
 constexpr std::int32_t BackwardClosedMg = -812;
 constexpr std::int32_t DoubledEg = -316;
 
-// Pawn scale out of 256, indexed by (pawns + 2) * 8 + (highest file - lowest
-// file); a side without pawns uses index 7. Unused slots are 0.
-inline constexpr std::int16_t pawnScaleTable[96] = {
-    0,   0,   0,   0,   0,   0,   0,   208,  // index 7: no pawns
-    0,   0,   0,   0,   0,   0,   0,   0,
-    0,   0,   0,   0,   0,   0,   0,   0,
-    160, 0,   0,   0,   0,   0,   0,   0,    // one pawn
-    160, 128, 120, 112, 104, 96,  88,  80,   // two pawns
-    160, 128, 96,  88,  80,  72,  64,  56,   // three
-    160, 128, 96,  64,  52,  40,  28,  16,   // four
-    160, 128, 96,  64,  0,   0,   0,   0,    // five
-    160, 128, 96,  64,  0,   0,   0,   0,    // six
-    160, 128, 96,  64,  0,   0,   0,   0,    // seven
-    160, 128, 96,  64,  0,   0,   0,   0,    // eight
-    160, 128, 96,  64,  0,   0,   0,   0,    // (nine: cannot happen)
-};
-constexpr int NoPawnsScaleIndex = 7;
-
 // Pawn race. A race value counts the moves a side needs to promote; RaceNone
 // means no passer that the enemy king cannot stop.
 constexpr int RaceNone = 127;

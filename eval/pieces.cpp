@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "board/attacks.h"
+#include "eval/material.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ bool bishopTrapped(U64 ownBishops, U64 enemyPawns) {
 template <int Us>
 void piecesOfSide(const Position& pos, EvalFrame& frame) {
     constexpr int Them = Us ^ 1;
-    constexpr std::uint8_t OwnSmall = Us == White ? WhiteSmallFlag : BlackSmallFlag;
+    constexpr std::uint8_t OwnSmall = Us == White ? MaterialWhiteSmall : MaterialBlackSmall;
     const Square enemyKing = pos.kingSquare[Them];
     const U64 zone = kingAttacks[enemyKing];
     const U64 enemy = pos.colourOcc[Them];
@@ -255,7 +256,7 @@ std::uint16_t wingShelter(const Position& pos, int c, int left, int middle, int 
 template <int Us>
 std::int32_t kingOfSide(const Position& pos, EvalFrame& frame) {
     constexpr int Them = Us ^ 1;
-    constexpr std::uint8_t EnemySmall = Us == White ? BlackSmallFlag : WhiteSmallFlag;
+    constexpr std::uint8_t EnemySmall = Us == White ? MaterialBlackSmall : MaterialWhiteSmall;
     constexpr int ShortRight = Us == White ? WhiteShort : BlackShort;
     constexpr int LongRight = Us == White ? WhiteLong : BlackLong;
     const Square king = pos.kingSquare[Us];

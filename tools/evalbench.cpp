@@ -7,9 +7,12 @@
 // kept as a snapshot of the board part of the record and copied into one
 // working record before it is evaluated; the time of the copies alone is
 // measured too and taken off, so the figure is that of evaluate itself.
+// Times are the process's CPU time (the machine may be shared), with the wall
+// clock figure beside it.
 //
 // Usage: zarn-evalbench [rounds] [epd-file]
 #include <chrono>
+#include <ctime>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -94,9 +97,14 @@ bool collectFromFile(const char* path, std::vector<Snapshot>& out) {
     return !out.empty();
 }
 
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+struct Stopwatch {
+    std::clock_t cpu = std::clock();
+    std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
+    double cpuSeconds() const { return double(std::clock() - cpu) / CLOCKS_PER_SEC; }
+    double wallSeconds() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
+    }
+};
 
 }  // namespace
 
@@ -136,30 +144,33 @@ int main(int argc, char** argv) {
         checksum += evaluate(*work);
     }
 
-    const auto copyStart = std::chrono::steady_clock::now();
+    const Stopwatch copyWatch;
     unsigned char sink = 0;
     for (int round = 0; round < rounds; ++round)
         for (const Snapshot& s : positions) {
             std::memcpy(static_cast<void*>(work.get()), s.data(), SnapshotBytes);
             sink ^= reinterpret_cast<volatile unsigned char*>(work.get())[round & 63];
         }
-    const double copySeconds = secondsSince(copyStart);
+    const double copySeconds = copyWatch.cpuSeconds(), copyWall = copyWatch.wallSeconds();
 
-    const auto evalStart = std::chrono::steady_clock::now();
+    const Stopwatch evalWatch;
     long long sum = 0;
     for (int round = 0; round < rounds; ++round)
         for (const Snapshot& s : positions) {
             std::memcpy(static_cast<void*>(work.get()), s.data(), SnapshotBytes);
             sum += evaluate(*work);
         }
-    const double totalSeconds = secondsSince(evalStart);
+    const double totalSeconds = evalWatch.cpuSeconds(), totalWall = evalWatch.wallSeconds();
 
     const double evaluations = double(rounds) * double(positions.size());
     const double evalSeconds = totalSeconds > copySeconds ? totalSeconds - copySeconds : totalSeconds;
+    const double evalWall = totalWall > copyWall ? totalWall - copyWall : totalWall;
     std::printf("positions %zu, rounds %d, evaluations %.0f\n", positions.size(), rounds, evaluations);
     std::printf("checksum %lld (%u)\n", checksum, unsigned(sink));
-    std::printf("time %.3f s, of which copying positions %.3f s\n", totalSeconds, copySeconds);
+    std::printf("cpu time %.3f s, of which copying positions %.3f s (wall %.3f s, %.3f s)\n", totalSeconds,
+                copySeconds, totalWall, copyWall);
     std::printf("evaluations per second: %.0f\n", evaluations / evalSeconds);
     std::printf("evaluations per second with the copies: %.0f\n", evaluations / totalSeconds);
+    std::printf("evaluations per second, wall clock: %.0f\n", evaluations / evalWall);
     return sum == checksum * rounds ? 0 : 2;
 }

@@ -19,15 +19,17 @@
 
 namespace evaltest {
 
+// Other tests may free or rebuild the shared tables, so their presence is
+// checked on every call.
 inline void ensureTables() {
-    static const bool ready = [] {
+    static const bool built = [] {
         sideKey = SideKeyValue;
         buildAttackTables();
-        allocatePawnTables();
-        buildMaterialTable();
         return true;
     }();
-    (void)ready;
+    (void)built;
+    if (!pawnTables[PawnTableCount - 1]) allocatePawnTables();
+    if (!materialTable) buildMaterialTable();
 }
 
 // A position record of its own (the record is large, so it lives on the heap).

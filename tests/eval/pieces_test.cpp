@@ -2,6 +2,7 @@
 // and storm, and the king terms. Values in 1/64 centipawn, White's view.
 #include <gtest/gtest.h>
 
+#include "eval/material.h"
 #include "eval/pawns.h"
 #include "eval/pieces.h"
 #include "eval_support.h"
@@ -63,7 +64,7 @@ TEST(PieceTerms, SinglePiecesWithMobilityAndPatterns) {
         // and the king up the file, four to the west.
         {"4k3/8/8/8/8/8/8/4RK2 w - -", "rook on the king's open file", 0,
          208 + 168 * 11 + 128 + 1942 + 242 + 1706, 158 * 11 + 512 + 344, 1, 1332},
-        {"4k3/8/8/8/8/8/8/4RK2 w - -", "the same with little own material", WhiteSmallFlag,
+        {"4k3/8/8/8/8/8/8/4RK2 w - -", "the same with little own material", MaterialWhiteSmall,
          208 + 168 * 11 + 128 + 1942, 158 * 11 + 512 + 344, 1, 1332},
         // Rook a1 shut in by the king on c1 (open a-file).
         {"4k3/8/8/8/8/8/8/R1K5 w - -", "shut-in rook", 0, -416 + 168 * 8 + 128 + 1942 - 3840,
@@ -195,10 +196,10 @@ TEST(KingSafety, AttackFactorByNumberOfAttackers) {
 TEST(KingSafety, SmallEnemyMaterialLeavesOnlyTheTable) {
     Board b("4k3/8/8/8/8/8/8/6K1 w - -");
     // Black reduced to little material: White's king has no safety term.
-    EXPECT_EQ(kingScore(*b, BlackSmallFlag, 0, 0), kingScore(*b, BlackSmallFlag, 4, 9000));
+    EXPECT_EQ(kingScore(*b, MaterialBlackSmall, 0, 0), kingScore(*b, MaterialBlackSmall, 4, 9000));
     EXPECT_NE(kingScore(*b, 0, 0, 0), kingScore(*b, 0, 4, 9000));
     // Both small: the two middle-game table values alone.
-    EXPECT_EQ(kingScore(*b, WhiteSmallFlag | BlackSmallFlag, 4, 9000), 3752 - 0);
+    EXPECT_EQ(kingScore(*b, MaterialWhiteSmall | MaterialBlackSmall, 4, 9000), 3752 - 0);
 }
 
 TEST(KingSafety, CastlingRightsLetTheCentralKingCountTheBetterWing) {
@@ -223,7 +224,7 @@ TEST(KingSafety, EndgameTableFollowsThePawnWings) {
     };
     for (const Case& c : cases) {
         Board b(c.fen);
-        PieceRun run(*b, WhiteSmallFlag | BlackSmallFlag);
+        PieceRun run(*b, MaterialWhiteSmall | MaterialBlackSmall);
         evaluateKings(*b, run.frame);
         EXPECT_EQ(run.frame.eg, c.eg) << c.fen;
     }
