@@ -16,6 +16,9 @@ extern int lazyHigh;
 
 constexpr int Tempo = 10;  // centipawns for the side to move
 
+// Rank index 0..7 as seen from colour's own back rank.
+constexpr int relativeRank(int colour, int rank) { return colour == White ? rank : 7 - rank; }
+
 // Square tables are given for files a..d by rank (rank 1 first); files e..h
 // mirror d..a. Index a1 = 0, White's view; a Black piece on s uses s ^ 56.
 using SquareTable = std::array<std::int32_t, 64>;

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int relativeRank(int us, int rank) { return us == White ? rank : 7 - rank; }
-
 // Masks over the rank bits of one pawnFiles byte, seen by colour us.
 // Ranks strictly ahead of rank r:
 constexpr unsigned ranksAhead(int us, int r) {
@@ -98,23 +96,6 @@ SideStructure scorePawnStructure(const Position& pos) {
     return side;
 }
 
-// Does colour c attack square q (empty or not)? Pawns, knights, king and
-// sliders along the lines through q as the board stands.
-bool attackedBy(const Position& pos, Square q, int c) {
-    if (pawnAttackSources[c][q] & pos.pieces[c][Pawn]) return true;
-    if (knightAttacks[q] & pos.pieces[c][Knight]) return true;
-    if (kingAttacks[q] & pos.pieces[c][King]) return true;
-    const U64 straight = pos.pieces[c][Rook] | pos.pieces[c][Queen];
-    if (straight & rookReach[q])
-        for (int d = North; d <= West; ++d)
-            if (bitOf[nearestAlong(pos, q, d)] & straight) return true;
-    const U64 diagonal = pos.pieces[c][Bishop] | pos.pieces[c][Queen];
-    if (diagonal & bishopReach[q])
-        for (int d = NorthWest; d <= SouthWest; ++d)
-            if (bitOf[nearestAlong(pos, q, d)] & diagonal) return true;
-    return false;
-}
-
 // Endgame terms of the path of a passed pawn on relative rank r >= 3 while the
 // opponent has pieces: no own blocker, no enemy blocker, a safe path.
 template <int Us>
@@ -130,7 +111,7 @@ std::int32_t passedPathTerms(const Position& pos, Square sq, int r) {
     if (r == 5 || r == 6)
         for (U64 b = path; b && safe; b = clearLowest(b)) {
             const Square x = lowestSquare(b);
-            if (attackedBy(pos, x, Them) && !attackedBy(pos, x, Us)) safe = false;
+            if (squareAttacked(pos, x, Them) && !squareAttacked(pos, x, Us)) safe = false;
         }
     if (safe) eg += safePath[r];
     return eg;

@@ -21,10 +21,6 @@ template <int Us>
 U64 relativeBoard(U64 b) {
     return Us == White ? b : __builtin_bswap64(b);
 }
-template <int Us>
-constexpr int relativeRank(Square s) {
-    return Us == White ? rankOf(s) : 7 - rankOf(s);
-}
 constexpr U64 rankMask(int rank) { return 0xFFULL << (8 * rank); }
 
 // Direction seen with the ranks flipped.
@@ -101,7 +97,7 @@ void piecesOfSide(const Position& pos, EvalFrame& frame) {
     const U64 enemy = pos.colourOcc[Them];
     const U64 enemyPawns = pos.pieces[Them][Pawn];
     const bool enemyKingOrPawnsBehind =
-        relativeRank<Us>(enemyKing) == 7 || (enemyPawns & rankMask(Us == White ? 6 : 1)) != 0;
+        relativeRank(Us, rankOf(enemyKing)) == 7 || (enemyPawns & rankMask(Us == White ? 6 : 1)) != 0;
     SideScore score;
     int attackers = 0, weight = 0;
 
@@ -170,7 +166,7 @@ void piecesOfSide(const Position& pos, EvalFrame& frame) {
                 score.mg += RookTowardKingMg;
                 if (f == fileOf(enemyKing)) score.mg += RookOnKingFileMg;
             }
-            if (relativeRank<Us>(s) == 6 && enemyKingOrPawnsBehind) {
+            if (relativeRank(Us, rankOf(s)) == 6 && enemyKingOrPawnsBehind) {
                 score.mg += RookSeventhMg;
                 score.eg += RookSeventhEg;
             }
@@ -212,7 +208,7 @@ void piecesOfSide(const Position& pos, EvalFrame& frame) {
                         lineMobility(pos, s, 2, enemy) + lineMobility(pos, s, 3, enemy);
         score.mg += queenSquareMg[rel] + QueenMobilityMg * mob;
         score.eg += queenSquareEg[rel] + QueenMobilityEg * mob;
-        if (relativeRank<Us>(s) == 6 && enemyKingOrPawnsBehind) score.eg += QueenSeventhEg;
+        if (relativeRank(Us, rankOf(s)) == 6 && enemyKingOrPawnsBehind) score.eg += QueenSeventhEg;
     }
 
     frame.attackers[Us] = attackers;
