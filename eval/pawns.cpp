@@ -199,8 +199,8 @@ void scanRacer(const Position& pos, Square sq, int r, RaceScan& race) {
             return;
         }
         if (f == 0 || f == 7) {
-            // A rook pawn blocked by its own king: the defender holds it when
-            // his king reaches the square two files from the blocker at once.
+            // A blocked rook pawn: the defender holds it when his king
+            // reaches the square two files from the blocker at once.
             const Square aside = Square(blocker + (f == 0 ? 2 : -2));
             rookPawnHeld = chebyshevDistance(k, aside) - t <= 0;
         }
