@@ -71,7 +71,7 @@ TEST(Evaluate, LazyExitReturnsMaterialAlone) {
 TEST(Evaluate, WideWindowNeverTakesTheLazyExit) {
     Window window(-500, 500);
     for (const char* fen : {"4k3/8/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ -", "rnbqkbnr/pppppppp/8/8/8/8/8/4K3 b kq -",
-                            "QQQQQQQQ/QQQQQQQQ/8/8/8/8/8/K6k w - -"})
+                            "QQQQQQQQ/Q7/8/8/8/8/8/K6k w - -"})
         EXPECT_EQ(evaluateBreakdown(*Board(fen)).exit, EvalExit::Full) << fen;
 }
 
