@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -35,8 +36,18 @@ protected:
     }
     void TearDown() override { analysisMode = 0; }
 
-    Position& load(const char* fen) {
+    // The position of `fen`, then the moves of `played` (coordinates) made.
+    Position& load(const char* fen, std::initializer_list<const char*> played = {}) {
         setPositionFromFenOn(*pos_, fen);
+        for (const char* coord : played) {
+            pos_->ply = 0;
+            pos_->firstMove[0] = 0;
+            genAllOrEvasions(*pos_);
+            Move chosen = NullMove;
+            for (int i = pos_->firstMove[0]; i < pos_->firstMove[1]; ++i)
+                if (std::strcmp(moveToCoord(pos_->moveList[i].move), coord) == 0) chosen = pos_->moveList[i].move;
+            EXPECT_EQ(makeMove(*pos_, chosen), 1) << fen << " " << coord;
+        }
         pos_->ply = 0;
         pos_->firstMove[0] = 0;
         std::memset(pos_->killers, 0, sizeof pos_->killers);
@@ -143,6 +154,7 @@ TEST_F(MoveGen, ListsKeepTheirGenerationOrder) {
         const char* fen;
         void (*gen)(Position&);
         const char* expected;
+        std::initializer_list<const char*> played = {};
     };
     const Case cases[] = {
         {"genAll: pieces from the highest square down", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
@@ -158,21 +170,34 @@ TEST_F(MoveGen, ListsKeepTheirGenerationOrder) {
          "f3e5 b7b8Q b7b8N b7b8R b7a8Q b7a8N b7a8R d4c5 d4e5"},
         {"genPieceCaptures: no pawn victims, promotions kept", "r6k/1P6/8/2p1p3/3P4/5N2/8/4K3 w - - 0 1",
          genPieceCaptures, "b7b8Q b7b8N b7b8R b7a8Q b7a8N b7a8R"},
-        {"genCaptures: en passant from the h-side first", "4k3/8/8/3PpP2/8/8/8/4K3 w - e6 0 1", genCaptures,
-         "f5e6 d5e6"},
-        {"genAll: en passant from the a-side first", "4k3/8/8/3PpP2/8/8/8/4K3 w - e6 0 1", genAll,
-         "f5f6 d5d6 e1e2 e1f1 e1d1 e1d2 e1f2 d5e6 f5e6"},
+        {"genCaptures: en passant from the h-side first", "4k3/4p3/8/3P1P2/8/8/8/4K3 b - - 0 1", genCaptures,
+         "f5e6 d5e6", {"e7e5"}},
+        {"genAll: en passant from the a-side first", "4k3/4p3/8/3P1P2/8/8/8/4K3 b - - 0 1", genAll,
+         "f5f6 d5d6 e1e2 e1f1 e1d1 e1d2 e1f2 d5e6 f5e6", {"e7e5"}},
         {"genEvasions: king, pawn blocks, knight, rook", "7k/8/8/b7/7R/8/1PP5/1N2K3 w - - 0 1", genEvasions,
          "e1d1 e1f1 e1e2 e1f2 c2c3 b2b4 b1d2 b1c3 h4b4"},
         {"genEvasions: a king beside a rook checking along the rank", "7k/8/8/8/8/8/8/3rK3 w - - 0 1", genEvasions,
          "e1d1 e1e2 e1f2"},
-        {"genEvasions: double check leaves only king moves", "4r2k/8/8/8/8/R2n4/8/4K3 w - - 0 1", genEvasions,
-         "e1d1 e1f1 e1d2"},
-        {"genEvasions: en passant of the checking pawn", "8/8/8/2k5/3Pp3/8/8/4K3 b - d3 0 1", genEvasions,
-         "c5b4 c5c4 c5d4 c5b5 c5d5 c5b6 c5c6 c5d6 e4d3"},
+        // knight d3 and rook a1: f1 stays on the rook's rank behind the king
+        {"genEvasions: double check leaves only king moves", "7k/8/8/8/8/R2n4/8/r3K3 w - - 0 1", genEvasions,
+         "e1d2 e1e2"},
+        // discovered checks by the knight f3 (bishop h1) and the pawn c5
+        // (rook a5); the pawn d3 shields the king from rook d1 along the file,
+        // so only its capture onto c4, a direct check, comes (last)
+        {"genQuietChecks", "8/7K/1p6/R1Pk4/2p5/3P1N2/8/3R3B w - - 0 1", genQuietChecks,
+         "f3e1 f3g1 f3d2 f3h2 f3d4 f3h4 f3e5 f3g5 c5c6"},
+        {"genChecks", "8/7K/1p6/R1Pk4/2p5/3P1N2/8/3R3B w - - 0 1", genChecks,
+         "f3e1 f3g1 f3d2 f3h2 f3d4 f3h4 f3e5 f3g5 c5b6 c5c6 d3c4"},
+        // a rook shielding the queen's diagonal, a king shielding its rook's
+        // file, then direct checks by bishop and queen
+        {"genQuietChecks: king and slider discoverers", "4k3/8/2R5/8/Q3K1B1/8/8/4R3 w - - 0 1", genQuietChecks,
+         "c6c1 c6c2 c6c3 c6c4 c6c5 c6a6 c6b6 c6d6 c6e6 c6f6 c6g6 c6h6 c6c7 c6c8 e4d3 e4f3 e4d4 e4f4 e4d5 e4f5 g4h5 "
+         "g4d7 a4a8"},
+        {"genEvasions: en passant of the checking pawn", "8/8/8/2k5/4p3/8/3P4/4K3 w - - 0 1", genEvasions,
+         "c5b4 c5c4 c5d4 c5b5 c5d5 c5b6 c5c6 c5d6 e4d3", {"d2d4"}},
     };
     for (const Case& c : cases) {
-        Position& pos = load(c.fen);
+        Position& pos = load(c.fen, c.played);
         EXPECT_EQ(coords(generate(pos, c.gen)), c.expected) << c.name;
     }
 }
@@ -239,7 +264,7 @@ TEST_F(MoveGen, AddMoveScores) {
     ASSERT_EQ(listOf(p2).size(), 1u);
     EXPECT_EQ(listOf(p2)[0].score, 0x20000000u | (8 * 4 - 1 + 22));
     // an en-passant capture counts a pawn as its victim
-    Position& p3 = load("4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1");
+    Position& p3 = load("4k3/4p3/8/3P4/8/8/8/4K3 b - - 0 1", {"e7e5"});
     genCaptures(p3);
     ASSERT_EQ(listOf(p3).size(), 1u);
     EXPECT_EQ(listOf(p3)[0].move, makeMoveWord(35, 44, 0x15000000));
@@ -270,10 +295,8 @@ TEST_F(MoveGen, CastlingIsGeneratedThroughAnAttackedSquareAndMakeRefusesIt) {
 }
 
 TEST_F(MoveGen, EnPassantAfterADoublePushAppearsOnceInEachCaptureList) {
-    Position& pos = load("4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1");
-    ASSERT_EQ(makeMove(pos, makeMoveWord(51, 35, 0x18000000)), 1);  // d7-d5
+    Position& pos = load("4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1", {"d7d5"});
     ASSERT_EQ(pos.epSquare, 43);
-    pos.ply = 0;
     const Move ep = makeMoveWord(36, 43, 0x15000000);
     for (auto gen : {genAll, genCaptures, genPieceCaptures}) {
         const std::vector<Move> moves = generate(pos, gen);
@@ -368,6 +391,11 @@ TEST_F(MoveGen, GeneratorsAgreeWithEachOther) {
             ++inCheckSeen;
             const std::vector<Move> evasions = generate(pos, genEvasions);
             EXPECT_EQ(legalSet(pos, all), legalSet(pos, evasions)) << where;
+            // the king's destinations are tested by the generator itself
+            for (Move m : evasions) {
+                if (fromSquare(m) != pos.kingSquare[pos.side]) continue;
+                EXPECT_TRUE(legal(pos, m)) << moveToCoord(m) << " " << where;
+            }
             if (pos.checkers[pos.historyPly] & DoubleCheckBit) {
                 for (Move m : evasions) EXPECT_EQ(fromSquare(m), pos.kingSquare[pos.side]) << where;
             }
@@ -396,14 +424,23 @@ TEST_F(MoveGen, GeneratorsAgreeWithEachOther) {
         EXPECT_EQ(pieceCaptures, expectedPieceCaptures) << where;
 
         // Quiet checks: exactly the legal checking moves that are neither
-        // captures, promotions nor castling.
-        std::set<Move> expectedQuietChecks, pawnCaptureChecks;
+        // captures, promotions nor castling. genChecks adds the checking
+        // captures of pawns, except a pawn's capture that checks only by
+        // leaving the enemy king's file.
+        std::set<Move> expectedQuietChecks, expectedChecks;
+        const Square enemyKing = pos.kingSquare[pos.xside];
         for (Move m : all) {
             bool check = false;
             if (!legal(pos, m, &check) || !check) continue;
-            if ((m & (CaptureFlag | PromotionFlag)) == 0 && !isCastling(m)) expectedQuietChecks.insert(m);
-            if (isCapture(m) && !isEnPassant(m) && !isPromotion(m) && typeOf(pos.board[toSquare(m)]) == Pawn)
-                pawnCaptureChecks.insert(m);
+            if ((m & (CaptureFlag | PromotionFlag)) == 0 && !isCastling(m)) {
+                expectedQuietChecks.insert(m);
+                expectedChecks.insert(m);
+            }
+            if (isCapture(m) && !isEnPassant(m) && !isPromotion(m) && typeOf(pos.board[toSquare(m)]) == Pawn) {
+                const bool onlyUncoversFile = isPawnMove(m) && fileOf(fromSquare(m)) == fileOf(enemyKing) &&
+                                              !(pawnAttackSources[pos.side][enemyKing] & bitOf[toSquare(m)]);
+                if (!onlyUncoversFile) expectedChecks.insert(m);
+            }
         }
         quietChecksSeen += int(expectedQuietChecks.size());
         std::vector<Move> quietChecks = generate(pos, genQuietChecks);
@@ -415,14 +452,10 @@ TEST_F(MoveGen, GeneratorsAgreeWithEachOther) {
         for (Move m : quietChecks)
             EXPECT_TRUE(std::binary_search(all.begin(), all.end(), m)) << moveToCoord(m) << " " << where;
 
-        // genChecks: every quiet check, plus captures of pawns that check.
         const std::vector<Move> checks = generate(pos, genChecks);
-        const std::set<Move> legalChecks = legalSet(pos, checks);
         for (Move m : checks)
             EXPECT_TRUE(std::binary_search(all.begin(), all.end(), m)) << moveToCoord(m) << " " << where;
-        for (Move m : expectedQuietChecks) EXPECT_TRUE(legalChecks.count(m)) << moveToCoord(m) << " " << where;
-        for (Move m : legalChecks)
-            EXPECT_TRUE(expectedQuietChecks.count(m) || pawnCaptureChecks.count(m)) << moveToCoord(m) << " " << where;
+        EXPECT_EQ(legalSet(pos, checks), expectedChecks) << where;
     });
     // the walks must have reached the cases the checks above are about
     EXPECT_GT(visited, 1000);

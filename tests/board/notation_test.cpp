@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
 #include "board/attacks.h"
+#include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "common/settings.h"
@@ -29,8 +31,14 @@ protected:
         analysisMode = 0;
     }
 
-    Position& load(const char* fen) {
+    // The position of `fen`, then the moves of `played` (coordinates) made.
+    Position& load(const char* fen, std::initializer_list<const char*> played = {}) {
         setPositionFromFenOn(*pos_, fen);
+        for (const char* coord : played) {
+            pos_->ply = 0;
+            pos_->firstMove[0] = 0;
+            EXPECT_EQ(makeMove(*pos_, generated(coord)), 1) << fen << " " << coord;
+        }
         pos_->ply = 0;
         pos_->firstMove[0] = 0;
         return *pos_;
@@ -92,6 +100,7 @@ TEST_F(Notation, SanText) {
         const char* fen;
         const char* coord;
         const char* san;
+        std::initializer_list<const char*> played = {};
     };
     const Case cases[] = {
         {"4k3/8/8/8/8/8/4K3/R6R w - - 0 1", "a1f1", "Raf1"},
@@ -103,7 +112,7 @@ TEST_F(Notation, SanText) {
         // one character for each other knight that reaches the square
         {"4k3/8/8/8/8/5N2/8/1N3NK1 w - - 0 1", "b1d2", "Nbbd2"},
         {"4k3/8/8/3p4/8/4N3/8/4K3 w - - 0 1", "e3d5", "Nxd5"},
-        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", "exd6"},
+        {"4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1", "e5d6", "exd6", {"d7d5"}},
         {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8Q", "e8=Q"},
         {"4k3/8/8/8/8/8/1p6/R3K3 b - - 0 1", "b2a1N", "bxa1=N"},
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1", "O-O"},
@@ -116,7 +125,7 @@ TEST_F(Notation, SanText) {
         {"4k3/8/8/8/8/8/Q7/Q3K3 w - - 0 1", "a1b1", "Q1b1"},
     };
     for (const Case& c : cases) {
-        Position& pos = load(c.fen);
+        Position& pos = load(c.fen, c.played);
         const Move m = generated(c.coord);
         ASSERT_NE(m, NullMove) << c.fen << " " << c.coord;
         EXPECT_STREQ(moveToSan(pos, m), c.san) << c.fen << " " << c.coord;
@@ -128,6 +137,7 @@ struct ReadCase {
     const char* fen;
     const char* text;
     const char* expected;
+    std::initializer_list<const char*> played = {};
 };
 
 TEST_F(Notation, ParseSanMove) {
@@ -156,8 +166,10 @@ TEST_F(Notation, ParseSanMove) {
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1", "d5", "d7d5"},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "Nf3", "g1f3"},
         {"rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2", "exd5", "e4d5"},
-        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "exd6", "e5d6"},
-        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "exd6e.p.", "e5d6"},
+        {"4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1", "exd6", "e5d6", {"d7d5"}},
+        {"4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1", "exd6e.p.", "e5d6", {"d7d5"}},
+        // without the en-passant square the same text is a plain capture
+        {"4k3/8/3p4/4P3/8/8/8/4K3 w - - 0 1", "exd6", "e5d6"},
         {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e8=Q", "e7e8Q"},
         {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e8Q+", "e7e8Q"},
         {"3rk3/4P3/8/8/8/8/8/4K3 w - - 0 1", "exd8=N#", "e7d8N"},
@@ -184,7 +196,7 @@ TEST_F(Notation, ParseSanMove) {
         {"4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1", "Qdd", ""},
     };
     for (const ReadCase& c : cases) {
-        Position& pos = load(c.fen);
+        Position& pos = load(c.fen, c.played);
         Move m = 0xDEADu;
         const int ok = readExact(parseSanMove, pos, c.text, &m);
         if (!*c.expected) {
@@ -205,7 +217,7 @@ TEST_F(Notation, ParseCoordMove) {
         {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8x", ""},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e2e4", "e2e4"},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "g1f3", "g1f3"},
-        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", "e5d6"},
+        {"4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1", "e5d6", "e5d6", {"d7d5"}},
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1", "e1g1"},
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1c1", "e1c1"},
         {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8g8", "e8g8"},
@@ -221,7 +233,7 @@ TEST_F(Notation, ParseCoordMove) {
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e3e4", ""},  // no piece on e3
     };
     for (const ReadCase& c : cases) {
-        Position& pos = load(c.fen);
+        Position& pos = load(c.fen, c.played);
         Move m = 0xDEADu;
         const int ok = readExact(parseCoordMove, pos, c.text, &m);
         if (!*c.expected) {
@@ -256,7 +268,7 @@ TEST_F(Notation, KingTakesRookReadsAsCastlingOnlyWhenSet) {
 }
 
 TEST_F(Notation, CompleteMoveRebuildsTheFlags) {
-    Position& pos = load("r3k3/1P6/8/3pP2n/8/8/4P3/4K2R w K d6 0 1");
+    Position& pos = load("r3k3/1P1p4/8/4P2n/8/8/4P3/4K2R b K - 0 1", {"d7d5"});
     struct Case {
         const char* from;
         const char* to;
