@@ -88,8 +88,11 @@ std::vector<Move> generate(Position& pos, Gen gen) {
 // makeMove trusts that a side in check only passes evasions). When
 // `givesCheck` is set it receives whether the opponent is then in check.
 bool legal(Position& pos, Move m, bool* givesCheck = nullptr) {
+    const bool wasInCheck = inCheck(pos);
     if (!makeMove(pos, m)) return false;
     const bool ok = findAttacker(pos, pos.kingSquare[pos.xside], pos.side) == NoSquare;
+    // out of check, makeMove's own test must have refused such a move
+    EXPECT_TRUE(ok || wasInCheck) << "makeMove accepted " << moveToCoord(m);
     if (givesCheck) *givesCheck = findAttacker(pos, pos.kingSquare[pos.side], pos.xside) != NoSquare;
     unmakeMove(pos);
     return ok;

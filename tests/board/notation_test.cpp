@@ -179,6 +179,8 @@ TEST_F(Notation, ParseSanMove) {
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "O-O-O", "e1c1"},
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "o-o-o", "e1c1"},
         {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "O-O", "e8g8"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "O", "e1g1"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "0-", "e1g1"},
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "Kf1", "e1f1"},
         // texts that read as nothing, however short
         {"4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1", "", ""},
