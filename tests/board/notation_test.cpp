@@ -15,6 +15,24 @@
 
 namespace {
 
+// Reading: the text, and the coordinates of the expected move ("" = rejected).
+struct ReadCase {
+    const char* fen;
+    const char* text;
+    const char* expected;
+    std::initializer_list<const char*> played = {};
+};
+
+using Reader = int (*)(const Position&, const char*, Move*);
+
+// Runs a reader on a copy of the text in a heap block of exactly its size,
+// so that any read past the terminator is an out-of-bounds access.
+int readExact(Reader reader, const Position& pos, const std::string& text, Move* out) {
+    std::unique_ptr<char[]> copy(new char[text.size() + 1]);
+    std::memcpy(copy.get(), text.c_str(), text.size() + 1);
+    return reader(pos, copy.get(), out);
+}
+
 class Notation : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -52,18 +70,25 @@ protected:
         return NullMove;
     }
 
+    template <std::size_t N>
+    void expectReads(Reader reader, const ReadCase (&cases)[N]) {
+        for (const ReadCase& c : cases) {
+            Position& pos = load(c.fen, c.played);
+            Move m = 0xDEADu;
+            const int ok = readExact(reader, pos, c.text, &m);
+            if (!*c.expected) {
+                EXPECT_EQ(ok, 0) << c.fen << " \"" << c.text << "\"";
+                continue;
+            }
+            ASSERT_EQ(ok, 1) << c.fen << " \"" << c.text << "\"";
+            EXPECT_EQ(m, generated(c.expected)) << c.fen << " \"" << c.text << "\" read as " << moveToCoord(m);
+        }
+    }
+
     std::unique_ptr<Position> pos_;
     std::uint32_t savedFlags_ = 0;
 };
 
-// Runs a reader on a copy of the text in a heap block of exactly its size,
-// so that any read past the terminator is an out-of-bounds access.
-int readExact(int (*reader)(const Position&, const char*, Move*), const Position& pos, const std::string& text,
-              Move* out) {
-    std::unique_ptr<char[]> copy(new char[text.size() + 1]);
-    std::memcpy(copy.get(), text.c_str(), text.size() + 1);
-    return reader(pos, copy.get(), out);
-}
 
 constexpr Square sq(const char* name) { return makeSquare(name[0] - 'a', name[1] - '1'); }
 
@@ -132,13 +157,6 @@ TEST_F(Notation, SanText) {
     }
 }
 
-// Reading: the text, and the coordinates of the expected move ("" = rejected).
-struct ReadCase {
-    const char* fen;
-    const char* text;
-    const char* expected;
-    std::initializer_list<const char*> played = {};
-};
 
 TEST_F(Notation, ParseSanMove) {
     const ReadCase cases[] = {
@@ -197,17 +215,7 @@ TEST_F(Notation, ParseSanMove) {
         {"4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1", "N11d2", ""},
         {"4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1", "Qdd", ""},
     };
-    for (const ReadCase& c : cases) {
-        Position& pos = load(c.fen, c.played);
-        Move m = 0xDEADu;
-        const int ok = readExact(parseSanMove, pos, c.text, &m);
-        if (!*c.expected) {
-            EXPECT_EQ(ok, 0) << c.fen << " \"" << c.text << "\"";
-            continue;
-        }
-        ASSERT_EQ(ok, 1) << c.fen << " \"" << c.text << "\"";
-        EXPECT_EQ(m, generated(c.expected)) << c.fen << " \"" << c.text << "\" read as " << moveToCoord(m);
-    }
+    expectReads(parseSanMove, cases);
 }
 
 TEST_F(Notation, ParseCoordMove) {
@@ -234,17 +242,7 @@ TEST_F(Notation, ParseCoordMove) {
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e9e8", ""},
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e3e4", ""},  // no piece on e3
     };
-    for (const ReadCase& c : cases) {
-        Position& pos = load(c.fen, c.played);
-        Move m = 0xDEADu;
-        const int ok = readExact(parseCoordMove, pos, c.text, &m);
-        if (!*c.expected) {
-            EXPECT_EQ(ok, 0) << c.fen << " \"" << c.text << "\"";
-            continue;
-        }
-        ASSERT_EQ(ok, 1) << c.fen << " \"" << c.text << "\"";
-        EXPECT_EQ(m, generated(c.expected)) << c.fen << " \"" << c.text << "\" read as " << moveToCoord(m);
-    }
+    expectReads(parseCoordMove, cases);
 }
 
 TEST_F(Notation, PromotionToAKingReadsAsAMoveNoGeneratorMakes) {
