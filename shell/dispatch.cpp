@@ -6,6 +6,7 @@
 #include "board/position.h"
 #include "common/game_state.h"
 #include "common/settings.h"
+#include "eval/evaluate.h"
 #include "platform/clock.h"
 #include "shell/app.h"
 #include "shell/debug_log.h"
@@ -45,9 +46,15 @@ static void boardCommand() {
     std::fflush(stdout);
 }
 
+// "chk e": the static evaluation of the game position, with the lazy
+// window wide open; never while a search uses the evaluation tables.
 static void checkCommand(char* rest) {
-    cutWord(rest);  // the evaluation printout reads this word once the evaluation exists
-    ensureInitialised();
+    const char* word = cutWord(rest);
+    if (!ensureInitialised() || word[0] != 'e' || searching) return;
+    lazyLow = -500;
+    lazyHigh = 500;
+    std::printf("Eval: %d\n", evaluate(game));
+    std::fflush(stdout);
 }
 
 // No tablebase is registered while the tablebase interface is absent, so the
