@@ -85,8 +85,7 @@ static bool reversesOwnMove(const Position& pos, Move move, int best) {
     return fromSquare(move) == toSquare(previous) && toSquare(move) == fromSquare(previous);
 }
 
-// Null move is allowed with a rook, a queen or two minor pieces.
-static bool hasNullMoveMaterial(const Position& pos) {
+bool hasNullMoveMaterial(const Position& pos) {
     const std::int32_t* count = pos.pieceCount[pos.side];
     return count[Rook] + count[Queen] > 0 || count[Knight] + count[Bishop] >= 2;
 }

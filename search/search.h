@@ -64,6 +64,10 @@ bool isRepetition(const Position& pos);
 // current ply's list.
 bool hasLegalMove(Position& pos);
 
+// The side to move may pass (null move): it has a rook, a queen or two
+// minor pieces, so that zugzwang is unlikely.
+bool hasNullMoveMaterial(const Position& pos);
+
 // Runs the time and input poll when the node counter says it is due (main
 // search thread only).
 void pollIfDue(Position& pos);

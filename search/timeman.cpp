@@ -85,7 +85,7 @@ TimeBudget planMoveTime(const TimeControl& tc, int me, int gamePlies, bool uci, 
 
 void allocateTime() {
     const bool uci = hasFlag(FlagUci);
-    TimeBudget b = planMoveTime(timeControl, game.side, game.historyPly - game.ply, uci, lastScore, avgLag);
+    TimeBudget b = planMoveTime(timeControl, rootSide, game.historyPly - game.ply, uci, lastScore, avgLag);
     targetTime = b.targetTime;
     panicReserve = b.panicReserve;
     timeControl.moveTimeLimit = b.moveTimeLimit;

@@ -28,8 +28,8 @@ struct TimeBudget {
 TimeBudget planMoveTime(const TimeControl& tc, int me, int gamePlies, bool uci, int lastScore,
                         int averageLag);
 
-// Sets targetTime, panicReserve and timeControl.moveTimeLimit for the game
-// position's side to move.
+// Sets targetTime, panicReserve and timeControl.moveTimeLimit for the side
+// to move at the root of the game position's search (rootSide).
 void allocateTime();
 
 // Start of every search: folds lagEstimate into avgLag (older samples fade
