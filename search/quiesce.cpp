@@ -4,6 +4,7 @@
 #include "board/movegen.h"
 #include "board/see.h"
 #include "eval/evaluate.h"
+#include "search/movepick.h"
 #include "search/search.h"
 #include "search/timeman.h"
 
@@ -12,18 +13,10 @@ int selDepth = 0;
 // Below alpha by more than this (centipawns), pawn captures cannot help.
 constexpr int HopelessMargin = 210;
 
-// Brings the best-scored remaining entry to slot i: every later entry with a
-// greater score is exchanged into it in turn.
+// The best-scored remaining entry, brought to slot i.
 static Move selectNext(Position& pos, int i, int end) {
-    MoveEntry* list = pos.moveList;
-    for (int j = i + 1; j < end; ++j) {
-        if (list[j].score > list[i].score) {
-            MoveEntry t = list[i];
-            list[i] = list[j];
-            list[j] = t;
-        }
-    }
-    return list[i].move;
+    selectBest(pos, i, end);
+    return pos.moveList[i].move;
 }
 
 static void notePly(int ply) {
@@ -137,15 +130,7 @@ static void orderEvasions(Position& pos, int first, int end) {
         PieceCode victim = pos.board[toSquare(m)];
         list[i].score = isEmpty(victim) ? 0 : U32(256 * victim - pos.board[fromSquare(m)] + 256);
     }
-    for (int i = first + 1; i < end; ++i) {
-        MoveEntry entry = list[i];
-        int j = i;
-        while (j > first && list[j - 1].score < entry.score) {
-            list[j] = list[j - 1];
-            --j;
-        }
-        list[j] = entry;
-    }
+    sortMoves(pos, first, end);
 }
 
 static bool listHasLegalMove(Position& pos, int first, int end) {

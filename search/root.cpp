@@ -56,20 +56,6 @@ static int materialBalance(const Position& pos) {
     return pos.nonPawnMaterial[pos.side] - pos.nonPawnMaterial[pos.xside];
 }
 
-// Stable insertion sort of moveList[first, end), greatest score first.
-static void sortMoves(Position& pos, int first, int end) {
-    MoveEntry* list = pos.moveList;
-    for (int i = first + 1; i < end; ++i) {
-        MoveEntry entry = list[i];
-        int j = i;
-        while (j > first && list[j - 1].score < entry.score) {
-            list[j] = list[j - 1];
-            --j;
-        }
-        list[j] = entry;
-    }
-}
-
 // The opponent has just won material and one of our pieces can take back on
 // the square of its last move: such a recapture may be played quickly.
 static int findEasyRecapture(const Position& pos) {
@@ -379,8 +365,8 @@ void runSearch() {
     prepareSearchTables(settings.pruningLevel, pos.side, settings.drawContempt);
 
     pos.ply = 0;
-    std::memset(pos.killers, 0, sizeof pos.killers);
-    for (U32& h : history) h = 256;
+    clearKillers(pos);
+    resetHistory();
     ttNewSearch();
 
     tbMaxPieces = -1;  // no tablebases are installed
@@ -390,16 +376,16 @@ void runSearch() {
 
     searchStartMs = gameClockMs();
     extraTime = 0;
-    if (timeControl.moveTimeLimit != 0 && !pondering) allocateTime();
+    if (timeControl.moveTimeLimit != 0 && !gameControl.pondering) allocateTime();
 
     pos.pvLength[0] = 0;
     savedLine[0] = 0;
 
     easyRecaptureSquare = findEasyRecapture(pos);
-    SearchSnapshot& snapshot = pondering ? ponderSnapshot : searchSnapshot;
+    SearchSnapshot& snapshot = gameControl.pondering ? ponderSnapshot : searchSnapshot;
     snapshot.gamePly = pos.historyPly;
     snapshot.balance = materialBalance(pos);
-    if (pondering) snapshot.lastScore = lastScore;
+    if (gameControl.pondering) snapshot.lastScore = lastScore;
 
     if (settings.multiPv > 1)
         for (MultiPvLine& line : multiPvLines) line.depth = -1;
@@ -453,14 +439,14 @@ void runSearch() {
 
     if (!aborted) {
         endParallelSearch();
-        while ((pondering || analysisMode) && !searchStopped(pos)) pollWhileWaiting();
+        while ((gameControl.pondering || analysisMode) && !searchStopped(pos)) pollWhileWaiting();
         aborted = searchStopped(pos);
         if (!aborted) lastScore = v;
     }
     if (aborted) {
         while (pos.ply > 0) unmakeMove(pos);
         endParallelSearch();
-        if (pondering) {
+        if (gameControl.pondering) {
             pos.pvLength[0] = 0;
             lastScore = ponderSnapshot.lastScore;
         } else if (rootBest < -29999) {

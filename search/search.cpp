@@ -15,11 +15,6 @@ int razorMargin[8] = {45, 45, 95, 145, 195, 245, 15000, 15000};
 int drawScore[2] = {0, 0};
 int tbMaxPieces = -1;
 
-// Picker stages the late-move rules look at.
-constexpr int StageThirdKiller = 6;
-constexpr int StageFourthKiller = 7;
-constexpr int StageQuiet = 8;
-
 constexpr int SplitPV = 0, SplitZW = 1, SplitCheck = 2;
 constexpr int SplitDepth = 12;  // quarter plies: no split below three plies
 
@@ -88,19 +83,6 @@ static bool reversesOwnMove(const Position& pos, Move move, int best) {
 bool hasNullMoveMaterial(const Position& pos) {
     const std::int32_t* count = pos.pieceCount[pos.side];
     return count[Rook] + count[Queen] > 0 || count[Knight] + count[Bishop] >= 2;
-}
-
-static void preparePicker(Position& pos, Move hashMove) {
-    MovePicker& picker = pos.pickers[pos.ply];
-    picker.stage = 1;
-    picker.cursor = pos.firstMove[pos.ply];
-    picker.hashMove = hashMove;
-}
-
-static void prepareSortedPicker(Position& pos) {
-    MovePicker& picker = pos.pickers[pos.ply];
-    picker.stage = 0;
-    picker.cursor = pos.firstMove[pos.ply];
 }
 
 static void fillSplit(Position& pos, int type, int alpha, int beta, int depth, int flags, int best,
@@ -198,7 +180,7 @@ int searchZW(Position& pos, int alpha, int beta, int depth, int flags) {
     int n = 0, late = base;
     int best = NoScore;
     Move bestMove = 0;
-    preparePicker(pos, hashMove);
+    pickerStart(pos, hashMove);
 
     Move move;
     while ((move = nextMove(pos)) != 0) {
@@ -220,11 +202,11 @@ int searchZW(Position& pos, int alpha, int beta, int depth, int flags) {
             v = -searchCheck(pos, -beta, -alpha, depth - 2, flags ^ NodeFlags);
         } else {
             const int stage = pos.pickers[ply].stage;
-            if (n > pruneAfter && stage == StageQuiet && margin - evaluate(pos) < beta) {
+            if (n > pruneAfter && stage == PickQuiets && margin - evaluate(pos) < beta) {
                 unmakeMove(pos);
                 continue;
             }
-            if (depth >= 12 && stage >= StageThirdKiller && stage <= StageQuiet && late >= 5) {
+            if (depth >= 12 && stage >= PickKillers + 2 && stage <= PickQuiets && late >= 5) {
                 int r = 2 * base;
                 if (settings.pruningType == 1) {
                     if (n >= 8 && -(evaluate(pos) + e) < -10) r += 2;
@@ -427,9 +409,9 @@ int searchPV(Position& pos, int alpha, int beta, int depth, int parentEval) {
         genEvasions(pos);
         single = pos.firstMove[ply + 1] - pos.firstMove[ply] == 1;
         orderMoveList(pos, hashMove);
-        prepareSortedPicker(pos);
+        pickerStartSorted(pos);
     } else {
-        preparePicker(pos, hashMove);
+        pickerStart(pos, hashMove);
     }
 
     const Move previous = pos.historyPly > 0 ? pos.undo[pos.historyPly - 1].move : 0;

@@ -136,13 +136,13 @@ void resetPollRate() {
 static bool takePonderHit() {
     const std::uint32_t now = gameClockMs();
     printSearchInfo(0, 0);
-    thinkStart = now;
+    gameControl.thinkStart = now;
     if (timeControl.moveTimeLimit != 0) {
         int s = rootBest != -MateScore ? rootBest : previousIterationScore;
         allocateTime();
         if (s >= -99 && s <= 199 && s > lastScore - 15) extraTime = int((now - searchStartMs) / 10);
     }
-    pondering = 0;
+    gameControl.pondering = 0;
     searchSnapshot = ponderSnapshot;
     if (game.pvLength[0] < 2 || rootMoveNumber != 1) return false;
     if (toSquare(game.pv[0][0]) == easyRecaptureSquare) return true;
@@ -170,8 +170,8 @@ void pollSearch() {
     // The first three plies neither read input nor look at the clock.
     if (iterDepth <= 12 && stopRequest == StopNone) return;
     int t = 0, limit = 0;
-    if (timeControl.moveTimeLimit != 0 && !pondering) {
-        int used = int((gameClockMs() - thinkStart) / 10);
+    if (timeControl.moveTimeLimit != 0 && !gameControl.pondering) {
+        int used = int((gameClockMs() - gameControl.thinkStart) / 10);
         t = used + extraTime;
         limit = timeControl.clock[rootSide] - used < panicReserve ? 0 : timeControl.moveTimeLimit;
     }
@@ -188,12 +188,12 @@ void pollWhileWaiting() {
 bool stopAfterIteration(int v, int scoreChange, int searchedMoves) {
     if (timeControl.baseTime == 0 || analysisMode || settings.multiPv > 1) return false;
     const int me = rootSide;
-    const int t = int((gameClockMs() - thinkStart) / 10) + extraTime;
+    const int t = int((gameClockMs() - gameControl.thinkStart) / 10) + extraTime;
     if (rootFailHigh) stableScore = 0;
 
     if (scoreChange <= -50) {
         stableScore = 0;
-    } else if (!pondering) {
+    } else if (!gameControl.pondering) {
         if (t > targetTime) return true;
         if (t > 7 * targetTime / 8 && !rootFailHigh) return true;
         if (t > 6 * targetTime / 8 && !rootFailHigh && !previousRootFailHigh) return true;
@@ -201,17 +201,17 @@ bool stopAfterIteration(int v, int scoreChange, int searchedMoves) {
     }
 
     if (iterDepth >= 12 && (v > MateBound || v < -MateBound)) return true;
-    if (searchedMoves == 1 && iterDepth >= 12 && !pondering) return true;
+    if (searchedMoves == 1 && iterDepth >= 12 && !gameControl.pondering) return true;
 
     if (easyRecaptureSquare >= 0) {
         if (toSquare(game.pv[0][0]) == easyRecaptureSquare) {
-            if (!pondering && iterDepth >= 24 && (!hasFlag(FlagPonder) || game.pvLength[0] > 1)) return true;
+            if (!gameControl.pondering && iterDepth >= 24 && (!hasFlag(FlagPonder) || game.pvLength[0] > 1)) return true;
         } else {
             easyRecaptureSquare = -1;
         }
     }
 
-    if (lowTime && iterDepth > 8 && !pondering) {
+    if (lowTime && iterDepth > 8 && !gameControl.pondering) {
         if (tbMaxPieces == -2) return true;
         const int myClock = timeControl.clock[me];
         if (myClock < timeControl.clock[me ^ 1] && iterDepth >= 24) {

@@ -9,15 +9,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "board/attacks.h"
 #include "board/notation.h"
 #include "board/position.h"
+#include "common/game_state.h"
 #include "common/settings.h"
-#include "eval/material.h"
-#include "eval/pawn_table.h"
-#include "search/limits.h"
+#include "search/movepick.h"
 #include "search/root.h"
 #include "search/tt.h"
+#include "shell/app.h"
+#include "shell/config.h"
 
 namespace {
 
@@ -33,18 +33,15 @@ constexpr BenchPosition benchPositions[4] = {
     {"r5k1/p4n1p/6p1/3Pp3/2p1P3/1r6/2B3PP/R4R1K b - -", 13},
 };
 
-bool prepareTables() {
-    sideKey = SideKeyValue;
-    buildAttackTables();
-    settings.ttMask = ttMaskForMegabytes(64);
+// The engine's defaults (no configuration file) with one thread and no
+// thinking output.
+bool prepareEngine() {
+    setDefaultSettings();
     settings.threads = 1;
-    settings.multiPv = 1;
-    settings.pruningType = 1;
-    settings.pruningLevel = 0;
-    settings.drawContempt = 0;
-    settings.minEgtbDepth = 3;
-    settings.optionFlags = 0;  // no thinking output
-    return ttAllocate() && allocatePawnTables() && buildMaterialTable();
+    if (!initApp()) return false;
+    buildOrderPst();
+    settings.optionFlags = 0;
+    return true;
 }
 
 unsigned long long perSecond(unsigned long long nodes, std::uint32_t ms) {
@@ -65,10 +62,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s [--depth N]\n", argv[0]);
         return 2;
     }
-    if (!prepareTables()) {
-        std::fprintf(stderr, "ERROR (not enough memory): searchbench\n");
-        return 1;
-    }
+    if (!prepareEngine()) return 1;
 
     unsigned long long totalNodesAll = 0;
     std::uint32_t totalMs = 0;

@@ -3,6 +3,8 @@
 // position record per test.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <initializer_list>
 #include <memory>
 
@@ -12,23 +14,22 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "common/settings.h"
-#include "eval/material.h"
-#include "eval/pawn_table.h"
 #include "search/limits.h"
+#include "search/movepick.h"
 #include "search/root.h"
 #include "search/search.h"
 #include "search/timeman.h"
 #include "search/tt.h"
+#include "shell/app.h"
+#include "shell/config.h"
 
 inline void prepareSearchTests() {
     static bool ready = false;
     if (!ready) {
-        sideKey = SideKeyValue;
-        buildAttackTables();
-        settings.ttMask = ttMaskForMegabytes(8);
-        ttAllocate();
-        allocatePawnTables();
-        buildMaterialTable();
+        setDefaultSettings();
+        ASSERT_EQ(initApp(), 1);
+        ttResize(8);
+        buildOrderPst();
         ready = true;
     }
     settings.optionFlags = FlagUci;
@@ -39,7 +40,7 @@ inline void prepareSearchTests() {
     settings.drawContempt = 0;
     settings.minEgtbDepth = 3;
     analysisMode = 0;
-    pondering = 0;
+    gameControl.pondering = 0;
     stopRequest = StopNone;
     searchMovesText[0] = 0;
     setInputPoll(nullptr);

@@ -331,15 +331,15 @@ TEST_F(SearchTest, PonderHitAndPonderAbort) {
         return true;
     });
     requestToSend = StopPonderHit;
-    pondering = 1;
+    gameControl.pondering = 1;
     SearchResult hit = searchFromScratch(QuietMiddlegame, 3);
-    EXPECT_EQ(pondering, 0);
+    EXPECT_EQ(gameControl.pondering, 0);
     EXPECT_EQ(stopRequest, StopNone);
     EXPECT_GT(game.pvLength[0], 0);
     EXPECT_NE(hit.best, 0u);
 
     requestToSend = StopAbort;
-    pondering = 1;
+    gameControl.pondering = 1;
     lastScore = 0;
     ttClearAll();
     setPositionFromFen(QuietMiddlegame);
@@ -351,7 +351,7 @@ TEST_F(SearchTest, PonderHitAndPonderAbort) {
     EXPECT_EQ(game.pvLength[0], 0);
     EXPECT_EQ(lastScore, scoreBefore);
     EXPECT_EQ(searching, 0);
-    pondering = 0;
+    gameControl.pondering = 0;
 }
 
 // A stop while the third iteration or a later one runs keeps the best line

@@ -19,7 +19,7 @@ protected:
     void TearDown() override {
         game.stopFlag.store(0);
         stopRequest = StopNone;
-        pondering = 0;
+        gameControl.pondering = 0;
         setInputPoll(nullptr);
     }
 };
@@ -133,16 +133,16 @@ TEST_F(TimeTest, PollRateFollowsTheNodeRate) {
 TEST_F(TimeTest, PollEnforcesTheHardLimit) {
     timeControl = clocks(0, 0, 0, 1000, 1000, 50);
     panicReserve = 0;
-    thinkStart = gameClockMs() - 2000;  // 200 cs used of 50
+    gameControl.thinkStart = gameClockMs() - 2000;  // 200 cs used of 50
     iterDepth = 12;
     pollSearch();
     EXPECT_EQ(stopRequest, StopNone);
     EXPECT_FALSE(searchStopped(game));
     iterDepth = 16;
-    pondering = 1;  // no clock while pondering
+    gameControl.pondering = 1;  // no clock while pondering
     pollSearch();
     EXPECT_EQ(stopRequest, StopNone);
-    pondering = 0;
+    gameControl.pondering = 0;
     pollSearch();
     EXPECT_EQ(stopRequest, StopMoveNow);
     EXPECT_TRUE(searchStopped(game));
@@ -151,7 +151,7 @@ TEST_F(TimeTest, PollEnforcesTheHardLimit) {
 TEST_F(TimeTest, PollStopsBelowTheReserve) {
     timeControl = clocks(0, 30000, 0, 400, 1000, 5000);
     panicReserve = 300;
-    thinkStart = gameClockMs() - 1500;  // 150 cs used: 250 left, below the reserve
+    gameControl.thinkStart = gameClockMs() - 1500;  // 150 cs used: 250 left, below the reserve
     iterDepth = 16;
     pollSearch();
     EXPECT_EQ(stopRequest, StopMoveNow);
@@ -181,7 +181,7 @@ TEST_F(TimeTest, PollDispatchesInputOnlyAfterTheThirdPly) {
 
 TEST_F(TimeTest, PonderHitContinuesAsTheRealSearch) {
     timeControl = clocks(0, 30000, 0, 10300, 10000, 30000);
-    pondering = 1;
+    gameControl.pondering = 1;
     stopRequest = StopPonderHit;
     iterDepth = 20;
     rootBest = 20;
@@ -190,7 +190,7 @@ TEST_F(TimeTest, PonderHitContinuesAsTheRealSearch) {
     game.pvLength[0] = 0;                  // no reply known: never an instant move
     ponderSnapshot = {12, -300, 10};
     pollSearch();
-    EXPECT_EQ(pondering, 0);
+    EXPECT_EQ(gameControl.pondering, 0);
     EXPECT_EQ(stopRequest, StopNone);
     EXPECT_FALSE(searchStopped(game));
     EXPECT_EQ(targetTime, 250);
@@ -201,7 +201,7 @@ TEST_F(TimeTest, PonderHitContinuesAsTheRealSearch) {
 
 TEST_F(TimeTest, PonderHitPlaysAtOnceWhenThePonderTimeCoversTheBudget) {
     timeControl = clocks(0, 30000, 0, 10300, 10000, 30000);
-    pondering = 1;
+    gameControl.pondering = 1;
     stopRequest = StopPonderHit;
     iterDepth = 20;
     rootBest = 20;
@@ -214,7 +214,7 @@ TEST_F(TimeTest, PonderHitPlaysAtOnceWhenThePonderTimeCoversTheBudget) {
     game.pv[0][1] = makeMoveWord(52, 36);
     game.pvLength[0] = 2;
     pollSearch();
-    EXPECT_EQ(pondering, 0);
+    EXPECT_EQ(gameControl.pondering, 0);
     EXPECT_EQ(stopRequest, StopMoveNow);
     EXPECT_TRUE(searchStopped(game));
 }
@@ -234,7 +234,7 @@ protected:
         game.pv[0][0] = makeMoveWord(12, 28);
         game.pvLength[0] = 1;
     }
-    void usedCentiseconds(int cs) { thinkStart = gameClockMs() - std::uint32_t(cs) * 10; }
+    void usedCentiseconds(int cs) { gameControl.thinkStart = gameClockMs() - std::uint32_t(cs) * 10; }
 };
 
 TEST_F(StopRuleTest, TimeRules) {
