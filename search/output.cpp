@@ -48,20 +48,19 @@ static int nodesPerSecond(std::uint64_t nodes, std::uint32_t elapsedMs) {
 }
 
 // The generated move of the position with the same identity (squares,
-// promotion, castling) as `move`, or 0. At the root the root list is
-// searched, elsewhere the moves are generated at the current ply.
+// promotion, castling) as `move`, or 0. The moves are generated one ply
+// deeper than the position's own ply, so that the lists in use (the root
+// moves above all) stay as they are.
 static Move playableMove(Position& pos, Move move) {
     const Move identity = move & MoveIdentity;
     if (identity == 0) return 0;
-    int first = pos.firstMove[pos.ply], end = pos.firstMove[pos.ply + 1];
-    if (pos.ply > 0) {
-        genAllOrEvasions(pos);
-        first = pos.firstMove[pos.ply];
-        end = pos.firstMove[pos.ply + 1];
-    }
-    for (int i = first; i < end; ++i)
-        if ((pos.moveList[i].move & MoveIdentity) == identity) return pos.moveList[i].move;
-    return 0;
+    pos.ply++;
+    genAllOrEvasions(pos);
+    Move found = 0;
+    for (int i = pos.firstMove[pos.ply]; i < pos.firstMove[pos.ply + 1] && !found; ++i)
+        if ((pos.moveList[i].move & MoveIdentity) == identity) found = pos.moveList[i].move;
+    pos.ply--;
+    return found;
 }
 
 // The stored move of the position's table entry when it may extend the line:
@@ -82,7 +81,8 @@ static Move tableExtension(const Position& pos, const Move* line, int length) {
 static void appendBestLine(Position& pos, char* text, int* used, int depth, bool uci) {
     Move* line = pos.pv[0];
     int made = 0;
-    while (made < MaxSearchPly) {
+    // Each move is generated one ply deeper than the position it is made in.
+    while (made < MaxSearchPly - 1) {
         if (made == pos.pvLength[0]) {
             if (made >= depth / 4) break;
             Move extension = tableExtension(pos, line, made);

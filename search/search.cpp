@@ -74,7 +74,7 @@ static bool isSeventhRankPawnMove(const Position& pos, Move move) {
 // looked at once a positive score is in hand and at least two reversible
 // plies were played.
 static bool reversesOwnMove(const Position& pos, Move move, int best) {
-    if (best <= 0 || pos.fifty <= 1 || (move & CaptureOrPromotion)) return false;
+    if (best <= 0 || pos.fifty <= 1 || pos.historyPly < 2 || (move & CaptureOrPromotion)) return false;
     Move previous = pos.undo[pos.historyPly - 2].move;
     if (previous & CaptureOrPromotion) return false;
     return fromSquare(move) == toSquare(previous) && toSquare(move) == fromSquare(previous);

@@ -1,11 +1,14 @@
 // Search speed and fingerprint: searches the four benchmark positions to
 // their fixed depths with one thread, each from cleared tables, and prints
 // the nodes, the time and the nodes per second of each and of all. The total
-// node count is the fingerprint of search and evaluation.
+// node count is the fingerprint of search and evaluation. Speeds are given
+// by the wall clock and by the processor time of this process, which a busy
+// machine does not distort.
 //
 //   zarn-searchbench            the depths of the benchmark table
 //   zarn-searchbench --depth N  every position to displayed depth N
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 
@@ -48,6 +51,9 @@ unsigned long long perSecond(unsigned long long nodes, std::uint32_t ms) {
     return nodes * 1000ULL / (ms > 0 ? ms : 1);
 }
 
+// Processor time of this process in milliseconds.
+std::uint32_t processMs() { return std::uint32_t(std::clock() * 1000.0 / CLOCKS_PER_SEC); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,7 +71,7 @@ int main(int argc, char** argv) {
     if (!prepareEngine()) return 1;
 
     unsigned long long totalNodesAll = 0;
-    std::uint32_t totalMs = 0;
+    std::uint32_t totalMs = 0, totalCpuMs = 0;
     for (int i = 0; i < 4; ++i) {
         const BenchPosition& b = benchPositions[i];
         ttClearAll();
@@ -75,18 +81,19 @@ int main(int argc, char** argv) {
         const int depth = fixedDepth ? fixedDepth : b.depth;
         timeControl = TimeControl{0, 0, 0, {0, 0}, 0, depth, 0};
 
-        const std::uint32_t start = gameClockMs();
+        const std::uint32_t start = gameClockMs(), cpuStart = processMs();
         runSearch();
-        const std::uint32_t ms = gameClockMs() - start;
+        const std::uint32_t ms = gameClockMs() - start, cpuMs = processMs() - cpuStart;
         const unsigned long long nodes = totalNodes;
         totalNodesAll += nodes;
         totalMs += ms;
-        std::printf("Position %d: depth %2d  best %s  score %6d  nodes %11llu  time %7u ms  nps %9llu\n", i + 1,
-                    depth, game.pvLength[0] > 0 ? moveToCoord(game.pv[0][0]) : "none", lastScore, nodes,
-                    unsigned(ms), perSecond(nodes, ms));
+        totalCpuMs += cpuMs;
+        std::printf("Position %d: depth %2d  best %-5s  score %6d  nodes %10llu  time %6u ms  nps %8llu  cpu %6u ms  nps %8llu\n",
+                    i + 1, depth, game.pvLength[0] > 0 ? moveToCoord(game.pv[0][0]) : "none", lastScore, nodes,
+                    unsigned(ms), perSecond(nodes, ms), unsigned(cpuMs), perSecond(nodes, cpuMs));
         std::fflush(stdout);
     }
-    std::printf("Total: nodes %llu  time %u ms  nps %llu\n", totalNodesAll, unsigned(totalMs),
-                perSecond(totalNodesAll, totalMs));
+    std::printf("Total: nodes %llu  time %u ms  nps %llu  cpu %u ms  nps %llu\n", totalNodesAll, unsigned(totalMs),
+                perSecond(totalNodesAll, totalMs), unsigned(totalCpuMs), perSecond(totalNodesAll, totalCpuMs));
     return 0;
 }

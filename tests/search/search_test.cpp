@@ -276,15 +276,15 @@ TEST_F(SearchTest, FixedDepthSearchIsDeterministic) {
 }
 
 TEST_F(SearchTest, SearchMovesRestrictTheRoot) {
-    std::strcpy(searchMovesText, "a2a3");
+    std::strcpy(searchMovesText, "h2h3");
     SearchResult r = searchFromScratch(QuietMiddlegame, 2);
-    EXPECT_EQ(std::string(moveToCoord(r.best)), "a2a3");
+    EXPECT_EQ(std::string(moveToCoord(r.best)), "h2h3");
     EXPECT_EQ(movesToSearch, 1);
-    std::strcpy(searchMovesText, "h2h3 b2b4");
+    std::strcpy(searchMovesText, "g2g3 b2b4 a3a4");
     r = searchFromScratch(QuietMiddlegame, 2);
     std::string best = moveToCoord(r.best);
-    EXPECT_TRUE(best == "h2h3" || best == "b2b4") << best;
-    EXPECT_EQ(movesToSearch, 2);
+    EXPECT_TRUE(best == "g2g3" || best == "b2b4" || best == "a3a4") << best;
+    EXPECT_EQ(movesToSearch, 3);
 }
 
 TEST_F(SearchTest, RootWithoutMovesEndsAtOnce) {

@@ -310,6 +310,7 @@ TEST_F(StopRuleTest, ShortOfTime) {
     usedCentiseconds(5);
     EXPECT_FALSE(stopAfterIteration(0, 0, 20));
     timeControl.clock[White] = 1000;
+    timeControl.clock[Black] = 2000;
     usedCentiseconds(200);                     // 2 x (1000 / 10) = 200
     EXPECT_TRUE(stopAfterIteration(0, 0, 20));
     lastScore = 100;                           // falling score with time to spare: go on
