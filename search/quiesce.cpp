@@ -13,10 +13,38 @@ int selDepth = 0;
 // Below alpha by more than this (centipawns), pawn captures cannot help.
 constexpr int HopelessMargin = 210;
 
-// The best-scored remaining entry, brought to slot i.
-static Move selectNext(Position& pos, int i, int end) {
-    selectBest(pos, i, end);
-    return pos.moveList[i].move;
+// Makes the move and searches the child, with the depth for a child in
+// check or the other one. Raises best and alpha; true on a cutoff (best is
+// then the cutoff score). An illegal move changes nothing.
+static bool searchChild(Position& pos, Move move, int checkedDepth, int quietDepth, int& alpha, int beta,
+                        int& best) {
+    if (!makeMove(pos, move)) return false;
+    const int v = inCheck(pos) ? -quiesceEvasions(pos, -beta, -alpha, checkedDepth)
+                               : -quiesce(pos, -beta, -alpha, quietDepth);
+    unmakeMove(pos);
+    if (v <= best) return false;
+    best = v;
+    if (v <= alpha) return false;
+    if (v >= beta) return true;
+    alpha = v;
+    return false;
+}
+
+// The current ply's captures or checks, best score first. A move that loses
+// material is tried only while qdepth >= unsafeFrom, and costs its child 4
+// (a safe one 1) of qdepth. True on a cutoff; returns early when stopped.
+static bool searchNoisyMoves(Position& pos, int qdepth, int unsafeFrom, int& alpha, int beta, int& best) {
+    const int end = pos.firstMove[pos.ply + 1];
+    for (int i = pos.firstMove[pos.ply]; i < end; ++i) {
+        selectBest(pos, i, end);
+        const Move move = pos.moveList[i].move;
+        const bool safe = seeNotLosing(pos, move) != 0;
+        if (searchStopped(pos)) return false;
+        if (!safe && qdepth <= unsafeFrom) continue;
+        const int childDepth = qdepth - (safe ? 1 : 4);
+        if (searchChild(pos, move, childDepth, childDepth, alpha, beta, best)) return true;
+    }
+    return false;
 }
 
 static void notePly(int ply) {
@@ -40,14 +68,8 @@ int quiesce(Position& pos, int alpha, int beta, int qdepth) {
     pos.nodes++;
 
     // Not in check: no mate before ply + 2.
-    if (ply - 29998 > alpha) {
-        if (ply - 29998 >= beta) return ply - 29998;
-        alpha = ply - 29998;
-    }
-    if (29999 - ply < beta) {
-        if (29999 - ply <= alpha) return 29999 - ply;
-        beta = 29999 - ply;
-    }
+    int bound;
+    if (mateDistanceCut(matedAt(ply + 2), ply, alpha, beta, &bound)) return bound;
     notePly(ply);
     if (ply >= MaxSearchPly) return 0;
 
@@ -68,25 +90,8 @@ int quiesce(Position& pos, int alpha, int beta, int qdepth) {
         genPieceCaptures(pos);
     }
 
-    int end = pos.firstMove[ply + 1];
-    for (int i = pos.firstMove[ply]; i < end; ++i) {
-        Move move = selectNext(pos, i, end);
-        const bool safe = seeNotLosing(pos, move) != 0;
-        if (searchStopped(pos)) return 0;
-        if (qdepth <= 1 && !safe) continue;
-        if (!makeMove(pos, move)) continue;
-        const int childDepth = qdepth - (safe ? 1 : 4);
-        int v = inCheck(pos) ? -quiesceEvasions(pos, -beta, -alpha, childDepth)
-                             : -quiesce(pos, -beta, -alpha, childDepth);
-        unmakeMove(pos);
-        if (v > best) {
-            best = v;
-            if (v > alpha) {
-                if (v >= beta) return v;
-                alpha = v;
-            }
-        }
-    }
+    if (searchNoisyMoves(pos, qdepth, 1, alpha, beta, best)) return best;
+    if (searchStopped(pos)) return 0;
 
     if (qdepth >= 0 && best < beta) {
         if (full)
@@ -96,26 +101,9 @@ int quiesce(Position& pos, int alpha, int beta, int qdepth) {
         // The check generators leave the score field alone: start from equal
         // scores so that the order is the generation order, whatever the
         // slots held before.
-        end = pos.firstMove[ply + 1];
-        for (int i = pos.firstMove[ply]; i < end; ++i) pos.moveList[i].score = 0;
-        for (int i = pos.firstMove[ply]; i < end; ++i) {
-            Move move = selectNext(pos, i, end);
-            const bool safe = seeNotLosing(pos, move) != 0;
-            if (searchStopped(pos)) return 0;
-            if (qdepth <= 4 && !safe) continue;
-            if (!makeMove(pos, move)) continue;
-            const int childDepth = qdepth - (safe ? 1 : 4);
-            int v = inCheck(pos) ? -quiesceEvasions(pos, -beta, -alpha, childDepth)
-                                 : -quiesce(pos, -beta, -alpha, childDepth);
-            unmakeMove(pos);
-            if (v > best) {
-                best = v;
-                if (v > alpha) {
-                    if (v >= beta) return v;
-                    alpha = v;
-                }
-            }
-        }
+        for (int i = pos.firstMove[ply]; i < pos.firstMove[ply + 1]; ++i) pos.moveList[i].score = 0;
+        if (searchNoisyMoves(pos, qdepth, 4, alpha, beta, best)) return best;
+        if (searchStopped(pos)) return 0;
     }
     return best;
 }
@@ -133,16 +121,6 @@ static void orderEvasions(Position& pos, int first, int end) {
     sortMoves(pos, first, end);
 }
 
-static bool listHasLegalMove(Position& pos, int first, int end) {
-    for (int i = first; i < end; ++i) {
-        if (makeMove(pos, pos.moveList[i].move)) {
-            unmakeMove(pos);
-            return true;
-        }
-    }
-    return false;
-}
-
 int quiesceEvasions(Position& pos, int alpha, int beta, int qdepth) {
     pos.nodes++;
     if (pos.threadNumber == 0 && (pos.nodes & pollMask) == 0) {
@@ -154,14 +132,8 @@ int quiesceEvasions(Position& pos, int alpha, int beta, int qdepth) {
     if (pos.fifty > 3 && isRepetition(pos)) return 0;
 
     // In check: mate is possible right here.
-    if (ply - MateScore > alpha) {
-        if (ply - MateScore >= beta) return ply - MateScore;
-        alpha = ply - MateScore;
-    }
-    if (29999 - ply < beta) {
-        if (29999 - ply <= alpha) return 29999 - ply;
-        beta = 29999 - ply;
-    }
+    int bound;
+    if (mateDistanceCut(matedAt(ply), ply, alpha, beta, &bound)) return bound;
     notePly(ply);
     if (ply >= MaxSearchPly) return 0;
     if (!hasMoveListRoom(pos)) return evaluate(pos);
@@ -174,21 +146,12 @@ int quiesceEvasions(Position& pos, int alpha, int beta, int qdepth) {
     if (pos.fifty == 100 && listHasLegalMove(pos, first, end)) return 0;
 
     orderEvasions(pos, first, end);
-    int best = ply - MateScore;
+    int best = matedAt(ply);
     const bool only = end - first == 1;
     for (int i = first; i < end; ++i) {
         if (searchStopped(pos)) return 0;
-        if (!makeMove(pos, pos.moveList[i].move)) continue;
-        int v = inCheck(pos) ? -quiesceEvasions(pos, -beta, -alpha, qdepth - 1)
-                             : -quiesce(pos, -beta, -alpha, only ? qdepth - 1 : qdepth - 4);
-        unmakeMove(pos);
-        if (v > best) {
-            best = v;
-            if (v > alpha) {
-                if (v >= beta) return v;
-                alpha = v;
-            }
-        }
+        if (searchChild(pos, pos.moveList[i].move, qdepth - 1, only ? qdepth - 1 : qdepth - 4, alpha, beta, best))
+            return best;
     }
     return best;
 }

@@ -37,15 +37,19 @@ bool isRepetition(const Position& pos) {
     return false;
 }
 
-bool hasLegalMove(Position& pos) {
-    genAllOrEvasions(pos);
-    for (int i = pos.firstMove[pos.ply]; i < pos.firstMove[pos.ply + 1]; ++i) {
+bool listHasLegalMove(Position& pos, int first, int end) {
+    for (int i = first; i < end; ++i) {
         if (makeMove(pos, pos.moveList[i].move)) {
             unmakeMove(pos);
             return true;
         }
     }
     return false;
+}
+
+bool hasLegalMove(Position& pos) {
+    genAllOrEvasions(pos);
+    return listHasLegalMove(pos, pos.firstMove[pos.ply], pos.firstMove[pos.ply + 1]);
 }
 
 void pollIfDue(Position& pos) {
@@ -62,6 +66,17 @@ static void extendPv(Position& pos, Move move) {
     pos.pv[ply][ply] = move;
     for (int i = ply + 1; i < childLength; ++i) pos.pv[ply][i] = pos.pv[ply + 1][i];
     pos.pvLength[ply] = childLength > ply + 1 ? childLength : ply + 1;
+}
+
+// A zero-window node's result for a move: raises best, and on a fail high
+// takes the move and the child's line as the node's principal variation.
+static bool failsHigh(Position& pos, Move move, int v, int beta, int& best, Move& bestMove) {
+    if (v <= best) return false;
+    best = v;
+    if (v < beta) return false;
+    extendPv(pos, move);
+    bestMove = move;
+    return true;
 }
 
 static bool isSeventhRankPawnMove(const Position& pos, Move move) {
@@ -85,27 +100,26 @@ bool hasNullMoveMaterial(const Position& pos) {
     return count[Rook] + count[Queen] > 0 || count[Knight] + count[Bishop] >= 2;
 }
 
-static void fillSplit(Position& pos, int type, int alpha, int beta, int depth, int flags, int best,
-                      int eval, int count, int extra, int base) {
-    SplitState& s = pos.split;
-    s.nodeType = type;
-    s.depth = depth;
-    s.alpha = alpha;
-    s.beta = beta;
-    s.flags = flags;
-    s.best = best;
-    s.bestMove = 0;
-    s.eval = eval;
-    s.count = count;
-    s.extra = extra;
-    s.base = base;
+enum class SplitResult { NotSplit, Split, Stopped };
+
+// Split points are offered at three plies and more while a thread is idle.
+static bool splitWanted(int depth) {
+    return depth >= SplitDepth && idleCount.load(std::memory_order_relaxed) > 0;
 }
 
-// A split returned: poll once more (main thread) and report whether the
-// search was stopped meanwhile.
-static bool stoppedAfterSplit(Position& pos) {
+// Hands the node's remaining moves to idle threads. After a split the node
+// takes the merged best score and, when it beats the node's alpha, its move;
+// the main thread polls once more before the node goes on.
+static SplitResult offerSplit(Position& pos, const SplitState& state, int& best, Move& bestMove) {
+    pos.split = state;
+    if (!split(pos)) return SplitResult::NotSplit;
     if (pos.threadNumber == 0 && !searchStopped(pos)) pollSearch();
-    return searchStopped(pos);
+    if (searchStopped(pos)) return SplitResult::Stopped;
+    if (pos.split.best > best) {
+        best = pos.split.best;
+        if (best > state.alpha) bestMove = Move(pos.split.bestMove);
+    }
+    return SplitResult::Split;
 }
 
 int searchZW(Position& pos, int alpha, int beta, int depth, int flags) {
@@ -121,8 +135,8 @@ int searchZW(Position& pos, int alpha, int beta, int depth, int flags) {
     pos.nodes++;
 
     // Not in check: the side cannot be mated before ply + 2.
-    if (ply - 29998 > alpha) return ply - 29998;
-    if (29999 - ply < beta) return 29999 - ply;
+    int bound;
+    if (mateDistanceCut(matedAt(ply + 2), ply, alpha, beta, &bound)) return bound;
     if (ply >= MaxSearchPly) return 0;
     if (!hasMoveListRoom(pos)) return evaluate(pos);
 
@@ -234,26 +248,14 @@ int searchZW(Position& pos, int alpha, int beta, int depth, int flags) {
         n++;
         late++;
 
-        if (v > best) {
-            best = v;
-            if (v >= beta) {
-                extendPv(pos, move);
-                bestMove = move;
-                break;
-            }
-        }
+        if (failsHigh(pos, move, v, beta, best, bestMove)) break;
 
         flags &= ~AllowIID;
-        if (depth >= SplitDepth && idleCount.load(std::memory_order_relaxed) > 0) {
-            fillSplit(pos, SplitZW, alpha, beta, depth, flags, best, e, n, margin, base);
-            if (split(pos)) {
-                if (stoppedAfterSplit(pos)) return 0;
-                if (pos.split.best > best) {
-                    best = pos.split.best;
-                    if (best >= beta) bestMove = Move(pos.split.bestMove);
-                }
-                break;
-            }
+        if (splitWanted(depth)) {
+            SplitState state = {SplitZW, depth, alpha, beta, flags, best, 0, e, n, margin, base};
+            SplitResult r = offerSplit(pos, state, best, bestMove);
+            if (r == SplitResult::Stopped) return 0;
+            if (r == SplitResult::Split) break;
         }
     }
 
@@ -278,13 +280,13 @@ int searchCheck(Position& pos, int alpha, int beta, int depth, int flags) {
     pollIfDue(pos);
     if (searchStopped(pos)) return 0;
     if (pos.fifty >= 100) {
-        if (pos.fifty == 100 && !hasLegalMove(pos)) return ply - MateScore;
+        if (pos.fifty == 100 && !hasLegalMove(pos)) return matedAt(ply);
         return 0;
     }
     if (isRepetition(pos)) return 0;
 
-    if (ply - MateScore > alpha) return ply - MateScore;
-    if (29999 - ply < beta) return 29999 - ply;
+    int bound;
+    if (mateDistanceCut(matedAt(ply), ply, alpha, beta, &bound)) return bound;
     if (ply >= MaxSearchPly) return 0;
     if (!hasMoveListRoom(pos)) return evaluate(pos);
 
@@ -298,7 +300,7 @@ int searchCheck(Position& pos, int alpha, int beta, int depth, int flags) {
     const bool single = end - first == 1 && (flags & CutNode);
     orderMoveList(pos, hashMove);
 
-    int best = ply - MateScore;
+    int best = matedAt(ply);
     Move bestMove = 0;
     int n = 0;
     for (int i = first; i < end; ++i) {
@@ -336,26 +338,14 @@ int searchCheck(Position& pos, int alpha, int beta, int depth, int flags) {
         if (searchStopped(pos)) return 0;
         n++;
 
-        if (v > best) {
-            best = v;
-            if (v >= beta) {
-                extendPv(pos, move);
-                bestMove = move;
-                break;
-            }
-        }
+        if (failsHigh(pos, move, v, beta, best, bestMove)) break;
 
         flags &= ~AllowIID;
-        if (depth >= SplitDepth && idleCount.load(std::memory_order_relaxed) > 0) {
-            fillSplit(pos, SplitCheck, alpha, beta, depth, flags, best, 0, n, i + 1, 0);
-            if (split(pos)) {
-                if (stoppedAfterSplit(pos)) return 0;
-                if (pos.split.best > best) {
-                    best = pos.split.best;
-                    if (best >= beta) bestMove = Move(pos.split.bestMove);
-                }
-                break;
-            }
+        if (splitWanted(depth)) {
+            SplitState state = {SplitCheck, depth, alpha, beta, flags, best, 0, 0, n, i + 1, 0};
+            SplitResult r = offerSplit(pos, state, best, bestMove);
+            if (r == SplitResult::Stopped) return 0;
+            if (r == SplitResult::Split) break;
         }
     }
 
@@ -371,7 +361,7 @@ int searchPV(Position& pos, int alpha, int beta, int depth, int parentEval) {
     pos.pvLength[ply] = ply;
     const bool checked = inCheck(pos);
     if (pos.fifty >= 100) {
-        if (pos.fifty == 100 && checked && !hasLegalMove(pos)) return ply - MateScore;
+        if (pos.fifty == 100 && checked && !hasLegalMove(pos)) return matedAt(ply);
         return drawScore[pos.side];
     }
     if (isRepetition(pos)) {
@@ -382,16 +372,8 @@ int searchPV(Position& pos, int alpha, int beta, int depth, int parentEval) {
     pollIfDue(pos);
     if (searchStopped(pos)) return 0;
 
-    const int lower = checked ? ply - MateScore : ply - 29998;
-    if (lower > alpha) {
-        if (lower >= beta) return lower;
-        alpha = lower;
-    }
-    const int upper = 29999 - ply;
-    if (upper < beta) {
-        if (upper <= alpha) return upper;
-        beta = upper;
-    }
+    int bound;
+    if (mateDistanceCut(checked ? matedAt(ply) : matedAt(ply + 2), ply, alpha, beta, &bound)) return bound;
     if (ply >= MaxSearchPly) return drawScore[pos.side];
     if (!hasMoveListRoom(pos)) return evaluate(pos);
 
@@ -463,20 +445,15 @@ int searchPV(Position& pos, int alpha, int beta, int depth, int parentEval) {
             }
         }
 
-        if (depth >= SplitDepth && idleCount.load(std::memory_order_relaxed) > 0) {
-            fillSplit(pos, SplitPV, alpha, beta, depth, 0, best, e, parentEval, int(previous), 0);
-            if (split(pos)) {
-                if (stoppedAfterSplit(pos)) return 0;
-                if (pos.split.best > best) {
-                    best = pos.split.best;
-                    if (best > alpha) bestMove = Move(pos.split.bestMove);
-                }
-                break;
-            }
+        if (splitWanted(depth)) {
+            SplitState state = {SplitPV, depth, alpha, beta, 0, best, 0, e, parentEval, int(previous), 0};
+            SplitResult r = offerSplit(pos, state, best, bestMove);
+            if (r == SplitResult::Stopped) return 0;
+            if (r == SplitResult::Split) break;
         }
     }
 
-    if (best == NoScore) return checked ? ply - MateScore : drawScore[pos.side];
+    if (best == NoScore) return checked ? matedAt(ply) : drawScore[pos.side];
 
     const int s = storedScore(best, ply);
     if (best >= beta)

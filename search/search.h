@@ -20,6 +20,9 @@ constexpr int NoScore = -31000;    // best score before any move was searched
 constexpr int MaxSearchPly = 62;   // nodes at this ply or deeper score a draw
 constexpr int OnePly = 4;          // depths are in quarter plies
 
+// Score of the side to move when it is mated at `ply`.
+constexpr int matedAt(int ply) { return ply - MateScore; }
+
 // Zero-window node flags.
 constexpr int CutNode = 4;    // the node is expected to fail high
 constexpr int AllowIID = 8;   // internal iterative deepening may run here
@@ -63,6 +66,32 @@ bool isRepetition(const Position& pos);
 // True when the side to move has at least one legal move. Generates into the
 // current ply's list.
 bool hasLegalMove(Position& pos);
+// True when one of moveList[first, end) can be made in the position.
+bool listHasLegalMove(Position& pos, int first, int end);
+
+// Narrows the window to the scores a node at `ply` can reach: no lower than
+// `lowest` (matedAt(ply) when the side may be mated here, matedAt(ply + 2)
+// when it is not in check) and no higher than 29999 - ply (mate given on
+// the next ply). True when that decides
+// the node; *score is then its result.
+inline bool mateDistanceCut(int lowest, int ply, int& alpha, int& beta, int* score) {
+    if (lowest > alpha) {
+        if (lowest >= beta) {
+            *score = lowest;
+            return true;
+        }
+        alpha = lowest;
+    }
+    const int highest = 29999 - ply;
+    if (highest < beta) {
+        if (highest <= alpha) {
+            *score = highest;
+            return true;
+        }
+        beta = highest;
+    }
+    return false;
+}
 
 // The side to move may pass (null move): it has a rook, a queen or two
 // minor pieces, so that zugzwang is unlikely.

@@ -179,37 +179,39 @@ TEST_F(TimeTest, PollDispatchesInputOnlyAfterTheThirdPly) {
     EXPECT_EQ(calls, 1);
 }
 
-TEST_F(TimeTest, PonderHitContinuesAsTheRealSearch) {
-    timeControl = clocks(0, 30000, 0, 10300, 10000, 30000);
-    gameControl.pondering = 1;
-    stopRequest = StopPonderHit;
-    iterDepth = 20;
-    rootBest = 20;
-    lastScore = 10;
-    searchStartMs = gameClockMs() - 50000;  // pondered 50 s, far beyond the budget
-    game.pvLength[0] = 0;                  // no reply known: never an instant move
-    ponderSnapshot = {12, -300, 10};
+// The expected move arrives after 50 s of pondering on the first root move
+// with a level score; sudden death, 100 s left of which 250 cs are planned.
+class PonderHitTest : public TimeTest {
+protected:
+    void SetUp() override {
+        TimeTest::SetUp();
+        timeControl = clocks(0, 30000, 0, 10300, 10000, 30000);
+        gameControl.pondering = 1;
+        stopRequest = StopPonderHit;
+        iterDepth = 20;
+        rootBest = 20;
+        lastScore = 10;
+        rootMoveNumber = 1;
+        rootFailHigh = previousRootFailHigh = 0;
+        easyRecaptureSquare = -1;
+        searchStartMs = gameClockMs() - 50000;
+        ponderSnapshot = {12, -300, 10};
+    }
+};
+
+TEST_F(PonderHitTest, ContinuesAsTheRealSearch) {
+    game.pvLength[0] = 0;  // no reply known: never an instant move
     pollSearch();
     EXPECT_EQ(gameControl.pondering, 0);
     EXPECT_EQ(stopRequest, StopNone);
     EXPECT_FALSE(searchStopped(game));
     EXPECT_EQ(targetTime, 250);
-    EXPECT_GE(extraTime, 5000);
+    EXPECT_GE(extraTime, 5000);  // the pondering counts against this move
     EXPECT_EQ(searchSnapshot.gamePly, 12);
     EXPECT_EQ(searchSnapshot.balance, -300);
 }
 
-TEST_F(TimeTest, PonderHitPlaysAtOnceWhenThePonderTimeCoversTheBudget) {
-    timeControl = clocks(0, 30000, 0, 10300, 10000, 30000);
-    gameControl.pondering = 1;
-    stopRequest = StopPonderHit;
-    iterDepth = 20;
-    rootBest = 20;
-    lastScore = 10;
-    rootMoveNumber = 1;
-    rootFailHigh = previousRootFailHigh = 0;
-    easyRecaptureSquare = -1;
-    searchStartMs = gameClockMs() - 50000;
+TEST_F(PonderHitTest, PlaysAtOnceWhenThePonderTimeCoversTheBudget) {
     game.pv[0][0] = makeMoveWord(12, 28);
     game.pv[0][1] = makeMoveWord(52, 36);
     game.pvLength[0] = 2;
@@ -217,6 +219,16 @@ TEST_F(TimeTest, PonderHitPlaysAtOnceWhenThePonderTimeCoversTheBudget) {
     EXPECT_EQ(gameControl.pondering, 0);
     EXPECT_EQ(stopRequest, StopMoveNow);
     EXPECT_TRUE(searchStopped(game));
+}
+
+TEST_F(PonderHitTest, AFailHighKeepsTheSearchGoing) {
+    game.pv[0][0] = makeMoveWord(12, 28);
+    game.pv[0][1] = makeMoveWord(52, 36);
+    game.pvLength[0] = 2;
+    previousRootFailHigh = 1;
+    pollSearch();
+    EXPECT_EQ(stopRequest, StopNone);
+    EXPECT_FALSE(searchStopped(game));
 }
 
 class StopRuleTest : public TimeTest {
