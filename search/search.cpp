@@ -56,9 +56,6 @@ void pollIfDue(Position& pos) {
     if (pos.threadNumber == 0 && (pos.nodes & pollMask) == 0) pollSearch();
 }
 
-// Stores a node result in stored (mate-distance) form.
-static int storedScore(int score, int ply) { return ttScoreToStore(score, ply); }
-
 // The node's principal variation becomes the move followed by the child's.
 static void extendPv(Position& pos, Move move) {
     int ply = pos.ply;
@@ -175,7 +172,7 @@ int searchZW(Position& pos, int alpha, int beta, int depth, int flags) {
         unmakeMove(pos);
         if (searchStopped(pos)) return 0;
         if (v >= beta) {
-            ttStoreLower(pos, depth, 0, storedScore(v, ply));
+            ttStoreLower(pos, depth, 0, ttScoreToStore(v, ply));
             return v;
         }
     }
@@ -262,9 +259,9 @@ int searchZW(Position& pos, int alpha, int beta, int depth, int flags) {
     if (best == NoScore) return 0;  // no legal move: stalemate
 
     if (bestMove == 0) {
-        ttStoreUpper(pos, depth, storedScore(best, ply));
+        ttStoreUpper(pos, depth, ttScoreToStore(best, ply));
     } else {
-        ttStoreLower(pos, depth, bestMove, storedScore(best, ply));
+        ttStoreLower(pos, depth, bestMove, ttScoreToStore(best, ply));
         if (!(bestMove & CaptureOrPromotion)) {
             historyUpdate(pos, bestMove, depth);
             killerUpdate(pos, bestMove);
@@ -350,9 +347,9 @@ int searchCheck(Position& pos, int alpha, int beta, int depth, int flags) {
     }
 
     if (bestMove == 0)
-        ttStoreUpper(pos, depth, storedScore(best, ply));
+        ttStoreUpper(pos, depth, ttScoreToStore(best, ply));
     else
-        ttStoreLower(pos, depth, bestMove, storedScore(best, ply));
+        ttStoreLower(pos, depth, bestMove, ttScoreToStore(best, ply));
     return best;
 }
 
@@ -455,7 +452,7 @@ int searchPV(Position& pos, int alpha, int beta, int depth, int parentEval) {
 
     if (best == NoScore) return checked ? matedAt(ply) : drawScore[pos.side];
 
-    const int s = storedScore(best, ply);
+    const int s = ttScoreToStore(best, ply);
     if (best >= beta)
         ttStoreLower(pos, depth, bestMove, s);
     else if (bestMove != 0)
