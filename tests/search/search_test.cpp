@@ -374,4 +374,20 @@ TEST_F(SearchTest, MoveNowKeepsTheLastCompletedLine) {
     EXPECT_LT(iterDepth, 4 * 10 + 8);
 }
 
+// Fixed time per move: the poll's hard limit ends the search with the line
+// of the last completed (or partly searched) iteration.
+TEST_F(SearchTest, FixedTimeEndsByTheHardLimit) {
+    ttClearAll();
+    setPositionFromFen(QuietMiddlegame);
+    timeControl = TimeControl{0, 0, 0, {20, 20}, 20, 60, 0};
+    gameControl.thinkStart = gameClockMs();
+    runSearch();
+    EXPECT_EQ(stopRequest, StopMoveNow);
+    EXPECT_LT(iterDepth, 4 * 60 + 8);
+    EXPECT_GT(iterDepth, 12);
+    EXPECT_EQ(game.ply, 0);
+    EXPECT_TRUE(lineIsLegal(game, game.pv[0], game.pvLength[0]));
+    EXPECT_GT(game.pvLength[0], 0);
+}
+
 }  // namespace
