@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "search/quiesce.h"
@@ -34,6 +35,19 @@ protected:
         }
         pos.pvLength[0] = n;
     }
+    // The line with the digits after each label replaced by "#": elapsed
+    // time and speed vary from run to run.
+    static std::string masked(std::string line, std::initializer_list<const char*> labels) {
+        for (const char* label : labels) {
+            std::size_t at = line.find(label);
+            if (at == std::string::npos) continue;
+            at += std::strlen(label);
+            std::size_t end = at;
+            while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
+            line.replace(at, end - at, "#");
+        }
+        return line;
+    }
     static std::string printed(int depth, int score) {
         testing::internal::CaptureStdout();
         printSearchInfo(depth, score);
@@ -59,9 +73,8 @@ TEST_F(OutputTest, UciThinkingLine) {
     settings.optionFlags = FlagUci | FlagPost;
     setLine({"e2e4", "e7e5", "g1f3"});
     std::string out = printed(12, 31);
-    EXPECT_TRUE(std::regex_match(out, std::regex("info score cp 31 depth 3 seldepth 5 time \\d+ nodes 12345 nps \\d+ "
-                                                 "tbhits 0 pv e2e4 e7e5 g1f3\n")))
-        << out;
+    EXPECT_EQ(masked(out, {" time ", " nps "}),
+              "info score cp 31 depth 3 seldepth 5 time # nodes 12345 nps # tbhits 0 pv e2e4 e7e5 g1f3\n");
     out = printed(12, 29997);
     EXPECT_NE(out.find("info score mate 2 depth 3 "), std::string::npos) << out;
 }
@@ -70,7 +83,10 @@ TEST_F(OutputTest, XboardThinkingLineInSanWithChecks) {
     settings.optionFlags = FlagXboard | FlagPost;
     setLine({"e2e4", "e7e5", "g1f3"});
     std::string out = printed(12, 31);
-    EXPECT_TRUE(std::regex_match(out, std::regex(" 3    31 +\\d+ 12345   e4 e5 Nf3\n"))) << out;
+    // Depth, score, centiseconds (six wide), nodes, two blanks, the moves.
+    ASSERT_EQ(out.size(), std::string(" 3    31      0 12345   e4 e5 Nf3\n").size()) << out;
+    EXPECT_EQ(out.substr(0, 9), " 3    31 ") << out;
+    EXPECT_EQ(out.substr(15), " 12345   e4 e5 Nf3\n") << out;
     setPositionFromFen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
     setLine({"a1a8"});
     out = printed(4, 500);
@@ -124,8 +140,7 @@ TEST_F(OutputTest, EmptyLinePrintsTheHeaderAlone) {
     settings.optionFlags = FlagUci | FlagPost;
     game.pvLength[0] = 0;
     std::string out = printed(8, 5);
-    EXPECT_TRUE(std::regex_match(out, std::regex("info score cp 5 depth 2 seldepth 5 time \\d+ nodes 12345 nps \\d+ tbhits 0 pv\n")))
-        << out;
+    EXPECT_EQ(masked(out, {" time ", " nps "}), "info score cp 5 depth 2 seldepth 5 time # nodes 12345 nps # tbhits 0 pv\n");
 }
 
 TEST_F(OutputTest, ProgressLines) {
