@@ -86,12 +86,13 @@ static void generateRootMoves(Position& pos) {
     }
     orderMoveList(pos, 0);
 
+    // The stored move of the root goes first; the moves before it shift down.
     const TransEntry* entry = ttFindRootEntry(pos);
+    const Move hash = entry ? ttEntryMove(*entry) & MoveIdentity : 0;
     const int first = pos.firstMove[0], end = pos.firstMove[1];
-    if (entry && end > first) {
-        Move hash = ttEntryMove(*entry) & MoveIdentity;
+    if (hash != 0) {
         for (int i = first; i < end; ++i) {
-            if ((pos.moveList[i].move & MoveIdentity) != hash || hash == 0) continue;
+            if ((pos.moveList[i].move & MoveIdentity) != hash) continue;
             MoveEntry found = pos.moveList[i];
             for (int j = i; j > first; --j) pos.moveList[j] = pos.moveList[j - 1];
             pos.moveList[first] = found;
@@ -145,13 +146,13 @@ static void showCurrentMove(int number) {
 // Puts a root move that failed high at its display number, so that the
 // current-move line names it.
 static void moveIntoDisplaySlot(Move move, int number) {
-    if (number < 1 || number > 256) return;
-    for (int i = 0; i < 256 && displayList[i]; ++i) {
+    int count = 0;
+    while (displayList[count]) ++count;
+    if (number < 1 || number > count) return;
+    for (int i = 0; i < count; ++i) {
         if (displayList[i] != move) continue;
-        if (i >= number - 1 && displayList[number - 1] == 0) return;
-        Move t = displayList[number - 1];
+        displayList[i] = displayList[number - 1];
         displayList[number - 1] = move;
-        displayList[i] = t;
         return;
     }
 }
@@ -215,11 +216,12 @@ static void insertMultiPvLine(const Position& pos, Move move, int v, int depth) 
     line.tbHits = tbHits;
 }
 
+// The best line: the move and the child's line (pv row 1 holds pvLength[1]
+// - 1 moves), no longer than the displayed depth but at least the move.
 static void takeBestLine(Position& pos, Move move, int depth) {
     int displayed = (depth - 8) / 4;
     int length = displayed < 1 ? 1 : displayed;
-    int childLength = pos.pvLength[1] - 1 + 1;
-    if (childLength < length) length = childLength;
+    if (pos.pvLength[1] < length) length = pos.pvLength[1];
     if (length > LineMoves) length = LineMoves;
     pos.pv[0][0] = move;
     for (int i = 1; i < length; ++i) pos.pv[0][i] = pos.pv[1][i];
