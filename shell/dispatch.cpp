@@ -8,8 +8,10 @@
 #include "common/settings.h"
 #include "eval/evaluate.h"
 #include "platform/clock.h"
+#include "search/bench.h"
 #include "shell/app.h"
 #include "shell/debug_log.h"
+#include "shell/game_control.h"
 #include "shell/input_reader.h"
 #include "shell/uci.h"
 #include "shell/words.h"
@@ -68,7 +70,10 @@ static void egtbCommand() {
     std::fflush(stdout);
 }
 
-static void speedIndexCommand() { ensureInitialised(); }
+static void speedIndexCommand() {
+    if (!ensureInitialised()) return;
+    runBenchmark([] { newGame(true); });
+}
 
 void dispatchCommand(char* line) {
     gameControl.pendingCommand = CommandNone;

@@ -46,6 +46,7 @@ static int mainLoop() {
         gameControl.pendingCommand = CommandNone;
         gameControl.commandArgument[0] = '\0';
         if (analysisMode) gameControl.engineColour = game.side;
+        if (!gameControl.gameOver && gameControl.engineColour == game.side) think();
         while (gameControl.pendingCommand == CommandNone && gameControl.pendingMove.from < 0) pollCommand(true);
         if (gameControl.pendingCommand == CommandQuit) return shutDown();
         applyPendingMove();

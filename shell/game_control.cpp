@@ -9,14 +9,16 @@
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "common/settings.h"
+#include "search/limits.h"
 #include "search/movepick.h"
+#include "search/root.h"
 #include "search/tt.h"
 #include "shell/debug_log.h"
+#include "shell/dispatch.h"
+#include "shell/input_reader.h"
 
 char moveTextHistory[MaxHistoryPly][MoveTextSize];
 char gameStartText[CommandArgumentSize];
-int gameScore = 0;
-char searchMovesText[SearchMovesTextSize];
 
 // Scores beyond this are mates (centipawns).
 constexpr int MateBoundary = 29000;
@@ -106,10 +108,11 @@ void newGame(bool clearTables) {
     searchMovesText[0] = '\0';
     setInitialPosition();
     buildOrderPst();
+    resetSearchForNewGame();
     generateGameMoves();
     timeControl.clock[White] = timeControl.clock[Black] = timeControl.baseTime;
     settings.optionFlags &= ~FlagComputer;
-    gameScore = 0;
+    lastScore = 0;
     game.pvLength[0] = 0;
     gameControl.gameOver = 0;
     gameControl.resignCount = 0;
@@ -170,7 +173,7 @@ void checkResult() {
     } else if (game.fifty >= 100) {
         printResult("1/2-1/2", "Draw by fifty move rule");
         gameControl.gameOver = 1;
-    } else if (insufficientMaterial() && std::abs(gameScore) < MateBoundary) {
+    } else if (insufficientMaterial() && std::abs(lastScore) < MateBoundary) {
         // A claim only: the game goes on and the line comes again after each move.
         printResult("1/2-1/2", "Insufficient material");
     }
@@ -299,7 +302,7 @@ static void takeBack(const char* argument) {
     if (game.historyPly < gameControl.lastPlyIndex) gameControl.bookTries = 3;
     gameControl.gameOver = 0;
     gameControl.engineColour = NoColour;
-    gameScore = 0;
+    lastScore = 0;
     takeBackPly();
     if (argument[0] == '2' && game.historyPly > 0) takeBackPly();
     generateGameMoves();
@@ -327,7 +330,7 @@ void runPendingCommand() {
         break;
     case CommandForce:
         gameControl.engineColour = NoColour;
-        gameScore = 0;
+        lastScore = 0;
         gameControl.forceMode = 1;
         break;
     case CommandSetPosition:
@@ -343,4 +346,180 @@ void runPendingCommand() {
     default:
         break;
     }
+}
+
+// ------------------------------------------------------------------- think
+
+// The search's input poll: one waiting line is logged and dispatched. When a
+// redirected file has ended, a search that only a command can end (pondering
+// or analysis) is given the quit that the file never sent.
+static bool pollSearchInput() {
+    if (char* line = takeLine()) {
+        debugPrint("(%lu) < %s\n", static_cast<unsigned long>(gameClockMs()), line);
+        dispatchCommand(line);
+        return true;
+    }
+    if (hasFlag(FlagInputFile) && inputReader.ended.load() && (gameControl.pondering || analysisMode)) {
+        char quit[] = "quit";
+        dispatchCommand(quit);
+        return true;
+    }
+    return false;
+}
+
+static Move bestLineMove(int index) { return game.pvLength[0] > index ? game.pv[0][index] : 0; }
+
+// The move is one of the game position's legal moves.
+static bool isLegalInGame(Move move) {
+    if (move == 0) return false;
+    const Move found = findGameMove(fromSquare(move), toSquare(move), pieceLetters[promotionType(move)]);
+    if (found == 0 || (found & MoveIdentity) != (move & MoveIdentity) || !makeMove(game, found)) {
+        game.ply = 0;
+        return false;
+    }
+    takeBackPly();
+    return true;
+}
+
+// A stop before the first iteration ended leaves no best line; the first
+// legal move is played then rather than nothing.
+static Move firstLegalMove() {
+    generateGameMoves();
+    for (int i = game.firstMove[0]; i < game.firstMove[1]; ++i) {
+        const Move m = game.moveList[i].move;
+        if (makeMove(game, m)) {
+            takeBackPly();
+            return m;
+        }
+        game.ply = 0;
+    }
+    return 0;
+}
+
+static void printBestMove(Move move) {
+    std::printf("bestmove %s\n", move ? moveToCoord(move) : "0000");
+    std::fflush(stdout);
+}
+
+// The engine resigns a lost game only when the opponent has more than five
+// seconds for each move left to the time control (xboard, can-resign on).
+static bool decideResignation(int score) {
+    const TimeControl& tc = timeControl;
+    if (!hasFlag(FlagResign) || tc.movesPerControl <= 0) return false;
+    if (score >= -800) {
+        gameControl.resignCount = 0;
+        return false;
+    }
+    if (++gameControl.resignCount < 3) return false;
+    const int movesLeft = tc.movesPerControl - (game.historyPly / 2) % tc.movesPerControl;
+    return movesLeft > 0 && tc.clock[game.side] / movesLeft + tc.increment > 500;
+}
+
+// The xboard announcement: the SAN as stored, or the coordinates when the
+// SAN did not fit its slot.
+static const char* announcedText(Move move, const char* fullSan) {
+    const char* stored = moveTextHistory[game.historyPly - 1];
+    if (std::strncmp(stored, fullSan, std::strlen(fullSan)) == 0) return stored;
+    return moveToCoord(move);
+}
+
+static void chargeClock() {
+    const int me = gameControl.engineColour;
+    if (me != White && me != Black) return;
+    TimeControl& tc = timeControl;
+    const std::int32_t elapsed = std::int32_t((gameClockMs() - gameControl.thinkStart) / 10);
+    tc.clock[me] -= elapsed;
+    if (tc.movesPerControl > 0 && ((me + game.historyPly) / 2 + game.side) % tc.movesPerControl == 0)
+        tc.clock[me] += tc.baseTime;
+    if (tc.increment > 0) tc.clock[me] += tc.increment;
+    debugPrint("CLOCK-> %ld\n", long(tc.clock[me]));
+}
+
+// xboard pondering: the expected reply is played and searched until the
+// opponent moves.
+static void startPondering(int score) {
+    if (!hasFlag(FlagPonder) || gameControl.gameOver || gameControl.pendingCommand != CommandNone) return;
+    if (std::abs(score) >= MateBoundary || game.pvLength[0] < 2) return;
+    const Move reply = game.pv[0][1];
+    if (!isLegalInGame(reply) || !playGameMove(reply)) return;
+    gameControl.ponderMove = reply;
+    gameControl.pondering = 1;
+}
+
+void think() {
+    const bool uci = hasFlag(FlagUci);
+    setInputPoll(pollSearchInput);
+    do {
+        // The opening book is asked here once it exists (bookTries > 0,
+        // neither pondering nor analysing).
+        gameControl.thinkStart = gameClockMs();
+        runSearch();
+        if (gameControl.pondering) {
+            // The ponder search ended without a ponder hit.
+            gameControl.pondering = 0;
+            const Move best = bestLineMove(0);
+            if (game.historyPly > 0) takeBackPly();
+            if (uci) printBestMove(best);
+            return;
+        }
+        if (gameControl.bookTries > 0) gameControl.bookTries--;
+        if (stopRequest == StopAbort) {
+            if (uci) printBestMove(bestLineMove(0));
+            gameControl.engineColour = NoColour;
+            return;
+        }
+
+        const int score = lastScore;
+        Move best = bestLineMove(0);
+        if (!isLegalInGame(best)) best = firstLegalMove();
+        if (best == 0) {
+            std::printf("ERROR (no legal moves): think\n");
+            std::fflush(stdout);
+            gameControl.engineColour = NoColour;
+            gameControl.gameOver = 1;
+            if (uci) printBestMove(0);
+            gameControl.lastPlyIndex = game.historyPly - 1;
+            checkResult();
+            return;
+        }
+
+        char fullSan[32];
+        std::snprintf(fullSan, sizeof fullSan, "%s", moveToSan(game, best));
+        char coordinate[8];
+        std::snprintf(coordinate, sizeof coordinate, "%s", moveToCoord(best));
+        if (!playGameMove(best)) {
+            std::printf("ERROR (unexpected illegal move error): think\n");
+            std::fflush(stdout);
+            gameControl.gameOver = 1;
+            if (uci) printBestMove(0);
+            return;
+        }
+        const char* text = moveTextHistory[game.historyPly - 1];
+
+        if (uci) {
+            const Move reply = bestLineMove(1);
+            const bool withPonder =
+                hasFlag(FlagPonder) && std::abs(score) < MateBoundary && isLegalInGame(reply);
+            if (withPonder)
+                std::printf("bestmove %s ponder %s\n", coordinate, moveToCoord(reply));
+            else
+                std::printf("bestmove %s\n", coordinate);
+            std::fflush(stdout);
+            debugPrint("SENT MOVE-> %s\n", text);
+        } else {
+            if (decideResignation(score)) {
+                std::printf("resign\n");
+                std::fflush(stdout);
+                gameControl.gameOver = 1;
+            } else {
+                std::printf("move %s\n", announcedText(best, fullSan));
+                std::fflush(stdout);
+                debugPrint("SENT MOVE-> %s\n", text);
+            }
+        }
+        gameControl.lastPlyIndex = game.historyPly - 1;
+        checkResult();
+        chargeClock();
+        if (!uci) startPondering(score);
+    } while (gameControl.pondering);
 }

@@ -19,15 +19,6 @@ extern char moveTextHistory[MaxHistoryPly][MoveTextSize];
 // else the FEN of "setboard" or "position fen".
 extern char gameStartText[CommandArgumentSize];
 
-// UCI "go infinite searchmoves": the coordinate moves the root may search,
-// blank-separated; empty when every move may be searched.
-constexpr int SearchMovesTextSize = 2048;
-extern char searchMovesText[SearchMovesTextSize];
-
-// The score game control keeps between moves (centipawns, the engine's
-// view): read by resignation and the insufficient-material claim.
-extern int gameScore;
-
 // Starts a new game from the initial position; the hash tables are
 // cleared when asked.
 void newGame(bool clearTables);

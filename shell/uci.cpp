@@ -9,6 +9,7 @@
 #include "shell/clock_words.h"
 #include "shell/edition.h"
 #include "shell/engine_name.h"
+#include "search/limits.h"
 #include "shell/game_control.h"
 #include "shell/words.h"
 

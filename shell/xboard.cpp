@@ -6,6 +6,7 @@
 #include "board/notation.h"
 #include "common/game_state.h"
 #include "common/settings.h"
+#include "search/output.h"
 #include "shell/clock_words.h"
 #include "shell/engine_name.h"
 #include "shell/words.h"
@@ -153,8 +154,9 @@ static void moveWord(const char* word) {
     }
 }
 
-static void analysisStatus();
-static void bookCommand(char* rest);
+// "bk": the book moves of the game position. No book is opened yet, so
+// there is nothing to list.
+static void bookCommand(char* rest) { (void)rest; }
 
 void xboardCommand(const char* word, char* rest) {
     auto is = [word](const char* name) { return std::strcmp(word, name) == 0; };
@@ -165,7 +167,7 @@ void xboardCommand(const char* word, char* rest) {
         gc.pendingCommand = CommandAnalyze;
         stopRequest = StopAbort;
     } else if (is(".")) {
-        if (analysisMode) analysisStatus();
+        if (analysisMode) printAnalysisStatus();
     } else if (is("bk")) {
         if (!searching) bookCommand(rest);
     } else if (is("computer")) {
@@ -243,10 +245,3 @@ void xboardCommand(const char* word, char* rest) {
         moveWord(word);
     }
 }
-
-// While the search is not yet part of the program there is nothing to report.
-static void analysisStatus() {}
-
-// The opening book lists its moves here once it exists; without a book
-// nothing is printed.
-static void bookCommand(char* rest) { (void)rest; }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -21,11 +22,20 @@
 
 class ProtocolEngine {
 public:
-    // Starts `program` in a fresh empty working directory (no zarn.cfg),
-    // with standard input from a pipe, or from `inputFile` when given.
-    explicit ProtocolEngine(const char* program = ZARN_ENGINE, const std::string& inputFile = "") {
+    // Starts `program` in a fresh working directory, with standard input
+    // from a pipe, or from `inputFile` when given. The directory holds a
+    // zarn.cfg with `configuration` when that is not empty.
+    explicit ProtocolEngine(const char* program = ZARN_ENGINE, const std::string& inputFile = "",
+                            const std::string& configuration = "") {
         char dirTemplate[] = "/tmp/zarn-e2e-XXXXXX";
         directory_ = mkdtemp(dirTemplate) ? dirTemplate : "/tmp";
+        if (!configuration.empty()) {
+            std::FILE* file = std::fopen((directory_ + "/zarn.cfg").c_str(), "w");
+            if (file) {
+                std::fputs(configuration.c_str(), file);
+                std::fclose(file);
+            }
+        }
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0) std::abort();
         pid_ = fork();

@@ -109,9 +109,13 @@ TEST(UciProtocol, PositionEndingInMateOrRepetitionIsAnnounced) {
 TEST(UciProtocol, UnsupportedGoWords) {
     ProtocolEngine engine;
     startUci(engine);
+    // The search still runs, with the limits in force.
+    engine.send("go depth 1");
+    ASSERT_TRUE(engine.untilPrefix("bestmove").has_value());
     for (const char* line : {"go nodes 1000", "go mate 2", "go searchmoves e2e4"}) {
         engine.send(line);
         EXPECT_EQ(engine.line(), "Command not supported!") << line;
+        EXPECT_TRUE(engine.untilPrefix("bestmove").has_value()) << line;
     }
 }
 
