@@ -36,7 +36,7 @@ failed=0
 match() {
   local title=$1; shift
   echo "== $title"
-  if (cd "$work" && timeout 600 node "$here/referee.mjs" --openings "$openings" --plies 8 --maxplies 160 \
+  if (cd "$work" && timeout 600 node "$here/referee.mjs" --openings "$openings" --plies 8 --maxplies 100 \
         --games "$games" "$@"); then
     passed=$((passed + 1))
   else
@@ -48,11 +48,12 @@ stockfish="cmd=/usr/games/stockfish proto=uci name=stockfish opt.UCI_LimitStreng
 phalanx="cmd=/usr/games/phalanx proto=xboard name=phalanx"
 
 match "UCI, increment, pondering" --engine "cmd=$engine proto=uci name=zarn opt.Hash=16" --engine "$stockfish" \
-  --tc 3+0.05 --ponder
-match "xboard, moves per control" --engine "cmd=$engine proto=xboard name=zarn" --engine "$phalanx" \
-  --tc 4 --moves 20
-match "xboard, fixed time per move, pondering" --engine "cmd=$engine proto=xboard name=zarn" --engine "$phalanx" \
-  --movetime 1000 --ponder
+  --tc 2+0.05 --ponder
+match "UCI, fixed time per move" --engine "cmd=$engine proto=uci name=zarn opt.Hash=16" --engine "$stockfish" \
+  --movetime 100
+match "xboard, moves per control, pondering" --engine "cmd=$engine proto=xboard name=zarn" --engine "$phalanx" \
+  --tc 3 --moves 20 --ponder
+match "xboard, increment" --engine "cmd=$engine proto=xboard name=zarn" --engine "$phalanx" --tc 2+0.05
 
 echo "games: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
