@@ -5,8 +5,10 @@
 
 #include "common/settings.h"
 #include "eval/material.h"
+#include "search/root.h"
 #include "search/tt.h"
 #include "shell/clock_words.h"
+#include "shell/debug_log.h"
 #include "shell/edition.h"
 #include "shell/engine_name.h"
 #include "search/limits.h"
@@ -15,7 +17,6 @@
 
 namespace {
 
-constexpr int MaxMultiPv = 5;
 constexpr int MaxThreadCount = 8;
 constexpr int MinCacheMb = 32, MaxCacheMb = 128;
 constexpr std::int32_t DefaultTtMask = 4194302;  // 64 MB
@@ -184,7 +185,15 @@ void applyOption(const char* name, const char* value, char* rest) {
             settings.tablebaseCacheMb = mb < 1 || mb > 64 ? 2 : mb;
         else
             settings.tablebaseCacheMb = clampTo(mb, MinCacheMb, MaxCacheMb);
-        if (settings.tablebasePath[0] != '\0') restartTablebases();
+        if (settings.tablebasePath[0] != '\0') {
+            restartTablebases();
+            if (edition30) {
+                if (tablebaseMaxPieces > 0)
+                    debugPrint("Maximum %d piece TB found\n", tablebaseMaxPieces);
+                else
+                    debugPrint("TB failed to initialize\n");
+            }
+        }
     } else if (is("ponder")) {
         setFlag(FlagPonder, startsTrue(value));
     } else if (is("ownbook")) {

@@ -79,6 +79,42 @@ TEST(UciProtocol, Edition30PrintsFixedDefaults) {
     EXPECT_EQ(engine.lines(int(expected.size())), expected);
 }
 
+TEST(UciProtocol, Edition30ResetsTheSettingsTheConfigurationMade) {
+    struct Case {
+        const char* program;
+        bool ponderMove;  // the configuration's PONDER 1 is still in force
+    } cases[] = {{ZARN_ENGINE, true}, {ZARN_ENGINE_30, false}};
+    for (const Case& c : cases) {
+        ProtocolEngine engine(c.program, "", "PONDER 1\n");
+        skipBanner(engine);
+        engine.send("uci");
+        ASSERT_TRUE(engine.untilPrefix("uciok").has_value());
+        engine.send("position startpos moves e2e4");
+        engine.send("go depth 3");
+        auto best = engine.untilPrefix("bestmove");
+        ASSERT_TRUE(best.has_value());
+        EXPECT_EQ(best->find(" ponder ") != std::string::npos, c.ponderMove) << *best;
+    }
+}
+
+TEST(UciProtocol, Edition30ReportsTheTablebaseRestartInTheDebugOutput) {
+    ProtocolEngine engine(ZARN_ENGINE_30);
+    skipBanner(engine);
+    engine.send("uci");
+    ASSERT_TRUE(engine.untilPrefix("uciok").has_value());
+    engine.send("debug on");
+    engine.send("setoption name NalimovCache value 100");  // no path: nothing to restart
+    engine.send("setoption name NalimovPath value /no/tables");
+    engine.send("setoption name NalimovCache value 100");
+    engine.send("isready");
+    std::vector<std::string> lines;
+    while (auto line = engine.line()) {
+        if (line->rfind("(", 0) != 0) lines.push_back(*line);  // leave out the command log
+        if (*line == "readyok") break;
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"TB failed to initialize", "readyok"}));
+}
+
 TEST(UciProtocol, PositionWithAndWithoutMoves) {
     ProtocolEngine engine;
     startUci(engine);
@@ -104,6 +140,28 @@ TEST(UciProtocol, PositionEndingInMateOrRepetitionIsAnnounced) {
     EXPECT_EQ(engine.line(), "0-1 {Black wins}");
     engine.send("position startpos moves g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8");
     EXPECT_EQ(engine.line(), "1/2-1/2 {Draw by repetition}");
+}
+
+// 104 plies from the start: four pawn moves, then 100 quiet piece moves
+// without a capture, a check or a repeated position.
+const char* const fiftyMoveGame =
+    "e2e4 e7e5 d2d4 d7d5 f1a6 f8a3 d1f3 e8d7 c1e3 a3f8 e3c1 g8e7 f3b3 h8g8 b3a3 d7e8 "
+    "g1e2 g8h8 a3e3 b8d7 c1d2 a8b8 e3a3 d7b6 d2g5 e7g8 e2f4 f8e7 a6c4 e8f8 g5f6 b8a8 "
+    "c4f1 a8b8 e1d1 c8d7 f1b5 b6a4 h1f1 d7c8 f6g5 c8e6 a3g3 e6h3 g5f6 b8c8 f6g5 c8a8 "
+    "g3e3 g8f6 b5a6 f6g4 f4e2 a4b6 e3d3 e7f6 f1h1 f6e7 g5h4 b6c8 d1c1 g4f6 d3c4 a8b8 "
+    "a6b5 f6e8 b5d7 f8g8 c4b3 c8b6 h1e1 e8d6 d7c8 h3d7 b3d3 d7f5 h4g5 d6c4 c1d1 b8a8 "
+    "g5h4 e7g5 d3f3 d8f8 c8d7 c4d2 e1f1 f8b8 f3h5 g5f6 d7c6 f5e6 e2c1 b8f8 c6e8 f6e7 "
+    "h5e2 e6f5 b1a3 b6c8 h4g5 f5e6 e2d3 c8d6";
+
+TEST(UciProtocol, TheFiftyMoveRuleIsClaimedAtTheHundredthQuietPly) {
+    ProtocolEngine engine;
+    startUci(engine);
+    std::string moves(fiftyMoveGame);
+    engine.send("position startpos moves " + moves.substr(0, moves.rfind(' ')));  // one ply short
+    engine.send("isready");
+    EXPECT_EQ(engine.line(), "readyok");
+    engine.send("position startpos moves " + moves);
+    EXPECT_EQ(engine.line(), "1/2-1/2 {Draw by fifty move rule}");
 }
 
 TEST(UciProtocol, UnsupportedGoWords) {

@@ -102,6 +102,30 @@ TEST(XboardProtocol, RepetitionIsClaimedOnTheThirdOccurrence) {
     EXPECT_EQ(engine.line(), "1/2-1/2 {Draw by repetition}");
 }
 
+TEST(XboardProtocol, TheFiftyMoveRuleIsClaimedInForceMode) {
+    // Four pawn moves, then 100 quiet piece moves without a capture, a check
+    // or a repeated position.
+    const char* moves =
+        "e2e4 e7e5 d2d4 d7d5 f1a6 f8a3 d1f3 e8d7 c1e3 a3f8 e3c1 g8e7 f3b3 h8g8 b3a3 d7e8 "
+        "g1e2 g8h8 a3e3 b8d7 c1d2 a8b8 e3a3 d7b6 d2g5 e7g8 e2f4 f8e7 a6c4 e8f8 g5f6 b8a8 "
+        "c4f1 a8b8 e1d1 c8d7 f1b5 b6a4 h1f1 d7c8 f6g5 c8e6 a3g3 e6h3 g5f6 b8c8 f6g5 c8a8 "
+        "g3e3 g8f6 b5a6 f6g4 f4e2 a4b6 e3d3 e7f6 f1h1 f6e7 g5h4 b6c8 d1c1 g4f6 d3c4 a8b8 "
+        "a6b5 f6e8 b5d7 f8g8 c4b3 c8b6 h1e1 e8d6 d7c8 h3d7 b3d3 d7f5 h4g5 d6c4 c1d1 b8a8 "
+        "g5h4 e7g5 d3f3 d8f8 c8d7 c4d2 e1f1 f8b8 f3h5 g5f6 d7c6 f5e6 e2c1 b8f8 c6e8 f6e7 "
+        "h5e2 e6f5 b1a3 b6c8 h4g5 f5e6 e2d3 c8d6";
+    ProtocolEngine engine;
+    startXboard(engine);
+    engine.send("force");
+    std::string all(moves);
+    for (std::size_t start = 0; start < all.size();) {
+        std::size_t end = all.find(' ', start);
+        if (end == std::string::npos) end = all.size();
+        engine.send(all.substr(start, end - start));
+        start = end + 1;
+    }
+    EXPECT_EQ(engine.line(), "1/2-1/2 {Draw by fifty move rule}");
+}
+
 TEST(XboardProtocol, CommandsBeforeAProtocolAreRefused) {
     ProtocolEngine engine;
     skipBanner(engine);
