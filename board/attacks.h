@@ -60,4 +60,15 @@ inline int nearestAlong(const Position& pos, Square q, int d) {
     if (!b) return 64;
     return (d & 1) ? highestSquare(b) : lowestSquare(b);
 }
+// Walks the square array from s in direction d: true when the first piece met
+// is colour's piece of the given type or a queen.
 bool firstPieceAlong(const Position& pos, Square s, int d, int colour, int type);
+// True when a piece of colour attacks q; q may be empty (bounding pieces come
+// from occupied and the rays, not from neighbour rows).
+bool squareAttacked(const Position& pos, Square q, int colour);
+
+// True when the entry holds colour's queen, or its rook on a rook line (d < 4)
+// or bishop on a bishop line: a piece that slides along direction d.
+constexpr bool slidesAlong(PieceCode p, int colour, int d) {
+    return isColour(p, colour) && (typeOf(p) == Queen || typeOf(p) == (d < 4 ? Rook : Bishop));
+}

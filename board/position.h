@@ -118,12 +118,15 @@ extern const U64 epKeys[64];
 extern U64 sideKey;  // set by initApp to its fixed value
 constexpr U64 SideKeyValue = 0xc139b61d3da793b1ULL;
 
-// Set-up of the game position.
+// Set-up of the game position. setInitialPosition returns the check state.
+// setPositionFromFen returns false, leaving the position unchanged, when the
+// board field is unusable (null text, not 64 squares, not one king per
+// colour, a pawn on rank 1 or 8); the other fields are read leniently.
 int setInitialPosition();
-void setPositionFromFen(const char* fen);
+bool setPositionFromFen(const char* fen);
 // The same on any record (used by tests, tools and the search threads' copies).
 int setInitialPositionOn(Position& pos);
-void setPositionFromFenOn(Position& pos, const char* fen);
+bool setPositionFromFenOn(Position& pos, const char* fen);
 
 void placePiece(Position& pos, Square s, int colour, int type);
 void liftPiece(Position& pos, Square s, int colour, int type);

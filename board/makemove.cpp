@@ -1,0 +1,383 @@
+// Make and unmake with the legality test built in, the null move, the
+// incremental check-state update and the repetition count.
+//
+// Legality: the generators produce pseudo-legal moves. A move of a piece
+// other than the king is refused before anything changes when it leaves a pin
+// line (or, for en passant, when the two pawns leaving one rank uncover the
+// king); a king move is made and taken back when the king stands attacked.
+#include "board/makemove.h"
+
+#include "board/attacks.h"
+
+namespace {
+
+// Castling geometry per CastlingSide: king from and to, rook from and to, and
+// the direction from the king to its rook.
+struct CastlingGeometry {
+    Square kingFrom, kingTo, rookFrom, rookTo;
+    int towardsRook;
+};
+constexpr CastlingGeometry castling[4] = {
+    {4, 6, 7, 5, East},       // white short
+    {4, 2, 0, 3, West},       // white long
+    {60, 62, 63, 61, East},   // black short
+    {60, 58, 56, 59, West},   // black long
+};
+
+// Castling side by the king's to-square, -1 for any other square.
+constexpr int castlingByTarget(Square to) {
+    return to == 6 ? CastleWhiteShort : to == 2 ? CastleWhiteLong : to == 62 ? CastleBlackShort
+         : to == 58 ? CastleBlackLong : -1;
+}
+
+inline void clearPawnBit(Position& pos, int colour, Square s) {
+    pos.pawnFiles[colour][fileOf(s) + 1] &= std::uint8_t(~(1 << rankOf(s)));
+}
+inline void setPawnBit(Position& pos, int colour, Square s) {
+    pos.pawnFiles[colour][fileOf(s) + 1] |= std::uint8_t(1 << rankOf(s));
+}
+
+// Swaps the to-square of a capture from the victim's bitboards to the
+// mover's; occupied and the neighbour rows stay as they are.
+inline void swapCaptureBits(Position& pos, Square to, int mover, int moverType, int victim, int victimType) {
+    const U64 b = bitOf[to];
+    pos.colourOcc[mover] ^= b;
+    pos.colourOcc[victim] ^= b;
+    pos.pieces[mover][moverType] ^= b;
+    pos.pieces[victim][victimType] ^= b;
+}
+
+// Refuses a move of a piece other than the king that would expose the king.
+// Nothing has been changed yet.
+inline bool exposesKing(const Position& pos, Move move, Square from, Square to, Square king, int x) {
+    const int d = directionTo[from][king];
+    if (d < 0) return false;
+    if (isEnPassant(move) && (d == East || d == West)) {
+        // Capturing pawn and captured pawn leave the king's rank together.
+        const Square c = pos.side == White ? to - 8 : to + 8;
+        int beyond = 64;
+        if (directionTo[from][c] == (d ^ 1) && pos.neighbour[from][d] == king)
+            beyond = pos.neighbour[c][d ^ 1];
+        else if (step[from][d] == c && pos.neighbour[c][d] == king)
+            beyond = pos.neighbour[from][d ^ 1];
+        PieceCode b = pos.board[beyond];
+        if (isColour(b, x) && (typeOf(b) == Rook || typeOf(b) == Queen)) return true;
+    }
+    if (pos.neighbour[from][d] != king || directionTo[to][king] == d) return false;
+    return slidesAlong(pos.board[pos.neighbour[from][d ^ 1]], x, d);
+}
+
+}  // namespace
+
+int makeMove(Position& pos, Move move) {
+    const Square from = fromSquare(move), to = toSquare(move);
+    const int s = pos.side, x = pos.xside, h = pos.historyPly;
+    UndoEntry& u = pos.undo[h];
+    u.key = pos.key;
+    u.pawnKey = pos.pawnKey;
+
+    if (move & CastleFlags) {
+        if (inCheckState(pos.checkers[h])) return 0;
+        const int which = castlingByTarget(to);
+        if (which < 0) return 0;
+        const CastlingGeometry& g = castling[which];
+        // The king and the corner rook must stand at home with the squares
+        // between them empty; moves from stored lists may be stale.
+        if (from != g.kingFrom || pos.board[g.rookFrom] != makeCode(s, Rook)
+            || pos.neighbour[from][g.towardsRook] != g.rookFrom)
+            return 0;
+        if (castlingPathAttacked(pos, CastlingSide(which))) return 0;
+        pos.board[g.rookFrom] = Empty;
+        liftPiece(pos, g.rookFrom, s, Rook);
+        pos.board[g.rookTo] = makeCode(s, Rook);
+        placePiece(pos, g.rookTo, s, Rook);
+        pos.key ^= pieceKeys[s][Rook][g.rookFrom] ^ pieceKeys[s][Rook][g.rookTo];
+    } else if (from != pos.kingSquare[s]) {
+        if (exposesKing(pos, move, from, to, pos.kingSquare[s], x)) return 0;
+    }
+
+    const int victim = typeOf(pos.board[to]);  // NoType when the square is empty
+    u.move = move;
+    u.captured = victim;
+    u.castling = pos.castling;
+    u.epSquare = pos.epSquare;
+    u.fifty = pos.fifty;
+    u.materialKey = pos.materialKey;
+
+    pos.historyPly = h + 1;
+    pos.ply++;
+    pos.fifty = (move & (PawnFlag | CaptureFlag | CastleFlags)) ? 0 : pos.fifty + 1;
+    if (pos.epSquare != -1) {
+        pos.key ^= epKeys[pos.epSquare];
+        pos.epSquare = -1;
+    }
+    const int rights = pos.castling & castleMask[to] & castleMask[from];
+    if (rights != pos.castling) {
+        pos.key ^= castleKeys[pos.castling] ^ castleKeys[rights];
+        pos.castling = rights;
+    }
+
+    // The captured piece leaves the keys; an en-passant victim stands on c.
+    const Square c = s == White ? to - 8 : to + 8;
+    int captured = NoType;
+    if (isEnPassant(move)) {
+        captured = Pawn;
+        pos.key ^= pieceKeys[x][Pawn][c];
+        pos.pawnKey ^= pieceKeys[x][Pawn][c];
+    } else if (victim != NoType) {
+        captured = victim;
+        pos.key ^= pieceKeys[x][victim][to];
+        if (victim == Pawn) pos.pawnKey ^= pieceKeys[x][Pawn][to];
+    }
+
+    const int t = typeOf(pos.board[from]);
+    pos.board[from] = Empty;
+    if (t != Pawn) {
+        if (t == King) pos.kingSquare[s] = to;
+        pos.board[to] = makeCode(s, t);
+        liftPiece(pos, from, s, t);
+        if (victim == NoType)
+            placePiece(pos, to, s, t);
+        else
+            swapCaptureBits(pos, to, s, t, x, victim);
+        pos.key ^= pieceKeys[s][t][from] ^ pieceKeys[s][t][to];
+    } else if (isPromotion(move)) {
+        const int p = promotionType(move);
+        liftPiece(pos, from, s, Pawn);
+        pos.pieceCount[s][Pawn]--;
+        clearPawnBit(pos, s, from);
+        pos.materialKey -= materialKeyValue[s][Pawn];
+        pos.board[to] = makeCode(s, p);
+        if (victim == NoType)
+            placePiece(pos, to, s, p);
+        else
+            swapCaptureBits(pos, to, s, p, x, victim);
+        pos.nonPawnMaterial[s] += nonPawnValue[p];
+        pos.pieceCount[s][p]++;
+        pos.materialKey += materialKeyValue[s][p];
+        pos.key ^= pieceKeys[s][Pawn][from] ^ pieceKeys[s][p][to];
+        pos.pawnKey ^= pieceKeys[s][Pawn][from];
+    } else {
+        if (isDoublePush(move)) {
+            // The en-passant square is set only when an enemy pawn beside the
+            // target can take, so that the key does not split equal positions.
+            const int file = fileOf(to);
+            if ((pos.pawnFiles[x][file] | pos.pawnFiles[x][file + 2]) & (1 << rankOf(to))) {
+                pos.epSquare = (from + to) >> 1;
+                pos.key ^= epKeys[pos.epSquare];
+            }
+        }
+        pos.board[to] = makeCode(s, Pawn);
+        clearPawnBit(pos, s, from);
+        setPawnBit(pos, s, to);
+        liftPiece(pos, from, s, Pawn);
+        if (victim == NoType)
+            placePiece(pos, to, s, Pawn);
+        else
+            swapCaptureBits(pos, to, s, Pawn, x, victim);
+        pos.key ^= pieceKeys[s][Pawn][from] ^ pieceKeys[s][Pawn][to];
+        pos.pawnKey ^= pieceKeys[s][Pawn][from] ^ pieceKeys[s][Pawn][to];
+        if (isEnPassant(move)) {
+            pos.board[c] = Empty;
+            liftPiece(pos, c, x, Pawn);
+        }
+    }
+
+    if (captured != NoType) {
+        if (captured == Pawn)
+            clearPawnBit(pos, x, isEnPassant(move) ? c : to);
+        else
+            pos.nonPawnMaterial[x] -= nonPawnValue[captured];
+        pos.pieceCount[x][captured]--;
+        pos.materialKey -= materialKeyValue[x][captured];
+        pos.pieceTotal--;
+    }
+
+    pos.key ^= sideKey;
+    pos.side = x;
+    pos.xside = s;
+
+    if (t == King && findAttacker(pos, to, x) != 64) {
+        unmakeMove(pos);
+        return 0;
+    }
+    updateCheckers(pos, move);
+    return 1;
+}
+
+void unmakeMove(Position& pos) {
+    const int s = pos.xside, x = pos.side;
+    pos.side = s;
+    pos.xside = x;
+    const int h = --pos.historyPly;
+    pos.ply--;
+    const UndoEntry& e = pos.undo[h];
+    pos.epSquare = e.epSquare;
+    pos.fifty = e.fifty;
+
+    if (e.move == NullMove) {
+        pos.key ^= sideKey;
+        if (pos.epSquare != -1) pos.key ^= epKeys[pos.epSquare];
+        return;
+    }
+
+    pos.castling = e.castling;
+    pos.materialKey = e.materialKey;
+    pos.key = e.key;
+    pos.pawnKey = e.pawnKey;
+
+    const Move move = e.move;
+    const Square from = fromSquare(move), to = toSquare(move);
+    const int t = typeOf(pos.board[to]);
+    const int v = e.captured;
+
+    if (v == NoType) {
+        pos.board[to] = Empty;
+        liftPiece(pos, to, s, t);
+    } else {
+        pos.board[to] = makeCode(x, v);
+        swapCaptureBits(pos, to, s, t, x, v);
+        if (v == Pawn)
+            setPawnBit(pos, x, to);
+        else
+            pos.nonPawnMaterial[x] += nonPawnValue[v];
+        pos.pieceCount[x][v]++;
+        pos.pieceTotal++;
+    }
+
+    if (isPromotion(move)) {
+        pos.board[from] = makeCode(s, Pawn);
+        placePiece(pos, from, s, Pawn);
+        pos.pieceCount[s][Pawn]++;
+        setPawnBit(pos, s, from);
+        pos.nonPawnMaterial[s] -= nonPawnValue[t];
+        pos.pieceCount[s][t]--;
+    } else {
+        pos.board[from] = makeCode(s, t);
+        if (t == King) {
+            pos.kingSquare[s] = from;
+        } else if (t == Pawn) {
+            setPawnBit(pos, s, from);
+            clearPawnBit(pos, s, to);
+        }
+        placePiece(pos, from, s, t);
+    }
+
+    if (isEnPassant(move)) {
+        const Square c = s == White ? to - 8 : to + 8;
+        pos.board[c] = makeCode(x, Pawn);
+        placePiece(pos, c, x, Pawn);
+        pos.pieceCount[x][Pawn]++;
+        pos.pieceTotal++;
+        setPawnBit(pos, x, c);
+    } else if (move & CastleFlags) {
+        const CastlingGeometry& g = castling[castlingByTarget(to)];
+        pos.board[g.rookTo] = Empty;
+        liftPiece(pos, g.rookTo, s, Rook);
+        pos.board[g.rookFrom] = makeCode(s, Rook);
+        placePiece(pos, g.rookFrom, s, Rook);
+    }
+}
+
+void makeNullMove(Position& pos, int storedScore) {
+    const int h = pos.historyPly;
+    UndoEntry& u = pos.undo[h];
+    u.move = NullMove;
+    u.captured = NoType;
+    u.epSquare = pos.epSquare;
+    u.fifty = pos.fifty;
+    u.materialKey = storedScore;
+    u.key = U32(pos.key);
+    pos.firstMove[pos.ply + 1] = pos.firstMove[pos.ply];
+    pos.ply++;
+    pos.historyPly = h + 1;
+    if (pos.epSquare != -1) {
+        pos.key ^= epKeys[pos.epSquare];
+        pos.epSquare = -1;
+    }
+    pos.checkers[h + 1] = NotInCheck;
+    pos.key ^= sideKey;
+    pos.side = pos.xside;
+    pos.xside = pos.side ^ 1;
+}
+
+void updateCheckers(Position& pos, Move move) {
+    const int s = pos.side, x = pos.xside;
+    const Square king = pos.kingSquare[s];
+    const Square from = fromSquare(move), to = toSquare(move);
+    int checker = NotInCheck;
+
+    const int t = typeOf(pos.board[to]);
+    switch (t) {
+    case Knight:
+        if (knightAttacks[king] & bitOf[to]) checker = to;
+        break;
+    case King:
+        if (move & CastleFlags) {
+            // Only the rook can check, along the file of its new square.
+            Square p = pos.neighbour[king][s == White ? North : South];
+            if (pos.board[p] == makeCode(x, Rook)) checker = p;
+        }
+        break;
+    case Bishop:
+    case Rook:
+    case Queen: {
+        const int d = directionTo[to][king];
+        if (d >= 0 && pos.neighbour[to][d] == king && slidesAlong(pos.board[to], x, d)) {
+            checker = to;
+            // A slider that moved along the line it checks on uncovers nothing.
+            const int moved = directionTo[from][to];
+            if (moved == d || moved == (d ^ 1)) {
+                pos.checkers[pos.historyPly] = checker;
+                return;
+            }
+        }
+        break;
+    }
+    case Pawn:
+        if (isEnPassant(move)) {
+            // The captured pawn's square may open a diagonal or a file; the
+            // rank is covered by the from-square below.
+            const Square c = x == White ? to - 8 : to + 8;
+            const int d = directionTo[king][c];
+            if (d >= 0 && d != East && d != West && slidesAlong(pos.board[pos.neighbour[king][d]], x, d))
+                checker = pos.neighbour[king][d];
+        }
+        if (pawnAttackSources[x][king] & bitOf[to]) checker = to;
+        break;
+    default:
+        break;
+    }
+
+    // Discovered check through the vacated from-square.
+    const int d = directionTo[king][from];
+    if (d >= 0) {
+        const Square p = pos.neighbour[king][d];
+        if (slidesAlong(pos.board[p], x, d)) {
+            if (checker == NotInCheck)
+                checker = p;
+            else
+                checker = int(unsigned(checker) | DoubleCheckBit);
+        }
+    }
+    pos.checkers[pos.historyPly] = checker;
+}
+
+bool castlingPathAttacked(const Position& pos, CastlingSide which) {
+    // The two squares the king crosses and lands on; b1/b8 is not tested.
+    static constexpr Square tested[4][2] = {{5, 6}, {3, 2}, {61, 62}, {59, 58}};
+    const int enemy = which < CastleBlackShort ? Black : White;
+    return squareAttacked(pos, tested[which][0], enemy) || squareAttacked(pos, tested[which][1], enemy);
+}
+
+int repetitionCount(const Position& pos) {
+    const int h = pos.historyPly;
+    if (pos.fifty < 4) return 0;
+    int last = h - pos.fifty;
+    if (last < 0) last = 0;
+    const U32 key = U32(pos.key);
+    int count = 0;
+    for (int i = h - 4; i >= last; i -= 2)
+        if (U32(pos.undo[i].key) == key) ++count;
+    return count;
+}

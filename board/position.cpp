@@ -1,0 +1,376 @@
+// Set-up of a position from the start template or a FEN text, the neighbour
+// table updates, the full check-state computation, the consistency checker
+// and the text board print.
+#include "board/position.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+#include "board/attacks.h"
+#include "common/settings.h"
+
+Position game;
+
+int castleRookSquare[2][2] = {{-1, -1}, {-1, -1}};
+int castleMask[64];
+
+namespace {
+
+// Piece type and colour per square, 6 where the square is empty.
+struct BoardTemplate {
+    int type[64];
+    int colour[64];
+};
+
+constexpr BoardTemplate startTemplate = [] {
+    BoardTemplate t{};
+    constexpr int backRank[8] = {Rook, Knight, Bishop, Queen, King, Bishop, Knight, Rook};
+    for (int s = 0; s < 64; ++s) {
+        int rank = rankOf(s);
+        t.type[s] = rank == 0 || rank == 7 ? backRank[fileOf(s)] : rank == 1 || rank == 6 ? int(Pawn) : int(NoType);
+        t.colour[s] = rank <= 1 ? int(White) : rank >= 6 ? int(Black) : int(NoColour);
+    }
+    return t;
+}();
+
+constexpr int homeRank[2] = {0, 7};
+
+void rebuildCastleMask(const Position& pos) {
+    for (int s = 0; s < 64; ++s) castleMask[s] = 15;
+    castleMask[pos.kingSquare[White]] &= ~(WhiteShort | WhiteLong);
+    castleMask[pos.kingSquare[Black]] &= ~(BlackShort | BlackLong);
+    const int rights[2][2] = {{WhiteShort, WhiteLong}, {BlackShort, BlackLong}};
+    for (int c = 0; c < 2; ++c)
+        for (int side = 0; side < 2; ++side)
+            if (castleRookSquare[c][side] != -1) castleMask[castleRookSquare[c][side]] &= ~rights[c][side];
+}
+
+// Castling rooks: on each side of the king the back-rank rook farthest from
+// it. The scan runs upwards, so the first rook below the king and the last
+// rook above it win.
+void findCastleRooks(const Position& pos) {
+    for (int c = 0; c < 2; ++c) castleRookSquare[c][0] = castleRookSquare[c][1] = -1;
+    for (int s = 0; s < 64; ++s) {
+        PieceCode p = pos.board[s];
+        if (isEmpty(p) || typeOf(p) != Rook || rankOf(s) != homeRank[colourOf(p)]) continue;
+        int c = colourOf(p);
+        if (s > pos.kingSquare[c])
+            castleRookSquare[c][0] = s;
+        else if (castleRookSquare[c][1] == -1)
+            castleRookSquare[c][1] = s;
+    }
+}
+
+int setFromTemplate(Position& pos, const BoardTemplate& tpl) {
+    pos.key = pos.pawnKey = sideKey;
+    std::memset(pos.pawnFiles, 0, sizeof pos.pawnFiles);
+    std::memset(pos.pieceCount, 0, sizeof pos.pieceCount);
+    pos.pieceTotal = 0;
+    pos.nonPawnMaterial[White] = pos.nonPawnMaterial[Black] = 0;
+    pos.materialKey = 0;
+    pos.occupied = 0;
+    pos.colourOcc[White] = pos.colourOcc[Black] = 0;
+    std::memset(pos.pieces, 0, sizeof pos.pieces);
+    for (PieceCode& p : pos.board) p = Empty;
+    pos.kingSquare[White] = pos.kingSquare[Black] = 64;
+
+    for (int s = 0; s < 64; ++s) {
+        int t = tpl.type[s], c = tpl.colour[s];
+        if (t == NoType) continue;
+        pos.board[s] = makeCode(c, t);
+        pos.key ^= pieceKeys[c][t][s];
+        if (t == Pawn) {
+            pos.pawnFiles[c][fileOf(s) + 1] |= std::uint8_t(1 << rankOf(s));
+            pos.pawnKey ^= pieceKeys[c][t][s];
+        } else if (t == King) {
+            pos.kingSquare[c] = s;
+        } else {
+            pos.nonPawnMaterial[c] += nonPawnValue[t];
+        }
+        pos.pieceCount[c][t]++;
+        pos.pieceTotal++;
+        pos.materialKey += materialKeyValue[c][t];
+        placePiece(pos, s, c, t);
+    }
+
+    findCastleRooks(pos);
+    pos.side = White;
+    pos.xside = Black;
+    pos.castling = 15;
+    rebuildCastleMask(pos);
+    pos.key ^= castleKeys[15];
+    pos.epSquare = -1;
+    pos.fifty = 0;
+    pos.ply = 0;
+    pos.historyPly = 0;
+    pos.firstMove[0] = 0;
+    pos.checkers[0] = computeCheckers(pos);
+    return pos.checkers[0];
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+const char* skipBlanks(const char* p) {
+    while (isBlank(*p)) ++p;
+    return p;
+}
+
+// Reads the board field into tpl. Returns the text after the field, or null
+// when the field is unusable: it does not fill exactly 64 squares, or the
+// board could not be played on (not one king per colour, a pawn on rank 1 or
+// 8), which the move generators and make/unmake are not built for.
+const char* readBoardField(const char* p, BoardTemplate& tpl) {
+    for (int s = 0; s < 64; ++s) tpl.type[s] = tpl.colour[s] = NoType;
+    int filled = 0;  // squares filled so far, in FEN order a8..h8, a7..h1
+    for (; *p != '\0' && !isBlank(*p); ++p) {
+        char c = *p;
+        int colour = c >= 'B' && c <= 'R' ? White : c >= 'b' && c <= 'r' ? Black : NoColour;
+        if (colour != NoColour) {
+            if (filled >= 64) return nullptr;
+            char upper = colour == White ? c : char(c - 'a' + 'A');
+            int type = upper == 'N' ? Knight : upper == 'B' ? Bishop : upper == 'R' ? Rook
+                     : upper == 'Q' ? Queen : upper == 'K' ? King : Pawn;
+            int s = makeSquare(filled & 7, 7 - (filled >> 3));
+            tpl.type[s] = type;
+            tpl.colour[s] = colour;
+            ++filled;
+        } else if (c >= '1' && c <= '8') {
+            filled += c - '0';
+            if (filled > 64) return nullptr;
+        } else if ((filled & 7) != 0) {
+            break;  // a separator inside a rank ends the field
+        }
+    }
+    if (filled != 64) return nullptr;
+    int kings[2] = {0, 0};
+    for (int s = 0; s < 64; ++s) {
+        if (tpl.type[s] == King) kings[tpl.colour[s]]++;
+        if (tpl.type[s] == Pawn && (rankOf(s) == 0 || rankOf(s) == 7)) return nullptr;
+    }
+    if (kings[White] != 1 || kings[Black] != 1) return nullptr;
+    return p;
+}
+
+int fileLetterIndex(char c) {
+    if (c >= 'A' && c <= 'H') return c - 'A';
+    if (c >= 'a' && c <= 'h') return c - 'a';
+    return -1;
+}
+
+// Castling field: K Q k q and file letters (rook designations), read until
+// another character. Returns the text after the field.
+const char* readCastlingField(Position& pos, const char* p) {
+    pos.key ^= castleKeys[pos.castling];
+    pos.castling = 0;
+    int lastColour = -1;  // colour of the last K, Q, k or q
+    for (;; ++p) {
+        char c = *p;
+        if (c == 'K' || c == 'Q' || c == 'k' || c == 'q') {
+            lastColour = c == 'K' || c == 'Q' ? White : Black;
+            pos.castling |= c == 'K' ? WhiteShort : c == 'Q' ? WhiteLong : c == 'k' ? BlackShort : BlackLong;
+            continue;
+        }
+        int file = fileLetterIndex(c);
+        if (file < 0) break;
+        int colour = lastColour != -1 ? lastColour : (c <= 'H' ? White : Black);
+        Square rook = makeSquare(file, homeRank[colour]);
+        // Only a rook of that colour can be designated; anything else would
+        // let castling move a piece that is not there.
+        if (pos.board[rook] != makeCode(colour, Rook)) continue;
+        int longSide = rook > pos.kingSquare[colour] ? 0 : 1;
+        castleRookSquare[colour][longSide] = rook;
+        if (lastColour == -1) {
+            const int rights[2][2] = {{WhiteShort, WhiteLong}, {BlackShort, BlackLong}};
+            pos.castling |= rights[colour][longSide];
+            settings.optionFlags |= FlagKingTakesRook;
+        }
+    }
+    rebuildCastleMask(pos);
+    pos.key ^= castleKeys[pos.castling];
+    return p;
+}
+
+// En-passant field. The square is taken only when it is consistent with the
+// side to move: empty, on rank 6 (white to move) or 3 (black), with the enemy
+// pawn that passed it standing in front. Any other square would make an
+// en-passant capture remove a piece that is not there.
+void readEnPassantField(Position& pos, const char* p) {
+    int file = p[0] >= 'a' && p[0] <= 'h' ? p[0] - 'a' : -1;
+    if (file < 0 || p[1] < '1' || p[1] > '8') return;
+    Square ep = makeSquare(file, p[1] - '1');
+    Square pawn = pos.side == White ? ep - 8 : ep + 8;
+    if (rankOf(ep) != (pos.side == White ? 5 : 2)) return;
+    if (!isEmpty(pos.board[ep]) || pos.board[pawn] != makeCode(pos.xside, Pawn)) return;
+    pos.epSquare = ep;
+    pos.key ^= epKeys[ep];
+}
+
+}  // namespace
+
+int setInitialPositionOn(Position& pos) { return setFromTemplate(pos, startTemplate); }
+
+int setInitialPosition() { return setInitialPositionOn(game); }
+
+bool setPositionFromFenOn(Position& pos, const char* fen) {
+    if (fen == nullptr) return false;
+    BoardTemplate tpl;
+    const char* p = readBoardField(skipBlanks(fen), tpl);
+    if (p == nullptr) return false;
+    setFromTemplate(pos, tpl);
+
+    p = skipBlanks(p);
+    if (*p == '\0') return true;
+    if (*p == 'b' || *p == 'B') {
+        pos.side = Black;
+        pos.xside = White;
+        pos.key ^= sideKey;
+        pos.checkers[0] = computeCheckers(pos);
+    }
+    p = readCastlingField(pos, skipBlanks(p + 1));
+    readEnPassantField(pos, skipBlanks(p));
+    return true;
+}
+
+bool setPositionFromFen(const char* fen) { return setPositionFromFenOn(game, fen); }
+
+void placePiece(Position& pos, Square s, int colour, int type) {
+    for (int d = 0; d < 8; d += 2) {
+        const int back = d ^ 1;
+        U64 ahead = ray[s][d] & pos.occupied;
+        int n, m;
+        if (ahead) {
+            n = lowestSquare(ahead);
+            m = pos.neighbour[n][back];
+            pos.neighbour[n][back] = std::uint8_t(s);
+        } else {
+            n = 64;
+            U64 behind = ray[s][back] & pos.occupied;
+            m = behind ? highestSquare(behind) : 64;
+        }
+        pos.neighbour[s][d] = std::uint8_t(n);
+        pos.neighbour[s][back] = std::uint8_t(m);
+        pos.neighbour[m][d] = std::uint8_t(s);
+    }
+    pos.colourOcc[colour] |= bitOf[s];
+    pos.occupied |= bitOf[s];
+    pos.pieces[colour][type] |= bitOf[s];
+}
+
+void liftPiece(Position& pos, Square s, int colour, int type) {
+    const std::uint8_t* row = pos.neighbour[s];
+    for (int d = 0; d < 8; d += 2) {
+        int n = row[d], m = row[d + 1];
+        pos.neighbour[n][d + 1] = std::uint8_t(m);
+        pos.neighbour[m][d] = std::uint8_t(n);
+    }
+    pos.colourOcc[colour] &= notBitOf[s];
+    pos.occupied &= notBitOf[s];
+    pos.pieces[colour][type] &= notBitOf[s];
+}
+
+int computeCheckers(const Position& pos) {
+    const Square king = pos.kingSquare[pos.side];
+    const int c = findAttacker(pos, king, pos.xside);
+    if (c == 64) return 64;
+    int n = countAttackers(pos, king, pos.xside);
+    if (n < 2) return c;
+    const int d = directionTo[king][c];
+    if (d < 0) return int(unsigned(c) | DoubleCheckBit);
+    // Pieces lined up behind the checker are one attack, not a second check.
+    for (int p = pos.neighbour[c][d]; p != 64 && slidesAlong(pos.board[p], pos.xside, d); p = pos.neighbour[p][d])
+        --n;
+    return n < 2 ? c : int(unsigned(c) | DoubleCheckBit);
+}
+
+void printBoard() {
+    for (int rank = 7; rank >= 0; --rank) {
+        for (int file = 0; file < 8; ++file) {
+            PieceCode p = game.board[makeSquare(file, rank)];
+            char letter = '.';
+            if (!isEmpty(p)) letter = char(pieceLetters[typeOf(p)] | (isBlackPiece(p) ? 0x20 : 0));
+            std::printf("%c%c", letter, file == 7 ? '\n' : ' ');
+        }
+    }
+    std::fflush(stdout);
+}
+
+bool positionIsOk(const Position& pos, const char** reason) {
+    auto fail = [reason](const char* why) {
+        if (reason) *reason = why;
+        return false;
+    };
+    if (pos.side != White && pos.side != Black) return fail("side");
+    if (pos.xside != 1 - pos.side) return fail("xside");
+    if (pos.castling < 0 || pos.castling > 15) return fail("castling");
+    if (pos.epSquare < -1 || pos.epSquare > 63) return fail("epSquare");
+    for (int s = 64; s < 128; ++s)
+        if (pos.board[s] != Empty) return fail("board beyond square 63");
+
+    int count[2][6] = {};
+    int nonPawn[2] = {0, 0}, total = 0;
+    std::int32_t material = 0;
+    std::uint8_t files[2][10] = {};
+    U64 occ = 0, colourOcc[2] = {0, 0}, pieces[2][6] = {};
+    U64 key = pos.side == White ? sideKey : 0, pawnKey = sideKey;
+    for (int s = 0; s < 64; ++s) {
+        PieceCode p = pos.board[s];
+        if (isEmpty(p)) continue;
+        int c = colourOf(p), t = typeOf(p);
+        if ((c != White && c != Black) || t > King) return fail("bad piece code");
+        count[c][t]++;
+        total++;
+        nonPawn[c] += nonPawnValue[t];
+        material += materialKeyValue[c][t];
+        occ |= bitOf[s];
+        colourOcc[c] |= bitOf[s];
+        pieces[c][t] |= bitOf[s];
+        key ^= pieceKeys[c][t][s];
+        if (t == Pawn) {
+            pawnKey ^= pieceKeys[c][t][s];
+            files[c][fileOf(s) + 1] |= std::uint8_t(1 << rankOf(s));
+        }
+    }
+    key ^= castleKeys[pos.castling];
+    if (pos.epSquare != -1) key ^= epKeys[pos.epSquare];
+
+    if (std::memcmp(count, pos.pieceCount, sizeof count) != 0) return fail("pieceCount");
+    if (total != pos.pieceTotal) return fail("pieceTotal");
+    if (nonPawn[White] != pos.nonPawnMaterial[White] || nonPawn[Black] != pos.nonPawnMaterial[Black])
+        return fail("nonPawnMaterial");
+    if (material != pos.materialKey) return fail("materialKey");
+    if (occ != pos.occupied) return fail("occupied");
+    if (colourOcc[White] != pos.colourOcc[White] || colourOcc[Black] != pos.colourOcc[Black])
+        return fail("colourOcc");
+    if (std::memcmp(pieces, pos.pieces, sizeof pieces) != 0) return fail("pieces");
+    if (std::memcmp(files, pos.pawnFiles, sizeof files) != 0) return fail("pawnFiles");
+    for (int c = 0; c < 2; ++c) {
+        Square k = pos.kingSquare[c];
+        if (k < 0 || k > 63 || pos.board[k] != makeCode(c, King)) return fail("kingSquare");
+        if (count[c][King] != 1) return fail("not one king per colour");
+    }
+    if (key != pos.key) return fail("key");
+    if (pawnKey != pos.pawnKey) return fail("pawnKey");
+    for (int s = 0; s < 64; ++s) {
+        if (isEmpty(pos.board[s])) continue;
+        for (int d = 0; d < 8; ++d) {
+            int n = step[s][d];
+            while (n != 64 && isEmpty(pos.board[n])) n = step[n][d];
+            if (pos.neighbour[s][d] != n) return fail("neighbour");
+        }
+    }
+    return true;
+}
+
+void copyPosition(Position& dst, const Position& src) {
+    // The board state is the leading run of plain fields up to historyPly.
+    constexpr std::size_t boardState = offsetof(Position, historyPly) + sizeof(std::int32_t);
+    std::memcpy(static_cast<void*>(&dst), &src, boardState);
+    int h = src.historyPly;
+    if (h < 0) h = 0;
+    if (h > MaxHistoryPly - 1) h = MaxHistoryPly - 1;
+    std::memcpy(dst.undo, src.undo, sizeof(UndoEntry) * std::size_t(h + 1));
+    std::memcpy(dst.checkers, src.checkers, sizeof(std::int32_t) * std::size_t(h + 1));
+    // Move lists are not copied: the copy's list at its ply starts empty.
+    if (src.ply >= 0 && src.ply < MaxPly) dst.firstMove[src.ply] = 0;
+}
