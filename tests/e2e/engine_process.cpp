@@ -29,7 +29,14 @@ EngineProcess::EngineProcess(const EngineLaunch& launch) {
     signal(SIGPIPE, SIG_IGN);  // a program that stopped reading must not end the test run
     int in[2] = {-1, -1};
     int out[2];
-    if (!launch.stdinFile && pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    std::string terminalPath;
+    if (launch.terminal) {
+        in[1] = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (in[1] < 0 || grantpt(in[1]) != 0 || unlockpt(in[1]) != 0) throw std::runtime_error("pseudo-terminal");
+        terminalPath = ptsname(in[1]);
+    } else if (!launch.stdinFile && pipe2(in, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe");
+    }
     if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
 
     std::vector<std::string> texts;
@@ -43,7 +50,9 @@ EngineProcess::EngineProcess(const EngineLaunch& launch) {
     if (pid_ < 0) throw std::runtime_error("fork");
     if (pid_ == 0) {
         // Child: only async-signal-safe calls until exec.
-        int source = launch.stdinFile ? open(launch.stdinFile->c_str(), O_RDONLY) : in[0];
+        int source = launch.terminal    ? open(terminalPath.c_str(), O_RDWR)
+                     : launch.stdinFile ? open(launch.stdinFile->c_str(), O_RDONLY)
+                                        : in[0];
         if (source < 0) _exit(127);
         dup2(source, 0);
         dup2(out[1], 1);
@@ -56,7 +65,9 @@ EngineProcess::EngineProcess(const EngineLaunch& launch) {
         execv(launch.program.c_str(), argv.data());
         _exit(127);
     }
-    if (!launch.stdinFile) {
+    if (launch.terminal) {
+        input_ = in[1];
+    } else if (!launch.stdinFile) {
         close(in[0]);
         input_ = in[1];
     }

@@ -16,6 +16,7 @@ struct EngineLaunch {
     std::optional<std::string> argv0;      // invocation name; the program path when unset
     std::string workDir;                   // working directory; the test's own when empty
     std::optional<std::string> stdinFile;  // standard input redirected from this file instead of a pipe
+    bool terminal = false;                 // standard input a pseudo-terminal instead of a pipe
     long addressSpaceLimit = 0;            // bytes of address space the program may map; 0 = no limit
 };
 
@@ -51,7 +52,7 @@ private:
     bool fillBuffer(int timeoutMs);
 
     pid_t pid_ = -1;
-    int input_ = -1;   // write end of the program's standard input
+    int input_ = -1;   // write end of the program's standard input (a terminal's master side)
     int output_ = -1;  // read end of its standard output and error
     std::string buffered_;
     bool outputEnded_ = false;

@@ -1,5 +1,6 @@
 // Start-up, command line, the wait for a protocol, the memory report, the
 // configuration file and the input reader, seen from outside the program.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -281,6 +282,23 @@ TEST_F(ShellTest, NoStandardInputAtAllEndsAtOnce) {
     l.stdinFile = "/dev/null";
     EngineProcess engine(l);
     expectBanner(engine, "Zarn 3.1");
+    EXPECT_EQ(engine.readAll(), Lines{});
+    EXPECT_EQ(engine.waitExit(), 0);
+}
+
+TEST_F(ShellTest, TerminalInputIsReadLineByLineUntilItCloses) {
+    int probe = posix_openpt(O_RDWR | O_NOCTTY);
+    if (probe < 0) GTEST_SKIP() << "no pseudo-terminals here";
+    close(probe);
+    EngineLaunch l = launch();
+    l.terminal = true;
+    EngineProcess engine(l);
+    expectBanner(engine, "Zarn 3.1");
+    engine.sendRaw("new\r");  // the terminal turns the typed return into a line feed
+    EXPECT_EQ(engine.readLine(), notFirst);
+    engine.sendRaw("egtb\n");
+    EXPECT_EQ(engine.readLine(), "EGTB not found");
+    engine.closeInput();  // the terminal hangs up: the end of the input
     EXPECT_EQ(engine.readAll(), Lines{});
     EXPECT_EQ(engine.waitExit(), 0);
 }
