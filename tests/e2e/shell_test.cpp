@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,18 @@ protected:
         ASSERT_TRUE(notice);
         EXPECT_NE(notice->find("Orvel"), std::string::npos) << *notice;
         EXPECT_EQ(engine.readLine(), "");
+    }
+    // Starts the program in the scratch directory and reads its banner.
+    std::unique_ptr<EngineProcess> start(const std::string& program = ZARN_ENGINE,
+                                         const std::string& name = "Zarn 3.1") {
+        auto engine = std::make_unique<EngineProcess>(launch(program));
+        expectBanner(*engine, name);
+        return engine;
+    }
+    // "quit" ends the program with code 0.
+    static void expectQuitEnds(EngineProcess& engine) {
+        engine.send("quit");
+        EXPECT_EQ(engine.waitExit(), 0);
     }
     static Lines memoryReport(int ttKb, int pawnKb, const std::string& status, int threads) {
         return {"Memory Usage:",
@@ -68,8 +81,7 @@ TEST_F(ShellTest, BannerNamesTheEdition) {
     for (const Case& c : cases) {
         EngineProcess engine(launch(c.program));
         expectBanner(engine, c.name);
-        engine.send("quit");
-        EXPECT_EQ(engine.waitExit(), 0);
+        expectQuitEnds(engine);
     }
 }
 
@@ -94,8 +106,7 @@ TEST_F(ShellTest, InvocationNameWithADigitInFifthPlaceExtendsTheName) {
         l.argv0 = c.argv0;
         EngineProcess engine(l);
         EXPECT_EQ(engine.readLine(), c.name) << c.argv0;
-        engine.send("quit");
-        EXPECT_EQ(engine.waitExit(), 0);
+        expectQuitEnds(engine);
     }
 }
 
@@ -131,83 +142,73 @@ TEST_F(ShellTest, CommandLineOptions) {
 }
 
 TEST_F(ShellTest, BeforeAProtocolOnlyDiagnosticsAndQuitWork) {
-    EngineProcess engine(launch());
-    expectBanner(engine, "Zarn 3.1");
+    auto engine = start();
     for (const char* command : {"new", "go", "isready", "e2e4", "quitx", "xboardx", "\tboard2"}) {
-        engine.send(command);
-        EXPECT_EQ(engine.readLine(), notFirst) << command;
+        engine->send(command);
+        EXPECT_EQ(engine->readLine(), notFirst) << command;
     }
-    engine.send("");
-    engine.send("   ");
-    EXPECT_TRUE(engine.staysQuiet());
-    engine.send("qUiT");  // input stays open: the command itself ends the program
-    EXPECT_EQ(engine.readAll(), Lines{});
-    EXPECT_EQ(engine.waitExit(), 0);
+    engine->send("");
+    engine->send("   ");
+    EXPECT_TRUE(engine->staysQuiet());
+    engine->send("qUiT");  // input stays open: the command itself ends the program
+    EXPECT_EQ(engine->readAll(), Lines{});
+    EXPECT_EQ(engine->waitExit(), 0);
 }
 
 TEST_F(ShellTest, BoardInitialisesAndPrintsTheStartPosition) {
-    EngineProcess engine(launch());
-    expectBanner(engine, "Zarn 3.1");
-    engine.send("BOARD");
-    const Lines start = {"r n b q k b n r", "p p p p p p p p", ". . . . . . . .", ". . . . . . . .",
-                         ". . . . . . . .", ". . . . . . . .", "P P P P P P P P", "R N B Q K B N R"};
-    EXPECT_EQ(readLines(engine, 8), start);
+    auto engine = start();
+    engine->send("BOARD");
+    const Lines startPosition = {"r n b q k b n r", "p p p p p p p p", ". . . . . . . .", ". . . . . . . .",
+                                 ". . . . . . . .", ". . . . . . . .", "P P P P P P P P", "R N B Q K B N R"};
+    EXPECT_EQ(readLines(*engine, 8), startPosition);
     // Initialised, in xboard mode: commands now go to the xboard handler.
-    engine.send("new");
-    engine.send("egtb");
-    EXPECT_EQ(engine.readLine(), "EGTB not found");
-    engine.send("quit");
-    EXPECT_EQ(engine.waitExit(), 0);
+    engine->send("new");
+    engine->send("egtb");
+    EXPECT_EQ(engine->readLine(), "EGTB not found");
+    expectQuitEnds(*engine);
 }
 
 TEST_F(ShellTest, DiagnosticsWithoutTablebasesOrWords) {
-    EngineProcess engine(launch());
-    expectBanner(engine, "Zarn 3.1");
-    engine.send("egtb");
-    EXPECT_EQ(engine.readLine(), "EGTB not found");
-    engine.send("chk");
-    engine.send("chk x");
-    engine.send("egtb");
-    EXPECT_EQ(engine.readLine(), "EGTB not found");  // "chk" printed nothing
-    engine.send("quit");
-    EXPECT_EQ(engine.waitExit(), 0);
+    auto engine = start();
+    engine->send("egtb");
+    EXPECT_EQ(engine->readLine(), "EGTB not found");
+    engine->send("chk");
+    engine->send("chk x");
+    engine->send("egtb");
+    EXPECT_EQ(engine->readLine(), "EGTB not found");  // "chk" printed nothing
+    expectQuitEnds(*engine);
 }
 
 TEST_F(ShellTest, XboardAnnouncesWaitThenReportsMemory) {
-    EngineProcess engine(launch());
-    expectBanner(engine, "Zarn 3.1");
-    engine.send("xboard");
+    auto engine = start();
+    engine->send("xboard");
     Lines expected = {"feature done=0"};
     for (const std::string& line : memoryReport(65600, 1280, "Not found", 1)) expected.push_back(line);
-    EXPECT_EQ(readLines(engine, expected.size()), expected);
-    engine.send("quit");
-    EXPECT_EQ(engine.waitExit(), 0);
+    EXPECT_EQ(readLines(*engine, expected.size()), expected);
+    expectQuitEnds(*engine);
 }
 
 TEST_F(ShellTest, EachUciReinitialisesAndReportsAgain) {
-    EngineProcess engine(launch(ZARN_ENGINE_30));
-    expectBanner(engine, "Zarn 3");
+    auto engine = start(ZARN_ENGINE_30, "Zarn 3");
     const Lines report = memoryReport(65600, 1280, "Not set yet by UCI", 1);
     for (int round = 0; round < 2; ++round) {
-        engine.send("uci");
-        EXPECT_EQ(readLines(engine, report.size()), report) << "round " << round;
+        engine->send("uci");
+        EXPECT_EQ(readLines(*engine, report.size()), report) << "round " << round;
     }
-    engine.send("xboard");  // back to xboard: the status reads "Not found" again
-    EXPECT_EQ(engine.readLine(), "feature done=0");
-    EXPECT_EQ(readLines(engine, 9), memoryReport(65600, 1280, "Not found", 1));
-    engine.send("QUIT");
-    EXPECT_EQ(engine.waitExit(), 0);
+    engine->send("xboard");  // back to xboard: the status reads "Not found" again
+    EXPECT_EQ(engine->readLine(), "feature done=0");
+    EXPECT_EQ(readLines(*engine, 9), memoryReport(65600, 1280, "Not found", 1));
+    engine->send("QUIT");
+    EXPECT_EQ(engine->waitExit(), 0);
 }
 
 TEST_F(ShellTest, ConfigurationFileSizesTheTables) {
     dir.write("zarn.cfg", "TT_SIZE = 1\r\nMAX_THREADS 3\nEGTB_CACHE_SIZE 64\nPONDER=1\n");
-    EngineProcess engine(launch());
-    expectBanner(engine, "Zarn 3.1");
-    engine.send("uci");
+    auto engine = start();
+    engine->send("uci");
     // 8 MB table: (524286 + 4 + 4096) x 16 bytes; three pawn tables of 1280 KB.
-    EXPECT_EQ(readLines(engine, 9), memoryReport(8256, 3840, "Not set yet by UCI", 3));
-    engine.send("quit");
-    EXPECT_EQ(engine.waitExit(), 0);
+    EXPECT_EQ(readLines(*engine, 9), memoryReport(8256, 3840, "Not set yet by UCI", 3));
+    expectQuitEnds(*engine);
 }
 
 TEST_F(ShellTest, NotEnoughMemoryEndsWithCodeOne) {
@@ -304,30 +305,27 @@ TEST_F(ShellTest, TerminalInputIsReadLineByLineUntilItCloses) {
 }
 
 TEST_F(ShellTest, LongLinesAndBinaryBytesDoNoHarm) {
-    EngineProcess engine(launch());
-    expectBanner(engine, "Zarn 3.1");
-    engine.sendRaw(std::string(100000, 'a') + "\n");                  // dropped: it can never fit
-    engine.sendRaw(std::string("\x01\xfe\xff\x1b[2J\0x\r\r\n", 12));  // an unknown command
-    engine.sendRaw(std::string(3000, '\0') + "\n");                   // empty as text: ignored
-    engine.send(std::string(4000, ' ') + "egtb");                     // fits: leading blanks are skipped
-    EXPECT_EQ(readLines(engine, 2), (Lines{notFirst, "EGTB not found"}));
-    engine.send("quit");
-    EXPECT_EQ(engine.waitExit(), 0);
+    auto engine = start();
+    engine->sendRaw(std::string(100000, 'a') + "\n");                  // dropped: it can never fit
+    engine->sendRaw(std::string("\x01\xfe\xff\x1b[2J\0x\r\r\n", 12));  // an unknown command
+    engine->sendRaw(std::string(3000, '\0') + "\n");                   // empty as text: ignored
+    engine->send(std::string(4000, ' ') + "egtb");                     // fits: leading blanks are skipped
+    EXPECT_EQ(readLines(*engine, 2), (Lines{notFirst, "EGTB not found"}));
+    expectQuitEnds(*engine);
 }
 
 TEST_F(ShellTest, LineEndingInQuitKeepsTheReaderGoing) {
-    EngineProcess engine(launch());
-    expectBanner(engine, "Zarn 3.1");
-    engine.send("new computer xquit");
-    EXPECT_EQ(engine.readLine(), notFirst);
-    engine.send("egtb");
-    EXPECT_EQ(engine.readLine(), "EGTB not found");
-    engine.send("uci");
-    readLines(engine, 9);
-    engine.send("setoption name UCI_Opponent value GM 2800 computer quit");
-    engine.send("  quit  ");
-    EXPECT_EQ(engine.readAll(), Lines{});
-    EXPECT_EQ(engine.waitExit(), 0);
+    auto engine = start();
+    engine->send("new computer xquit");
+    EXPECT_EQ(engine->readLine(), notFirst);
+    engine->send("egtb");
+    EXPECT_EQ(engine->readLine(), "EGTB not found");
+    engine->send("uci");
+    readLines(*engine, 9);
+    engine->send("setoption name UCI_Opponent value GM 2800 computer quit");
+    engine->send("  quit  ");
+    EXPECT_EQ(engine->readAll(), Lines{});
+    EXPECT_EQ(engine->waitExit(), 0);
 }
 
 }  // namespace
