@@ -31,7 +31,7 @@ protected:
         EXPECT_EQ(engine.readLine(), name);
         auto notice = engine.readLine();
         ASSERT_TRUE(notice);
-        EXPECT_NE(notice->find("Orvel"), std::string::npos) << *notice;
+        EXPECT_NE(notice->find("Zarn developers"), std::string::npos) << *notice;
         EXPECT_EQ(engine.readLine(), "");
     }
     // Starts the program in the scratch directory and reads its banner.
