@@ -1,6 +1,7 @@
 // Thinking, end to end: the real program searches and answers over pipes.
 // Searches are kept to fixed depths or short times; every wait has a limit
 // well above what the answer needs on a busy machine.
+#include <cstring>
 #include <fstream>
 #include <regex>
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +57,14 @@ protected:
                 "",
                 "Threads: " + std::to_string(threads),
                 ""};
+    }
+    // Leaves out the UCI handler's answer to "uci" (identification, option
+    // lines, "uciok"), which the protocol tests compare.
+    static Lines withoutUciAnswer(Lines lines) {
+        auto id = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("id name", 0) == 0; });
+        auto ok = std::find(id, lines.end(), "uciok");
+        if (ok != lines.end()) lines.erase(id, ok + 1);
+        return lines;
     }
     static Lines readLines(EngineProcess& engine, std::size_t count) {
         Lines lines;
@@ -194,6 +203,7 @@ TEST_F(ShellTest, EachUciReinitialisesAndReportsAgain) {
     for (int round = 0; round < 2; ++round) {
         engine->send("uci");
         EXPECT_EQ(readLines(*engine, report.size()), report) << "round " << round;
+        engine->readUntil("uciok");
     }
     engine->send("xboard");  // back to xboard: the status reads "Not found" again
     EXPECT_EQ(engine->readLine(), "feature done=0");
@@ -241,7 +251,7 @@ TEST_F(ShellTest, EndOfInputEndsTheProgram) {
         engine.closeInput();
         Lines expected = memoryReport(65600, 1280, "Not set yet by UCI", 1);
         expected.push_back("EGTB not found");
-        EXPECT_EQ(engine.readAll(), expected);
+        EXPECT_EQ(withoutUciAnswer(engine.readAll()), expected);
         EXPECT_EQ(engine.waitExit(), 0);
     }
 }
@@ -273,7 +283,7 @@ TEST_F(ShellTest, InputRedirectedFromAFileRunsEveryLine) {
         l.stdinFile = dir.file("commands.txt");
         EngineProcess engine(l);
         expectBanner(engine, "Zarn 3.1");
-        EXPECT_EQ(engine.readAll(), c.output) << c.what;
+        EXPECT_EQ(withoutUciAnswer(engine.readAll()), c.output) << c.what;
         EXPECT_EQ(engine.waitExit(), 0) << c.what;
     }
 }
@@ -321,7 +331,7 @@ TEST_F(ShellTest, LineEndingInQuitKeepsTheReaderGoing) {
     engine->send("egtb");
     EXPECT_EQ(engine->readLine(), "EGTB not found");
     engine->send("uci");
-    readLines(*engine, 9);
+    engine->readUntil("uciok");
     engine->send("setoption name UCI_Opponent value GM 2800 computer quit");
     engine->send("  quit  ");
     EXPECT_EQ(engine->readAll(), Lines{});
