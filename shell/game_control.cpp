@@ -12,6 +12,7 @@
 #include "search/limits.h"
 #include "search/movepick.h"
 #include "search/root.h"
+#include "search/search.h"
 #include "search/tt.h"
 #include "shell/debug_log.h"
 #include "shell/dispatch.h"
@@ -19,9 +20,6 @@
 
 char moveTextHistory[MaxHistoryPly][MoveTextSize];
 char gameStartText[CommandArgumentSize];
-
-// Scores beyond this are mates (centipawns).
-constexpr int MateBoundary = 29000;
 
 // Copies at most MoveTextSize - 1 characters.
 static void storeMoveText(int slot, const char* text) {
@@ -46,16 +44,8 @@ static void generateGameMoves() {
 }
 
 static bool legalMoveExists() {
-    generateGameMoves();
-    for (int i = game.firstMove[0]; i < game.firstMove[1]; ++i) {
-        if (makeMove(game, game.moveList[i].move)) {
-            unmakeMove(game);
-            game.ply = 0;
-            return true;
-        }
-    }
     game.ply = 0;
-    return false;
+    return hasLegalMove(game);
 }
 
 static int promotionFromLetter(int letter) {
@@ -173,7 +163,7 @@ void checkResult() {
     } else if (game.fifty >= 100) {
         printResult("1/2-1/2", "Draw by fifty move rule");
         gameControl.gameOver = 1;
-    } else if (insufficientMaterial() && std::abs(lastScore) < MateBoundary) {
+    } else if (insufficientMaterial() && std::abs(lastScore) < MateBound) {
         // A claim only: the game goes on and the line comes again after each move.
         printResult("1/2-1/2", "Insufficient material");
     }
@@ -439,7 +429,7 @@ static void chargeClock() {
 // opponent moves.
 static void startPondering(int score) {
     if (!hasFlag(FlagPonder) || gameControl.gameOver || gameControl.pendingCommand != CommandNone) return;
-    if (std::abs(score) >= MateBoundary || game.pvLength[0] < 2) return;
+    if (std::abs(score) >= MateBound || game.pvLength[0] < 2) return;
     const Move reply = game.pv[0][1];
     if (!isLegalInGame(reply) || !playGameMove(reply)) return;
     gameControl.ponderMove = reply;
@@ -499,7 +489,7 @@ void think() {
         if (uci) {
             const Move reply = bestLineMove(1);
             const bool withPonder =
-                hasFlag(FlagPonder) && std::abs(score) < MateBoundary && isLegalInGame(reply);
+                hasFlag(FlagPonder) && std::abs(score) < MateBound && isLegalInGame(reply);
             if (withPonder)
                 std::printf("bestmove %s ponder %s\n", coordinate, moveToCoord(reply));
             else

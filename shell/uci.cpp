@@ -1,5 +1,6 @@
 #include "shell/uci.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -18,7 +19,7 @@
 namespace {
 
 constexpr int MaxThreadCount = 8;
-constexpr int MinCacheMb = 32, MaxCacheMb = 128;
+constexpr std::int32_t MinCacheMb = 32, MaxCacheMb = 128;  // tablebase cache
 constexpr std::int32_t DefaultTtMask = 4194302;  // 64 MB
 
 const char* onOff(std::uint32_t flag) { return hasFlag(flag) ? "true" : "false"; }
@@ -30,10 +31,6 @@ void setFlag(std::uint32_t flag, bool on) {
         settings.optionFlags |= flag;
     else
         settings.optionFlags &= ~flag;
-}
-
-std::int32_t clampTo(std::int32_t value, std::int32_t low, std::int32_t high) {
-    return value < low ? low : value > high ? high : value;
 }
 
 // The tablebases are initialised from the path once the tablebase interface
@@ -184,7 +181,7 @@ void applyOption(const char* name, const char* value, char* rest) {
         if (edition30)
             settings.tablebaseCacheMb = mb < 1 || mb > 64 ? 2 : mb;
         else
-            settings.tablebaseCacheMb = clampTo(mb, MinCacheMb, MaxCacheMb);
+            settings.tablebaseCacheMb = std::clamp(mb, MinCacheMb, MaxCacheMb);
         if (settings.tablebasePath[0] != '\0') {
             restartTablebases();
             if (edition30) {
@@ -201,7 +198,7 @@ void applyOption(const char* name, const char* value, char* rest) {
         // control asks it again after this many searched moves.
         gameControl.bookTries = startsTrue(value) ? 3 : 0;
     } else if (is("multipv")) {
-        settings.multiPv = clampTo(parseDecimal(value), 1, MaxMultiPv);
+        settings.multiPv = std::clamp(parseDecimal(value), 1, MaxMultiPv);
     } else if (is("uci_opponent")) {
         opponentOption(value, rest);
     } else if (is("preservehash")) {

@@ -11,12 +11,10 @@
 #include "shell/engine_name.h"
 #include "shell/words.h"
 
-namespace {
-
 // The engine thinks on its own move: neither a ponder search nor analysis.
-bool thinkingOnOwnMove() { return searching && !gameControl.pondering && !analysisMode; }
+static bool thinkingOnOwnMove() { return searching && !gameControl.pondering && !analysisMode; }
 
-void printFeatures() {
+static void printFeatures() {
     std::printf("feature ping=1 setboard=1 san=0 time=1 draw=0\n");
     std::printf("feature sigint=0 sigterm=0 reuse=1 analyze=1\n");
     std::printf("feature myname=\"%s\" name=1\n", engineName);
@@ -25,8 +23,6 @@ void printFeatures() {
     std::printf("feature done=1\n");
     std::fflush(stdout);
 }
-
-}  // namespace
 
 static void levelCommand(char* rest) {
     char* words[3];
