@@ -71,7 +71,7 @@ static void egtbCommand() {
 }
 
 static void speedIndexCommand() {
-    if (!ensureInitialised()) return;
+    if (searching || !ensureInitialised()) return;
     runBenchmark([] { newGame(true); });
 }
 
@@ -82,10 +82,12 @@ void dispatchCommand(char* line) {
     if (*word == '\0') return;
     lowerCase(word);
 
+    // Choosing a protocol again, and the benchmark, free or search the tables
+    // a running search is using: while a search runs they are dropped.
     if (std::strcmp(word, "xboard") == 0) {
-        selectXboard(rest);
+        if (!searching) selectXboard(rest);
     } else if (std::strcmp(word, "uci") == 0) {
-        selectUci(rest);
+        if (!searching) selectUci(rest);
     } else if (std::strcmp(word, "board") == 0) {
         boardCommand();
     } else if (std::strcmp(word, "chk") == 0) {

@@ -50,6 +50,7 @@ void stopAtFullRecord();
 // made (the position is then unchanged).
 bool playGameMove(Move move);
 
-// The legal move of the game position from `from` to `to`, or 0; a
-// promotion gets the piece named by `promotionLetter` (queen unless b, n, r).
+// The generated move of the game position from `from` to `to`, or 0 (makeMove
+// still tests whether it leaves the king in check); a promotion gets the
+// piece named by `promotionLetter` (queen unless b, n, r).
 Move findGameMove(int from, int to, int promotionLetter);

@@ -251,6 +251,25 @@ TEST(UciPlay, StopEndsAnInfiniteSearchAndIsReadyIsAnsweredDuringIt) {
     EXPECT_TRUE(currentMove);
 }
 
+TEST(UciPlay, CommandsThatWouldPullTheTablesAwayWaitForAnIdleEngine) {
+    ProtocolEngine engine;
+    startUci(engine);
+    engine.send("position startpos");
+    engine.send("go infinite");
+    engine.readFor(500);
+    engine.seen.clear();
+    for (const char* line : {"si", "uci", "xboard", "isready"}) engine.send(line);
+    EXPECT_TRUE(engine.untilPrefix("readyok", 3000).has_value());
+    for (const auto& s : engine.seen) {
+        EXPECT_FALSE(startsWith(s, "Position ")) << s;
+        EXPECT_FALSE(startsWith(s, "Memory Usage")) << s;
+    }
+    engine.send("stop");
+    EXPECT_TRUE(engine.untilPrefix("bestmove", 3000).has_value());
+    engine.send("quit");
+    EXPECT_EQ(engine.exitCode(3000), 0);
+}
+
 TEST(UciPlay, MovetimeIsKept) {
     ProtocolEngine engine;
     startUci(engine);
