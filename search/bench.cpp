@@ -32,8 +32,13 @@ void runBenchmark(void (*startNewGame)()) {
     settings.optionFlags &= ~FlagPost;
     TimeControl& tc = timeControl;
     tc.increment = tc.baseTime = tc.movesPerControl = tc.moveTimeLimit = 0;
-    // No input is read while the positions are searched.
+    // No input is read while the positions are searched, so the searches
+    // must end by their depth: analysis (possibly left on over a finished
+    // game) is switched off for the benchmark.
     setInputPoll(nullptr);
+    const int savedAnalysis = analysisMode;
+    analysisMode = 0;
+    gameControl.pondering = 0;
 
     std::int32_t nodeSum = 0, timeSum = 0, referenceNodeSum = 0, referenceTimeSum = 0;
     for (int i = 0; i < 4; ++i) {
@@ -59,4 +64,5 @@ void runBenchmark(void (*startNewGame)()) {
     std::printf("\n*** Speed Index is %.3f ***\n", speed / referenceSpeed);
     std::fflush(stdout);
     settings.optionFlags = savedFlags;
+    analysisMode = savedAnalysis;
 }
