@@ -168,11 +168,12 @@ void piecesOfSide(const Position& pos, EvalFrame& frame) {
             score.mg -= popCount(relRooks & shortCorner) == 1 ? ShutInRookMg : ShutInRookPairMg;
     }
 
-    // Queens are visited highest first in the own frame; the last one visited
-    // is the one the king safety of both sides looks at.
-    for (U64 b = relativeBoard<Us>(pos.pieces[Us][Queen]); b; ) {
-        const Square rel = highestSquare(b), s = flip<Us>(rel);
-        b ^= bitOf[rel];
+    // Queens are visited highest square first for both colours; the last one
+    // visited (the lowest square) is the one the king safety of both sides
+    // looks at.
+    for (U64 b = pos.pieces[Us][Queen]; b; ) {
+        const Square s = highestSquare(b), rel = flip<Us>(s);
+        b ^= bitOf[s];
         frame.queenLine[Us] = std::uint16_t(s);
         bool attacker = false;
         const int code = fileRankCode(enemyKing, s);

@@ -139,6 +139,28 @@ TEST(PieceTerms, RookTowardTheKingReadsOneTableForBothColours) {
     }
 }
 
+// Queens are visited highest square first for both colours, and the last one
+// visited (the lowest) is the queen the king safety looks at.
+TEST(PieceTerms, QueenLineKeepsTheLowestQueen) {
+    struct Case {
+        const char* fen;
+        const char* what;
+        int colour;
+        int queenLine;
+    } cases[] = {
+        {"6k1/8/8/8/6Q1/8/8/Q5K1 w - -", "White g4 then a1", White, sq("a1")},
+        {"q5k1/8/8/6q1/8/8/8/6K1 b - -", "Black a8 then g5, down the free g-file", Black,
+         sq("g5") | (South * 16 + 4) << 8},
+        {"6k1/8/8/8/6Q1/8/8/6K1 w - -", "one White queen up the g-file", White, sq("g4") | (North * 16 + 4) << 8},
+    };
+    for (const Case& c : cases) {
+        Board b(c.fen);
+        PieceRun run(*b);
+        evaluatePieces(*b, run.frame);
+        EXPECT_EQ(run.frame.queenLine[c.colour], c.queenLine) << c.what;
+    }
+}
+
 TEST(Shelter, ShelterAndStormOfKnownPawnSets) {
     struct Case {
         const char* fen;

@@ -25,12 +25,15 @@ bool insideMaterialTable(const Position& pos) {
     return true;
 }
 
-// The king-line table is one of real squares for both colours and keeps the
-// northern line where two meet the zone: a rook beside the enemy king on its
-// rank counts as facing north for either colour, which favours White.
-// Positions where this can apply are left out.
+// Two rules read the board in one fixed order for both colours and so favour
+// no colour evenly: the king-line table keeps the northern line where two
+// meet the zone (a rook beside the enemy king on its rank counts as facing
+// north for either colour), and the king safety looks at the last queen
+// visited, highest square first (with two queens, the lowest one). Positions
+// where either can apply are left out.
 bool readsInFixedOrder(const Position& pos) {
     for (int colour : {White, Black}) {
+        if (pos.pieceCount[colour][Queen] > 1) return true;
         const Square king = pos.kingSquare[colour ^ 1];
         for (U64 rooks = pos.pieces[colour][Rook]; rooks; rooks &= rooks - 1) {
             const Square rook = std::countr_zero(rooks);
