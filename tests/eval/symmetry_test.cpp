@@ -1,6 +1,7 @@
 // Colour symmetry of the evaluation over real positions: the mirrored
 // position (ranks flipped, colours and side to move swapped) must give the
-// exact negation of every White-view total. The final centipawn value is
+// exact negation of every White-view total, apart from the few rules below
+// that favour one colour by their definition. The final centipawn value is
 // rounded down twice (the taper shift and the pawn-scale shift), which turns
 // -x.5 into -(x + 1), so the two results from the side to move may differ by
 // those roundings only.
