@@ -228,6 +228,7 @@ bool setPositionFromFenOn(Position& pos, const char* fen) {
         pos.checkers[0] = computeCheckers(pos);
     }
     p = readCastlingField(pos, skipBlanks(p + 1));
+    while (*p != '\0' && !isBlank(*p)) ++p;  // rest of the castling field ("-")
     readEnPassantField(pos, skipBlanks(p));
     return true;
 }
