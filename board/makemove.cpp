@@ -1,5 +1,6 @@
-// Make and unmake with the legality test built in, the null move, the
-// incremental check-state update and the repetition count.
+// Make and unmake with the legality test built in, the neighbour-table
+// updates they share with set-up, the null move, the incremental check-state
+// update and the repetition count.
 //
 // Legality: the generators produce pseudo-legal moves. A move of a piece
 // other than the king is refused before anything changes when it leaves a pin
@@ -7,9 +8,56 @@
 // king); a king move is made and taken back when the king stands attacked.
 #include "board/makemove.h"
 
+#include <bit>
+#include <cstring>
+
 #include "board/attacks.h"
 
 namespace {
+
+// Neighbour-table updates of one square; make and unmake call them inline.
+// The neighbour rows are bytes, and byte stores may alias any field, so both
+// work on a local copy of occupied and handle a row as one 64-bit word with
+// direction d in byte d (little-endian).
+static_assert(std::endian::native == std::endian::little);
+
+// place (s empty): on each line the nearest pieces on both sides, n towards
+// increasing squares and m the other way (64 for the edge), now see s. Both
+// come from occupied and the rays; a write for an edge lands in the scratch
+// row 64.
+inline void place(Position& pos, Square s, int colour, int type) {
+    const U64 occ = pos.occupied;
+    const U64* lines = ray[s];
+    U64 row = 0;  // s's new row, entry d in byte d
+#pragma GCC unroll 4
+    for (int d = 0; d < 8; d += 2) {
+        const U64 ahead = lines[d] & occ, behind = lines[d + 1] & occ;
+        const int n = std::countr_zero(ahead);  // 64 when the line is empty
+        const int m = behind ? highestSquare(behind) : 64;
+        pos.neighbour[n][d + 1] = std::uint8_t(s);
+        pos.neighbour[m][d] = std::uint8_t(s);
+        row |= U64(n) << (8 * d) | U64(m) << (8 * d + 8);
+    }
+    std::memcpy(pos.neighbour[s], &row, sizeof row);
+    pos.colourOcc[colour] |= bitOf[s];
+    pos.occupied = occ | bitOf[s];
+    pos.pieces[colour][type] |= bitOf[s];
+}
+
+// lift: the pieces on both sides of s see each other; s's own row is left.
+inline void lift(Position& pos, Square s, int colour, int type) {
+    U64 row;
+    std::memcpy(&row, pos.neighbour[s], sizeof row);
+#pragma GCC unroll 4
+    for (int d = 0; d < 8; d += 2) {
+        const int n = int(row >> (8 * d)) & 0xff, m = int(row >> (8 * d + 8)) & 0xff;
+        pos.neighbour[n][d + 1] = std::uint8_t(m);
+        pos.neighbour[m][d] = std::uint8_t(n);
+    }
+    pos.colourOcc[colour] &= notBitOf[s];
+    pos.occupied &= notBitOf[s];
+    pos.pieces[colour][type] &= notBitOf[s];
+}
 
 // Castling geometry per CastlingSide: king from and to, rook from and to, and
 // the direction from the king to its rook.
@@ -69,6 +117,10 @@ inline bool exposesKing(const Position& pos, Move move, Square from, Square to, 
 
 }  // namespace
 
+void placePiece(Position& pos, Square s, int colour, int type) { place(pos, s, colour, type); }
+
+void liftPiece(Position& pos, Square s, int colour, int type) { lift(pos, s, colour, type); }
+
 int makeMove(Position& pos, Move move) {
     const Square from = fromSquare(move), to = toSquare(move);
     const int s = pos.side, x = pos.xside, h = pos.historyPly;
@@ -88,9 +140,9 @@ int makeMove(Position& pos, Move move) {
             return 0;
         if (castlingPathAttacked(pos, CastlingSide(which))) return 0;
         pos.board[g.rookFrom] = Empty;
-        liftPiece(pos, g.rookFrom, s, Rook);
+        lift(pos, g.rookFrom, s, Rook);
         pos.board[g.rookTo] = makeCode(s, Rook);
-        placePiece(pos, g.rookTo, s, Rook);
+        place(pos, g.rookTo, s, Rook);
         pos.key ^= pieceKeys[s][Rook][g.rookFrom] ^ pieceKeys[s][Rook][g.rookTo];
     } else if (from != pos.kingSquare[s]) {
         if (exposesKing(pos, move, from, to, pos.kingSquare[s], x)) return 0;
@@ -135,21 +187,21 @@ int makeMove(Position& pos, Move move) {
     if (t != Pawn) {
         if (t == King) pos.kingSquare[s] = to;
         pos.board[to] = makeCode(s, t);
-        liftPiece(pos, from, s, t);
+        lift(pos, from, s, t);
         if (victim == NoType)
-            placePiece(pos, to, s, t);
+            place(pos, to, s, t);
         else
             swapCaptureBits(pos, to, s, t, x, victim);
         pos.key ^= pieceKeys[s][t][from] ^ pieceKeys[s][t][to];
     } else if (isPromotion(move)) {
         const int p = promotionType(move);
-        liftPiece(pos, from, s, Pawn);
+        lift(pos, from, s, Pawn);
         pos.pieceCount[s][Pawn]--;
         clearPawnBit(pos, s, from);
         pos.materialKey -= materialKeyValue[s][Pawn];
         pos.board[to] = makeCode(s, p);
         if (victim == NoType)
-            placePiece(pos, to, s, p);
+            place(pos, to, s, p);
         else
             swapCaptureBits(pos, to, s, p, x, victim);
         pos.nonPawnMaterial[s] += nonPawnValue[p];
@@ -170,16 +222,16 @@ int makeMove(Position& pos, Move move) {
         pos.board[to] = makeCode(s, Pawn);
         clearPawnBit(pos, s, from);
         setPawnBit(pos, s, to);
-        liftPiece(pos, from, s, Pawn);
+        lift(pos, from, s, Pawn);
         if (victim == NoType)
-            placePiece(pos, to, s, Pawn);
+            place(pos, to, s, Pawn);
         else
             swapCaptureBits(pos, to, s, Pawn, x, victim);
         pos.key ^= pieceKeys[s][Pawn][from] ^ pieceKeys[s][Pawn][to];
         pos.pawnKey ^= pieceKeys[s][Pawn][from] ^ pieceKeys[s][Pawn][to];
         if (isEnPassant(move)) {
             pos.board[c] = Empty;
-            liftPiece(pos, c, x, Pawn);
+            lift(pos, c, x, Pawn);
         }
     }
 
@@ -233,7 +285,7 @@ void unmakeMove(Position& pos) {
 
     if (v == NoType) {
         pos.board[to] = Empty;
-        liftPiece(pos, to, s, t);
+        lift(pos, to, s, t);
     } else {
         pos.board[to] = makeCode(x, v);
         swapCaptureBits(pos, to, s, t, x, v);
@@ -247,7 +299,7 @@ void unmakeMove(Position& pos) {
 
     if (isPromotion(move)) {
         pos.board[from] = makeCode(s, Pawn);
-        placePiece(pos, from, s, Pawn);
+        place(pos, from, s, Pawn);
         pos.pieceCount[s][Pawn]++;
         setPawnBit(pos, s, from);
         pos.nonPawnMaterial[s] -= nonPawnValue[t];
@@ -260,22 +312,22 @@ void unmakeMove(Position& pos) {
             setPawnBit(pos, s, from);
             clearPawnBit(pos, s, to);
         }
-        placePiece(pos, from, s, t);
+        place(pos, from, s, t);
     }
 
     if (isEnPassant(move)) {
         const Square c = s == White ? to - 8 : to + 8;
         pos.board[c] = makeCode(x, Pawn);
-        placePiece(pos, c, x, Pawn);
+        place(pos, c, x, Pawn);
         pos.pieceCount[x][Pawn]++;
         pos.pieceTotal++;
         setPawnBit(pos, x, c);
     } else if (move & CastleFlags) {
         const CastlingGeometry& g = castling[castlingByTarget(to)];
         pos.board[g.rookTo] = Empty;
-        liftPiece(pos, g.rookTo, s, Rook);
+        lift(pos, g.rookTo, s, Rook);
         pos.board[g.rookFrom] = makeCode(s, Rook);
-        placePiece(pos, g.rookFrom, s, Rook);
+        place(pos, g.rookFrom, s, Rook);
     }
 }
 

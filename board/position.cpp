@@ -235,41 +235,6 @@ bool setPositionFromFenOn(Position& pos, const char* fen) {
 
 bool setPositionFromFen(const char* fen) { return setPositionFromFenOn(game, fen); }
 
-void placePiece(Position& pos, Square s, int colour, int type) {
-    for (int d = 0; d < 8; d += 2) {
-        const int back = d ^ 1;
-        U64 ahead = ray[s][d] & pos.occupied;
-        int n, m;
-        if (ahead) {
-            n = lowestSquare(ahead);
-            m = pos.neighbour[n][back];
-            pos.neighbour[n][back] = std::uint8_t(s);
-        } else {
-            n = 64;
-            U64 behind = ray[s][back] & pos.occupied;
-            m = behind ? highestSquare(behind) : 64;
-        }
-        pos.neighbour[s][d] = std::uint8_t(n);
-        pos.neighbour[s][back] = std::uint8_t(m);
-        pos.neighbour[m][d] = std::uint8_t(s);
-    }
-    pos.colourOcc[colour] |= bitOf[s];
-    pos.occupied |= bitOf[s];
-    pos.pieces[colour][type] |= bitOf[s];
-}
-
-void liftPiece(Position& pos, Square s, int colour, int type) {
-    const std::uint8_t* row = pos.neighbour[s];
-    for (int d = 0; d < 8; d += 2) {
-        int n = row[d], m = row[d + 1];
-        pos.neighbour[n][d + 1] = std::uint8_t(m);
-        pos.neighbour[m][d] = std::uint8_t(n);
-    }
-    pos.colourOcc[colour] &= notBitOf[s];
-    pos.occupied &= notBitOf[s];
-    pos.pieces[colour][type] &= notBitOf[s];
-}
-
 int computeCheckers(const Position& pos) {
     const Square king = pos.kingSquare[pos.side];
     const int c = findAttacker(pos, king, pos.xside);
