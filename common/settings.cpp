@@ -2,3 +2,4 @@
 
 EngineSettings settings;
 int analysisMode = 0;
+int tablebaseMaxPieces = -1;

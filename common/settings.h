@@ -42,6 +42,11 @@ struct EngineSettings {
 
 extern EngineSettings settings;
 
+// Tablebase state read by the memory report, "egtb" and the root search:
+// the largest piece count (kings included) of the tables found; -1 while not
+// initialised, 0 when initialised without usable tables.
+extern int tablebaseMaxPieces;
+
 // Analysis mode flag of game control; the generators read it (bishop
 // promotions are generated only while analysing).
 extern int analysisMode;

@@ -7,7 +7,7 @@
 constexpr int PawnTableEntries = 32768;
 constexpr int PawnTableCount = 8;  // one per possible search thread
 
-struct PawnEntry {
+struct alignas(8) PawnEntry {
     std::uint64_t pawnKey;
     std::uint16_t shelterWhite[3];  // king on files a-c, f-h, d-e; 0xFFFF = not computed
     std::uint16_t shelterBlack[3];

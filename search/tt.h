@@ -3,6 +3,8 @@
 // Scores in centipawns (mate 30000), depths in quarter plies.
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #include "board/position.h"
@@ -20,6 +22,10 @@ struct TransEntry {
     std::uint8_t moveHigh;    // bits 0-2 move bits 16-18, bit 3 lock, bits 6-7 move bits 22-23
 };
 static_assert(sizeof(TransEntry) == 16);
+// moveDepth..moveHigh form one aligned little-endian 32-bit word; the lock is
+// bit 3 of moveHigh, which is bit 27 of that word.
+static_assert(offsetof(TransEntry, moveDepth) == 12 && alignof(TransEntry) >= 4);
+static_assert(std::endian::native == std::endian::little);
 
 constexpr int SpareBlockBytes = 65536;
 
@@ -43,3 +49,45 @@ void ttResize(long long megabytes);
 // Zeroes the table and resets every pawn hash table to empty.
 void ttClearAll();
 void ttNewSearch();
+
+// Mate scores are kept in the table as distances from the node that stored
+// them and read back as distances from the root. Callers of the stores turn
+// a node score into its stored form with this (ply = distance from the root);
+// the probes undo it themselves.
+inline int ttScoreToStore(int score, int ply) {
+    if (score > 29000) return score + ply;
+    if (score < -29000) return score - ply;
+    return score;
+}
+inline int ttScoreFromStore(int stored, int ply) {
+    if (stored > 29000) return stored - ply;
+    if (stored < -29000) return stored + ply;
+    return stored;
+}
+
+// The stored best move of the position, without capture, pawn or promotion
+// flags (completeMove rebuilds them), or 0. Leaves the entry's age alone.
+Move ttProbeMove(const Position& pos);
+
+// Probe for a cutoff at `depth` against `beta`. Returns true when a stored
+// bound decides the node: *score (read back for pos.ply) is then >= beta for
+// a lower bound, < beta for an upper bound. Whether or not it cuts, *move gets
+// the stored move (0 on a miss) and *upperDepth, when given, the raw
+// upperDepth byte of the entry (mate flag included; 0 on a miss).
+bool ttProbeBounds(const Position& pos, int depth, int beta, int* score, Move* move,
+                   int* upperDepth = nullptr);
+
+// Stores a result of a search of `depth` quarter plies. `score` is already in
+// stored form (ttScoreToStore). ttStoreLower with move 0 (a null-move cutoff)
+// leaves a stored move alone.
+void ttStoreExact(const Position& pos, int depth, Move move, int score);
+void ttStoreLower(const Position& pos, int depth, Move move, int score);
+void ttStoreUpper(const Position& pos, int depth, int score);
+
+// The root's entry, first match of the window, read without locking: only
+// while no search thread runs. nullptr when the position is not stored.
+const TransEntry* ttFindRootEntry(const Position& pos);
+// The move an entry holds (see ttProbeMove for its flags).
+inline Move ttEntryMove(const TransEntry& e) {
+    return Move(e.moveHigh & 0xC7) << 16 | e.move;
+}

@@ -1,0 +1,660 @@
+// Move generators and the generation-time ordering scores.
+//
+// Every generator empties the current ply's list (firstMove[ply + 1] =
+// firstMove[ply]) and appends there. Generation order is part of the
+// engine's behaviour: the search's node count depends on it, so each loop
+// below keeps the order its comment names.
+#include "board/movegen.h"
+
+#include "board/attacks.h"
+#include "common/settings.h"
+
+U32 history[4096];
+int orderPst[12 * 64];
+
+namespace {
+
+constexpr U32 PawnPush = PawnFlag;
+constexpr U32 PawnDoublePush = PawnFlag | DoublePushFlag;
+constexpr U32 PawnCapture = PawnFlag | CaptureFlag;
+constexpr U32 EnPassantCapture = PawnFlag | CaptureFlag | EnPassantFlag;
+
+// Ordering score bands, compared unsigned, greatest first.
+constexpr U32 CaptureBand = 0x20000000;
+constexpr U32 FirstKillerScore = 0x10000000;
+constexpr U32 SecondKillerScore = 0x0FFFFFFF;
+constexpr U32 QueenPromotionToEmpty = CaptureBand | 15;
+
+constexpr U64 Rank1 = 0xFFULL;
+constexpr U64 Rank8 = 0xFFULL << 56;
+constexpr U64 FileA = 0x0101010101010101ULL;
+constexpr U64 FileH = FileA << 7;
+
+// Appends one move without touching its score slot (callers that want no
+// score rely on the slot keeping whatever it held). The list never grows past
+// its fixed capacity: a move that would not fit is dropped.
+inline void pushMove(Position& pos, Move m) {
+    int& end = pos.firstMove[pos.ply + 1];
+    if (end >= MoveListSlots) return;
+    pos.moveList[end++].move = m;
+}
+
+inline void pushScored(Position& pos, Move m, U32 score) {
+    int& end = pos.firstMove[pos.ply + 1];
+    if (end >= MoveListSlots) return;
+    pos.moveList[end].move = m;
+    pos.moveList[end].score = score;
+    ++end;
+}
+
+inline void startList(Position& pos) { pos.firstMove[pos.ply + 1] = pos.firstMove[pos.ply]; }
+
+inline U32 quietScore(const Position& pos, Square from, Square to, U32 flags) {
+    const Move m = makeMoveWord(from, to, flags);
+    const std::int32_t id = std::int32_t(m & MoveIdentity);
+    if (id == pos.killers[pos.ply][0]) return FirstKillerScore;
+    if (id == pos.killers[pos.ply][1]) return SecondKillerScore;
+    const PieceCode code = pos.board[from];
+    const int pstRow = (typeOf(code) + 6 * pos.side) * 64;
+    return 64 * history[to * 64 + code] + U32(orderPst[pstRow + to] - orderPst[pstRow + from]) + 32;
+}
+
+// True when the entry holds a slider of colour c that attacks along direction d.
+inline bool slidesAlong(PieceCode code, int colour, int d) {
+    if (!isColour(code, colour)) return false;
+    const int t = typeOf(code);
+    return t == Queen || t == (d >= 4 ? Bishop : Rook);
+}
+
+void castlingMoves(Position& pos, bool scored) {
+    const int s = pos.side;
+    const Square king = pos.kingSquare[s];
+    const int shortRight = s == White ? WhiteShort : BlackShort;
+    const int longRight = s == White ? WhiteLong : BlackLong;
+    const Square base = s == White ? 0 : 56;
+    if ((pos.castling & shortRight) && pos.neighbour[king][East] == castleRookSquare[s][0]) {
+        if (scored)
+            addMove(pos, king, base + 6, ShortCastleFlag);
+        else
+            pushMove(pos, makeMoveWord(king, base + 6, ShortCastleFlag));
+    }
+    if ((pos.castling & longRight) && pos.neighbour[king][West] == castleRookSquare[s][1]) {
+        if (scored)
+            addMove(pos, king, base + 2, LongCastleFlag);
+        else
+            pushMove(pos, makeMoveWord(king, base + 2, LongCastleFlag));
+    }
+}
+
+// ---------------------------------------------------------------- captures
+
+// Captures by knights, bishops, rooks, queens and the king (in that order,
+// pieces and targets lowest square first) of the squares in `victims`.
+void pieceCaptures(Position& pos, U64 victims) {
+    const int s = pos.side;
+    for (U64 b = pos.pieces[s][Knight]; b; b = clearLowest(b)) {
+        const Square from = lowestSquare(b);
+        for (U64 t = knightAttacks[from] & victims; t; t = clearLowest(t))
+            addMove(pos, from, lowestSquare(t), CaptureFlag);
+    }
+    struct SliderGroup { int type, first, last; };
+    constexpr SliderGroup groups[3] = {{Bishop, 4, 7}, {Rook, 0, 3}, {Queen, 0, 7}};
+    for (const SliderGroup& g : groups) {
+        for (U64 b = pos.pieces[s][g.type]; b; b = clearLowest(b)) {
+            const Square from = lowestSquare(b);
+            U64 reach = 0;
+            for (int d = g.first; d <= g.last; ++d) reach |= bitOf[pos.neighbour[from][d]];
+            for (U64 t = reach & victims; t; t = clearLowest(t))
+                addMove(pos, from, lowestSquare(t), CaptureFlag);
+        }
+    }
+    const Square king = pos.kingSquare[s];
+    for (U64 t = kingAttacks[king] & victims; t; t = clearLowest(t))
+        addMove(pos, king, lowestSquare(t), CaptureFlag);
+}
+
+// Promotions (pushes and captures) of the pawns on the seventh rank, the
+// other pawns' captures of `victims`, then en-passant captures.
+void pawnCaptures(Position& pos, U64 victims) {
+    const int s = pos.side, x = pos.xside;
+    const U64 pawns = pos.pieces[s][Pawn];
+    const U64 enemies = pos.colourOcc[x];
+    if (s == White) {
+        const U64 seventh = Rank8 >> 8;
+        for (U64 b = pawns & seventh; b; b = clearLowest(b)) {
+            const Square from = lowestSquare(b);
+            if (pos.board[from + 8] == Empty) addMove(pos, from, from + 8, PawnPush);
+            if (fileOf(from) != 0 && (enemies & bitOf[from + 7])) addMove(pos, from, from + 7, PawnCapture);
+            if (fileOf(from) != 7 && (enemies & bitOf[from + 9])) addMove(pos, from, from + 9, PawnCapture);
+        }
+        const U64 rest = pawns & ~seventh;
+        for (U64 t = ((rest & ~FileA) << 7) & victims; t; t = clearLowest(t)) {
+            const Square to = lowestSquare(t);
+            addMove(pos, to - 7, to, PawnCapture);
+        }
+        for (U64 t = ((rest & ~FileH) << 9) & victims; t; t = clearLowest(t)) {
+            const Square to = lowestSquare(t);
+            addMove(pos, to - 9, to, PawnCapture);
+        }
+        const int ep = pos.epSquare;
+        if (ep >= 0) {
+            if (fileOf(ep) != 7 && pos.board[ep - 7] == makeCode(White, Pawn))
+                addMove(pos, ep - 7, ep, EnPassantCapture);
+            if (fileOf(ep) != 0 && pos.board[ep - 9] == makeCode(White, Pawn))
+                addMove(pos, ep - 9, ep, EnPassantCapture);
+        }
+    } else {
+        const U64 second = Rank1 << 8;
+        for (U64 b = pawns & second; b; b = clearLowest(b)) {
+            const Square from = lowestSquare(b);
+            if (pos.board[from - 8] == Empty) addMove(pos, from, from - 8, PawnPush);
+            if (fileOf(from) != 0 && (enemies & bitOf[from - 9])) addMove(pos, from, from - 9, PawnCapture);
+            if (fileOf(from) != 7 && (enemies & bitOf[from - 7])) addMove(pos, from, from - 7, PawnCapture);
+        }
+        const U64 rest = pawns & ~second;
+        for (U64 t = ((rest & ~FileA) >> 9) & victims; t; t = clearLowest(t)) {
+            const Square to = lowestSquare(t);
+            addMove(pos, to + 9, to, PawnCapture);
+        }
+        for (U64 t = ((rest & ~FileH) >> 7) & victims; t; t = clearLowest(t)) {
+            const Square to = lowestSquare(t);
+            addMove(pos, to + 7, to, PawnCapture);
+        }
+        const int ep = pos.epSquare;
+        if (ep >= 0) {
+            if (fileOf(ep) != 7 && pos.board[ep + 9] == makeCode(Black, Pawn))
+                addMove(pos, ep + 9, ep, EnPassantCapture);
+            if (fileOf(ep) != 0 && pos.board[ep + 7] == makeCode(Black, Pawn))
+                addMove(pos, ep + 7, ep, EnPassantCapture);
+        }
+    }
+}
+
+// ------------------------------------------------------------------ checks
+
+// Appends the moves from `from` to each square of `targets`, lowest first;
+// a target holding a piece gets the capture flag (with the pawn bit for a
+// pawn mover).
+inline void pushTargets(Position& pos, Square from, U64 targets, U32 quietFlags) {
+    for (; targets; targets = clearLowest(targets)) {
+        const Square to = lowestSquare(targets);
+        U32 flags = quietFlags;
+        if (pos.board[to] != Empty) flags |= CaptureFlag;
+        pushMove(pos, makeMoveWord(from, to, flags));
+    }
+}
+
+// Checking moves. Quiet-only (genQuietChecks) or with captures of enemy
+// pawns (genChecks). Promotions, castling and en passant are never produced.
+template <bool WithPawnCaptures>
+void checkingMoves(Position& pos) {
+    startList(pos);
+    const int s = pos.side, x = pos.xside;
+    const Square k = pos.kingSquare[x];
+    const U64 empty = ~pos.occupied;
+    const U64 enemyPawns = pos.pieces[x][Pawn];
+    const U64 allowed = WithPawnCaptures ? (empty | enemyPawns) : empty;
+    U64 discoverers = 0;
+
+    // Discovered checks: an own piece that alone shields the enemy king from
+    // an own slider on the same line. Every move it makes off the line checks.
+    constexpr int lineOrder[8] = {4, 5, 6, 7, 0, 1, 2, 3};
+    for (int d : lineOrder) {
+        const Square p = pos.neighbour[k][d];
+        if (!isColour(pos.board[p], s) || !slidesAlong(pos.board[pos.neighbour[p][d]], s, d)) continue;
+        discoverers |= bitOf[p];
+        switch (typeOf(pos.board[p])) {
+        case Knight:
+            pushTargets(pos, p, knightAttacks[p] & allowed, 0);
+            break;
+        case Bishop:
+        case Rook:
+        case Queen: {
+            const int t = typeOf(pos.board[p]);
+            const int first = t == Rook ? 0 : t == Bishop ? 4 : 0;
+            const int last = t == Rook ? 3 : 7;
+            U64 targets = slideQuietTargets(pos, p, first, last);
+            if (WithPawnCaptures) targets |= slideAttacks(pos, p, first, last) & enemyPawns;
+            pushTargets(pos, p, targets, 0);
+            break;
+        }
+        case King: {
+            const int toK = directionTo[p][k];
+            const U64 line = bitOf[step[p][toK]] | bitOf[step[p][toK ^ 1]];
+            U64 targets = kingAttacks[p] & empty & ~line;
+            if (WithPawnCaptures) targets |= kingAttacks[p] & enemyPawns;
+            pushTargets(pos, p, targets, 0);
+            break;
+        }
+        case Pawn: {
+            const int lastRank = s == White ? 7 : 0;
+            // A push along the file keeps the line closed; a pawn on its last
+            // rank (bad set-up) has no moves.
+            if (d < 2 || rankOf(p) == lastRank) break;
+            const int up = s == White ? 8 : -8;
+            if (WithPawnCaptures) {
+                // toward the a-file, then toward the h-file
+                const int towardA = s == White ? 7 : -9;
+                const int towardH = s == White ? 9 : -7;
+                if (fileOf(p) != 0 && (enemyPawns & bitOf[p + towardA]))
+                    pushMove(pos, makeMoveWord(p, p + towardA, PawnCapture));
+                if (fileOf(p) != 7 && (enemyPawns & bitOf[p + towardH]))
+                    pushMove(pos, makeMoveWord(p, p + towardH, PawnCapture));
+            }
+            const Square one = p + up;
+            const int startRank = s == White ? 1 : 6;
+            if (rankOf(one) != lastRank && pos.board[one] == Empty) {
+                pushMove(pos, makeMoveWord(p, one, PawnPush));
+                if (rankOf(p) == startRank && pos.board[one + up] == Empty)
+                    pushMove(pos, makeMoveWord(p, one + up, PawnDoublePush));
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    // Direct checks by pieces: knights, bishops, rooks, queens.
+    const U64 kingKnightSquares = knightAttacks[k];
+    for (U64 b = pos.pieces[s][Knight] & ~discoverers; b; b = clearLowest(b)) {
+        const Square p = lowestSquare(b);
+        pushTargets(pos, p, allowed & knightAttacks[p] & kingKnightSquares, 0);
+    }
+    auto linesToKing = [&](int first, int last) {
+        U64 c = 0;
+        for (int d = first; d <= last; ++d) {
+            const int n = pos.neighbour[k][d];
+            c |= ray[k][d] & ray[n][d ^ 1];
+            if (WithPawnCaptures) c |= bitOf[n];
+        }
+        return c & allowed;
+    };
+    struct SliderGroup { int type, first, last; };
+    constexpr SliderGroup groups[3] = {{Bishop, 4, 7}, {Rook, 0, 3}, {Queen, 0, 7}};
+    for (const SliderGroup& g : groups) {
+        U64 pieces = pos.pieces[s][g.type] & ~discoverers;
+        if (!pieces) continue;
+        const U64 checkSquares = linesToKing(g.first, g.last);
+        for (; pieces; pieces = clearLowest(pieces)) {
+            const Square p = lowestSquare(pieces);
+            pushTargets(pos, p, checkSquares & slideAttacks(pos, p, g.first, g.last), 0);
+        }
+    }
+
+    // Direct checks by pawns. A pawn checks from the square diagonally in
+    // front of the king, so pawns can reach those squares only when the king
+    // stands on the fourth rank or beyond (from the mover's side).
+    const int kf = fileOf(k);
+    const int kRel = s == White ? rankOf(k) : 7 - rankOf(k);
+    if (kRel < 3) return;
+    const int fwd = s == White ? 8 : -8;  // pawn step of the side to move
+    const PieceCode ownPawn = makeCode(s, Pawn);
+    // The two checking squares, toward the a-file (file - 1) and the h-file.
+    const Square checkA = k - fwd - 1;
+    const Square checkH = k - fwd + 1;
+    if (WithPawnCaptures) {
+        if (kf >= 1 && pos.board[checkA] == makeCode(x, Pawn)) {
+            if (kf >= 2 && pos.board[checkA - fwd - 1] == ownPawn)
+                pushMove(pos, makeMoveWord(checkA - fwd - 1, checkA, PawnCapture));
+            if (pos.board[checkA - fwd + 1] == ownPawn)
+                pushMove(pos, makeMoveWord(checkA - fwd + 1, checkA, PawnCapture));
+        }
+        if (kf <= 6 && pos.board[checkH] == makeCode(x, Pawn)) {
+            if (pos.board[checkH - fwd - 1] == ownPawn)
+                pushMove(pos, makeMoveWord(checkH - fwd - 1, checkH, PawnCapture));
+            if (kf <= 5 && pos.board[checkH - fwd + 1] == ownPawn)
+                pushMove(pos, makeMoveWord(checkH - fwd + 1, checkH, PawnCapture));
+        }
+    }
+    if (kf >= 1 && pos.board[checkA] == Empty && pos.board[checkA - fwd] == ownPawn)
+        pushMove(pos, makeMoveWord(checkA - fwd, checkA, PawnPush));
+    if (kf <= 6 && pos.board[checkH] == Empty && pos.board[checkH - fwd] == ownPawn)
+        pushMove(pos, makeMoveWord(checkH - fwd, checkH, PawnPush));
+    if (kRel == 4) {
+        if (kf >= 1 && pos.board[checkA] == Empty && pos.board[checkA - fwd] == Empty &&
+            pos.board[checkA - 2 * fwd] == ownPawn)
+            pushMove(pos, makeMoveWord(checkA - 2 * fwd, checkA, PawnDoublePush));
+        if (kf <= 6 && pos.board[checkH] == Empty && pos.board[checkH - fwd] == Empty &&
+            pos.board[checkH - 2 * fwd] == ownPawn)
+            pushMove(pos, makeMoveWord(checkH - 2 * fwd, checkH, PawnDoublePush));
+    }
+}
+
+// ---------------------------------------------------------------- evasions
+
+// Whether the king of the side to move, stepping from K to the adjacent
+// square t, would stand attacked by colour x there. Sliders behind K on the
+// line from t through K count: the king no longer shields them.
+bool kingDestinationAttacked(const Position& pos, Square t, Square K, int x) {
+    if (pawnAttackSources[x][t] & pos.pieces[x][Pawn]) return true;
+    if (knightAttacks[t] & pos.pieces[x][Knight]) return true;
+    if (kingAttacks[t] & pos.pieces[x][King]) return true;
+    const bool occupied = pos.board[t] != Empty;
+    for (int d = 0; d < 8; ++d) {
+        // neighbour rows are exact only for occupied squares
+        const int n = occupied ? pos.neighbour[t][d] : nearestAlong(pos, t, d);
+        if (slidesAlong(pos.board[n], x, d)) return true;
+    }
+    const int through = directionTo[t][K];
+    return slidesAlong(pos.board[pos.neighbour[K][through]], x, through);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ addMove
+
+void addMove(Position& pos, Square from, Square to, U32 flags) {
+    if ((flags & PawnFlag) && (rankOf(to) == 0 || rankOf(to) == 7)) {
+        const U32 promo = flags | PromotionFlag;
+        const U32 queenScore =
+            (flags & CaptureFlag) ? CaptureBand | U32(8 * typeOf(pos.board[to]) + 22) : QueenPromotionToEmpty;
+        pushScored(pos, makeMoveWord(from, to, promo | U32(Queen) << 16), queenScore);
+        pushScored(pos, makeMoveWord(from, to, promo | U32(Knight) << 16), CaptureBand);
+        pushScored(pos, makeMoveWord(from, to, promo | U32(Rook) << 16), CaptureBand);
+        // Underpromotion to a bishop is only worth the nodes while analysing.
+        if (analysisMode) pushScored(pos, makeMoveWord(from, to, promo | U32(Bishop) << 16), CaptureBand);
+        return;
+    }
+    U32 score;
+    if (flags & CaptureFlag) {
+        const int victim = (flags & EnPassantFlag) ? Pawn : typeOf(pos.board[to]);
+        const int attacker = typeOf(pos.board[from]);
+        score = CaptureBand | U32(8 * victim - attacker + 22);
+    } else {
+        score = quietScore(pos, from, to, flags);
+    }
+    pushScored(pos, makeMoveWord(from, to, flags), score);
+}
+
+// ------------------------------------------------------------------- genAll
+
+void genAll(Position& pos) {
+    startList(pos);
+    const int s = pos.side, x = pos.xside;
+    const PieceCode* board = pos.board;
+    for (U64 own = pos.colourOcc[s]; own;) {
+        const Square from = highestSquare(own);
+        own ^= bitOf[from];
+        const int type = typeOf(board[from]);
+        switch (type) {
+        case Pawn: {
+            const int r = rankOf(from), f = fileOf(from);
+            if (s == White) {
+                if (r == 7) break;  // a pawn on its last rank (bad set-up) has no moves
+                if (f != 0 && isColour(board[from + 7], x)) addMove(pos, from, from + 7, PawnCapture);
+                if (f != 7 && isColour(board[from + 9], x)) addMove(pos, from, from + 9, PawnCapture);
+                if (board[from + 8] == Empty) {
+                    addMove(pos, from, from + 8, PawnPush);
+                    if (r == 1 && board[from + 16] == Empty) addMove(pos, from, from + 16, PawnDoublePush);
+                }
+            } else {
+                if (r == 0) break;
+                if (f != 0 && isColour(board[from - 9], x)) addMove(pos, from, from - 9, PawnCapture);
+                if (f != 7 && isColour(board[from - 7], x)) addMove(pos, from, from - 7, PawnCapture);
+                if (board[from - 8] == Empty) {
+                    addMove(pos, from, from - 8, PawnPush);
+                    if (r == 6 && board[from - 16] == Empty) addMove(pos, from, from - 16, PawnDoublePush);
+                }
+            }
+            break;
+        }
+        case Knight:
+            for (const int* t = knightTargets[from]; *t >= 0; ++t) {
+                if (board[*t] == Empty)
+                    addMove(pos, from, *t, 0);
+                else if (isColour(board[*t], x))
+                    addMove(pos, from, *t, CaptureFlag);
+            }
+            break;
+        case Bishop:
+        case Rook:
+        case Queen: {
+            const int first = type == Bishop ? 4 : 0;
+            const int last = type == Rook ? 3 : 7;
+            for (int d = first; d <= last; ++d) {
+                int to = step[from][d];
+                for (; to != NoSquare && board[to] == Empty; to = step[to][d]) addMove(pos, from, to, 0);
+                if (to != NoSquare && isColour(board[to], x)) addMove(pos, from, to, CaptureFlag);
+            }
+            break;
+        }
+        case King:
+            for (int d = 0; d < 8; ++d) {
+                const int to = step[from][d];
+                if (to == NoSquare) continue;
+                if (board[to] == Empty)
+                    addMove(pos, from, to, 0);
+                else if (isColour(board[to], x))
+                    addMove(pos, from, to, CaptureFlag);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    castlingMoves(pos, true);
+    const int ep = pos.epSquare;
+    if (ep >= 0) {
+        if (s == White) {
+            if (fileOf(ep) != 0 && board[ep - 9] == makeCode(White, Pawn)) addMove(pos, ep - 9, ep, EnPassantCapture);
+            if (fileOf(ep) != 7 && board[ep - 7] == makeCode(White, Pawn)) addMove(pos, ep - 7, ep, EnPassantCapture);
+        } else {
+            if (fileOf(ep) != 0 && board[ep + 7] == makeCode(Black, Pawn)) addMove(pos, ep + 7, ep, EnPassantCapture);
+            if (fileOf(ep) != 7 && board[ep + 9] == makeCode(Black, Pawn)) addMove(pos, ep + 9, ep, EnPassantCapture);
+        }
+    }
+}
+
+// ----------------------------------------------------------------- genQuiet
+
+void genQuiet(Position& pos) {
+    startList(pos);
+    const int s = pos.side;
+    const U64 empty = ~pos.occupied;
+    castlingMoves(pos, false);
+
+    // Pushes that do not promote, by target square; a double push comes
+    // just before the single push onto its middle square.
+    if (s == White) {
+        for (U64 t = (pos.pieces[White][Pawn] << 8) & empty & ~Rank8; t; t = clearLowest(t)) {
+            const Square to = lowestSquare(t);
+            if (rankOf(to) == 2 && pos.board[to + 8] == Empty)
+                pushMove(pos, makeMoveWord(to - 8, to + 8, PawnDoublePush));
+            pushMove(pos, makeMoveWord(to - 8, to, PawnPush));
+        }
+    } else {
+        for (U64 t = (pos.pieces[Black][Pawn] >> 8) & empty & ~Rank1; t; t = clearLowest(t)) {
+            const Square to = lowestSquare(t);
+            if (rankOf(to) == 5 && pos.board[to - 8] == Empty)
+                pushMove(pos, makeMoveWord(to + 8, to - 8, PawnDoublePush));
+            pushMove(pos, makeMoveWord(to + 8, to, PawnPush));
+        }
+    }
+
+    for (U64 b = pos.pieces[s][Knight]; b; b = clearLowest(b)) {
+        const Square from = lowestSquare(b);
+        pushTargets(pos, from, knightAttacks[from] & empty, 0);
+    }
+    for (U64 b = pos.pieces[s][Queen]; b; b = clearLowest(b)) {
+        const Square from = lowestSquare(b);
+        pushTargets(pos, from, slideQuietTargets(pos, from, 0, 7), 0);
+    }
+    for (U64 b = pos.pieces[s][Bishop]; b; b = clearLowest(b)) {
+        const Square from = lowestSquare(b);
+        pushTargets(pos, from, slideQuietTargets(pos, from, 4, 7), 0);
+    }
+    for (U64 b = pos.pieces[s][Rook]; b; b = clearLowest(b)) {
+        const Square from = lowestSquare(b);
+        pushTargets(pos, from, slideQuietTargets(pos, from, 0, 3), 0);
+    }
+    const Square king = pos.kingSquare[s];
+    pushTargets(pos, king, kingAttacks[king] & empty, 0);
+}
+
+// -------------------------------------------------------- capture generators
+
+void genCaptures(Position& pos) {
+    startList(pos);
+    const U64 enemies = pos.colourOcc[pos.xside];
+    pieceCaptures(pos, enemies);
+    pawnCaptures(pos, enemies);
+}
+
+void genPieceCaptures(Position& pos) {
+    startList(pos);
+    const U64 enemyPieces = pos.colourOcc[pos.xside] & ~pos.pieces[pos.xside][Pawn];
+    pieceCaptures(pos, enemyPieces);
+    pawnCaptures(pos, enemyPieces);
+}
+
+// ---------------------------------------------------------- check generators
+
+void genQuietChecks(Position& pos) { checkingMoves<false>(pos); }
+
+void genChecks(Position& pos) { checkingMoves<true>(pos); }
+
+// ----------------------------------------------------------------- evasions
+
+void genEvasions(Position& pos) {
+    const U32 state = U32(pos.checkers[pos.historyPly]);
+    if (!inCheckState(int(state))) {  // misuse: answer with every move instead
+        genAll(pos);
+        return;
+    }
+    startList(pos);
+    const int s = pos.side, x = pos.xside;
+    const Square c = Square(state & 63);
+    const Square K = pos.kingSquare[s];
+    const int checkerType = typeOf(pos.board[c]);
+    const bool slidingChecker = checkerType == Bishop || checkerType == Rook || checkerType == Queen;
+
+    // 1. King moves, each tested for attacks on its destination.
+    U64 targets = kingAttacks[K] & ~pos.colourOcc[s];
+    if (slidingChecker) targets &= ~ray[c][directionTo[c][K]];
+    for (; targets; targets = clearLowest(targets)) {
+        const Square t = lowestSquare(targets);
+        if (kingDestinationAttacked(pos, t, K, x)) continue;
+        pushMove(pos, makeMoveWord(K, t, pos.board[t] != Empty ? CaptureFlag : 0));
+    }
+    if (state & DoubleCheckBit) return;  // only the king can answer two checkers
+
+    // 2. Pawn captures of the checker.
+    const bool lastRank = rankOf(c) == (s == White ? 7 : 0);
+    for (U64 b = pawnAttackSources[s][c] & pos.pieces[s][Pawn]; b; b = clearLowest(b)) {
+        const Square from = lowestSquare(b);
+        if (lastRank)
+            addMove(pos, from, c, PawnCapture);
+        else
+            pushMove(pos, makeMoveWord(from, c, PawnCapture));
+    }
+
+    // 3. En passant, when the checker is the pawn that just made a double push.
+    const int ep = pos.epSquare;
+    if (ep >= 0 && ep == (s == White ? c + 8 : c - 8)) {
+        const PieceCode ownPawn = makeCode(s, Pawn);
+        if (s == White) {
+            if (fileOf(ep) != 0 && pos.board[ep - 9] == ownPawn) pushMove(pos, makeMoveWord(ep - 9, ep, EnPassantCapture));
+            if (fileOf(ep) != 7 && pos.board[ep - 7] == ownPawn) pushMove(pos, makeMoveWord(ep - 7, ep, EnPassantCapture));
+        } else {
+            if (fileOf(ep) != 0 && pos.board[ep + 7] == ownPawn) pushMove(pos, makeMoveWord(ep + 7, ep, EnPassantCapture));
+            if (fileOf(ep) != 7 && pos.board[ep + 9] == ownPawn) pushMove(pos, makeMoveWord(ep + 9, ep, EnPassantCapture));
+        }
+    }
+
+    // 4. Pawn blocks on the squares strictly between a sliding checker and K.
+    U64 between = 0;
+    if (slidingChecker) {
+        const int d = directionTo[c][K];
+        between = ray[c][d] & ray[K][d ^ 1];
+        const U64 pawns = pos.pieces[s][Pawn];
+        const U64 empty = ~pos.occupied;
+        if (s == White) {
+            for (U64 t = (pawns << 8) & between; t; t = clearLowest(t)) {
+                const Square to = lowestSquare(t);
+                addMove(pos, to - 8, to, PawnPush);
+            }
+            const U64 passed = (pawns & (Rank1 << 8)) << 8 & empty;
+            for (U64 t = (passed << 8) & between; t; t = clearLowest(t)) {
+                const Square to = lowestSquare(t);
+                pushMove(pos, makeMoveWord(to - 16, to, PawnDoublePush));
+            }
+        } else {
+            for (U64 t = (pawns >> 8) & between; t; t = clearLowest(t)) {
+                const Square to = lowestSquare(t);
+                addMove(pos, to + 8, to, PawnPush);
+            }
+            const U64 passed = (pawns & (Rank8 >> 8)) >> 8 & empty;
+            for (U64 t = (passed >> 8) & between; t; t = clearLowest(t)) {
+                const Square to = lowestSquare(t);
+                pushMove(pos, makeMoveWord(to + 16, to, PawnDoublePush));
+            }
+        }
+    }
+
+    // 5. Pieces that capture the checker or block: knights, then the
+    // diagonal movers, then the orthogonal movers (a queen comes twice).
+    const U64 aims = between | bitOf[c];
+    for (U64 b = pos.pieces[s][Knight]; b; b = clearLowest(b)) {
+        const Square from = lowestSquare(b);
+        pushTargets(pos, from, knightAttacks[from] & aims, 0);
+    }
+    for (U64 b = pos.pieces[s][Bishop] | pos.pieces[s][Queen]; b; b = clearLowest(b)) {
+        const Square from = lowestSquare(b);
+        pushTargets(pos, from, slideAttacks(pos, from, 4, 7) & aims, 0);
+    }
+    for (U64 b = pos.pieces[s][Rook] | pos.pieces[s][Queen]; b; b = clearLowest(b)) {
+        const Square from = lowestSquare(b);
+        pushTargets(pos, from, slideAttacks(pos, from, 0, 3) & aims, 0);
+    }
+}
+
+void genAllOrEvasions(Position& pos) {
+    if (inCheck(pos))
+        genEvasions(pos);
+    else
+        genAll(pos);
+}
+
+// -------------------------------------------------------------- moveIsValid
+
+bool moveIsValid(const Position& pos, Move move) {
+    const int s = pos.side;
+    const Square from = fromSquare(move), to = toSquare(move);
+    const Square king = pos.kingSquare[s];
+    if (isCastling(move)) {
+        if (from != king) return false;
+        if (move & ShortCastleFlag)
+            return (pos.castling & (s == White ? WhiteShort : BlackShort)) &&
+                   pos.neighbour[king][East] == castleRookSquare[s][0];
+        return (pos.castling & (s == White ? WhiteLong : BlackLong)) &&
+               pos.neighbour[king][West] == castleRookSquare[s][1];
+    }
+    if (move == NullMove) return false;
+    const PieceCode piece = pos.board[from];
+    if (!isColour(piece, s) || pos.board[to] != Empty) return false;  // quiet moves only
+    switch (typeOf(piece)) {
+    case Bishop:
+    case Rook:
+    case Queen: {
+        const int d = directionTo[from][to];
+        if (d < 0) return false;
+        if (typeOf(piece) == Bishop && d < 4) return false;
+        if (typeOf(piece) == Rook && d >= 4) return false;
+        return (ray[from][d] & ray[to][d ^ 1] & pos.occupied) == 0;
+    }
+    case Knight:
+        return (knightAttacks[from] & bitOf[to]) != 0;
+    case King:
+        return chebyshevDistance(from, to) == 1;
+    case Pawn:
+        if (s == White) {
+            if (to == from + 8) return rankOf(from) != 6;
+            return to == from + 16 && rankOf(from) == 1 && pos.board[from + 8] == Empty;
+        }
+        if (to == from - 8) return rankOf(from) != 1;
+        return to == from - 16 && rankOf(from) == 6 && pos.board[from - 8] == Empty;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,270 @@
+// Coordinate notation and SAN, both ways, and the completion of stored
+// moves. Readers never look past the terminating NUL of their text: a
+// character that is not there matches nothing.
+#include "board/notation.h"
+
+#include "board/attacks.h"
+#include "common/settings.h"
+
+namespace {
+
+constexpr char fileLetter(Square s) { return char('a' + fileOf(s)); }
+constexpr char rankDigit(Square s) { return char('1' + rankOf(s)); }
+constexpr bool isFileLetter(char c) { return c >= 'a' && c <= 'h'; }
+constexpr bool isRankDigit(char c) { return c >= '1' && c <= '8'; }
+
+// Piece type of an upper-case SAN piece letter (N, B, R, Q, K), else NoType.
+constexpr int pieceOfLetter(char c) {
+    switch (c) {
+    case 'N': return Knight;
+    case 'B': return Bishop;
+    case 'R': return Rook;
+    case 'Q': return Queen;
+    case 'K': return King;
+    default: return NoType;
+    }
+}
+
+// The first `count` characters of a text, NUL-padded where it is shorter.
+struct Prefix {
+    char c[6] = {};
+    Prefix(const char* text, int count) {
+        for (int i = 0; i < count && text && text[i]; ++i) c[i] = text[i];
+    }
+};
+
+bool isCastlingLead(char c) { return c == '0' || c == 'O' || c == 'o'; }
+
+// Castling for the side to move, long when the fourth character is '-'.
+Move castlingMove(const Position& pos, char fourth) {
+    const Square base = pos.side == White ? 0 : 56;
+    const Square king = pos.kingSquare[pos.side];
+    if (fourth == '-') return makeMoveWord(king, base + 2, LongCastleFlag);
+    return makeMoveWord(king, base + 6, ShortCastleFlag);
+}
+
+// A king move of two files is castling toward that side.
+Move markKingCastling(const Position& pos, Move m) {
+    const Square from = fromSquare(m), to = toSquare(m);
+    if (typeOf(pos.board[from]) != King) return m;
+    const int df = fileOf(to) - fileOf(from);
+    if (df == 2 || df == -2) m |= to > from ? ShortCastleFlag : LongCastleFlag;
+    return m;
+}
+
+}  // namespace
+
+// -------------------------------------------------------------- completeMove
+
+Move completeMove(const Position& pos, Move move) {
+    const Square from = fromSquare(move), to = toSquare(move);
+    Move m = move;
+    if (pos.board[to] != Empty && !isCastling(m)) m |= CaptureFlag;
+    if (typeOf(pos.board[from]) == Pawn) {
+        m |= PawnFlag;
+        if (to >= 8 && to < 56) {
+            const int distance = from > to ? from - to : to - from;
+            if (distance == 16)
+                m |= DoublePushFlag;
+            else if (to == pos.epSquare)
+                m |= CaptureFlag | EnPassantFlag;
+        } else {
+            m |= PromotionFlag;
+        }
+    }
+    return m;
+}
+
+// ----------------------------------------------------------------- writers
+
+const char* moveToCoord(Move move) {
+    static char text[8];
+    const Square from = fromSquare(move), to = toSquare(move);
+    int n = 0;
+    text[n++] = fileLetter(from);
+    text[n++] = rankDigit(from);
+    text[n++] = fileLetter(to);
+    text[n++] = rankDigit(to);
+    if (promotionType(move) != 0) text[n++] = pieceLetters[promotionType(move) % 6];
+    text[n] = '\0';
+    return text;
+}
+
+const char* moveToSan(const Position& pos, Move move) {
+    // Longest text: letter, up to eight disambiguation characters, 'x',
+    // square, '=' and letter.
+    static char text[24];
+    const Square from = fromSquare(move), to = toSquare(move);
+    int n = 0;
+    if (isCastling(move)) {
+        const char* castle = (from < to || (move & ShortCastleFlag)) ? "O-O" : "O-O-O";
+        for (; castle[n]; ++n) text[n] = castle[n];
+        text[n] = '\0';
+        return text;
+    }
+    const PieceCode piece = pos.board[from];
+    const int type = typeOf(piece);
+    if (type != Pawn && type < NoType) {
+        text[n++] = pieceLetters[type];
+        // One character per other piece of the same kind that reaches the
+        // to-square, pins not considered: the rank when it shares the file.
+        auto disambiguate = [&](Square other) {
+            text[n++] = fileOf(other) == fileOf(from) ? rankDigit(from) : fileLetter(from);
+        };
+        if (type == Knight) {
+            for (const int* t = knightTargets[to]; *t >= 0; ++t)
+                if (*t != from && pos.board[*t] == piece) disambiguate(*t);
+        } else if (type != King) {
+            const int first = type == Bishop ? 4 : 0;
+            const int last = type == Rook ? 3 : 7;
+            for (int d = first; d <= last; ++d) {
+                int q = step[to][d];
+                while (q != NoSquare && pos.board[q] == Empty) q = step[q][d];
+                if (q != NoSquare && q != from && pos.board[q] == piece) disambiguate(q);
+            }
+        }
+    }
+    if (isCapture(move)) {
+        if (type == Pawn) text[n++] = fileLetter(from);
+        text[n++] = 'x';
+    }
+    text[n++] = fileLetter(to);
+    text[n++] = rankDigit(to);
+    if (promotionType(move) != 0) {
+        text[n++] = '=';
+        text[n++] = pieceLetters[promotionType(move) % 6];
+    }
+    text[n] = '\0';
+    return text;
+}
+
+// ----------------------------------------------------------------- readers
+
+int parseCoordMove(const Position& pos, const char* text, Move* out) {
+    const Prefix t(text, 5);
+    if (isCastlingLead(t.c[0])) {
+        *out = castlingMove(pos, t.c[3]);
+        return 1;
+    }
+    if (!t.c[3]) return 0;  // fewer than four characters
+    const int from = (t.c[0] - 'a') + 8 * (t.c[1] - '1');
+    const int to = (t.c[2] - 'a') + 8 * (t.c[3] - '1');
+    if (from < 0 || from > 63 || to < 0 || to > 63 || pos.board[from] == Empty) return 0;
+    const int s = pos.side;
+    if (hasFlag(FlagKingTakesRook) && from == pos.kingSquare[s] && pos.board[to] == makeCode(s, Rook)) {
+        const Square base = s == White ? 0 : 56;
+        *out = to > from ? makeMoveWord(from, base + 6, ShortCastleFlag) : makeMoveWord(from, base + 2, LongCastleFlag);
+        return 1;
+    }
+    U32 promotion = 0;
+    if (typeOf(pos.board[from]) == Pawn && (t.c[3] == '1' || t.c[3] == '8')) {
+        const char letter = t.c[4] >= 'a' && t.c[4] <= 'z' ? char(t.c[4] - 'a' + 'A') : t.c[4];
+        const int type = pieceOfLetter(letter);
+        if (type == NoType) return 0;
+        promotion = U32(type) << 16;
+    }
+    *out = markKingCastling(pos, completeMove(pos, makeMoveWord(from, to, promotion)));
+    return 1;
+}
+
+int parseSanMove(const Position& pos, const char* text, Move* out) {
+    if (!text) return 0;
+    if (isCastlingLead(text[0])) {
+        const Prefix t(text, 4);
+        *out = castlingMove(pos, t.c[3]);
+        return 1;
+    }
+    // The significant characters: files, ranks and piece letters.
+    char c[5] = {};
+    int n = 0;
+    for (const char* p = text; *p && n < 5; ++p)
+        if (isFileLetter(*p) || isRankDigit(*p) || pieceOfLetter(*p) != NoType) c[n++] = *p;
+    if (n == 0) return 0;
+
+    const int s = pos.side;
+    Square from, to;
+    U32 promotion = 0;
+    const int wanted = pieceOfLetter(c[0]);
+    if (wanted == NoType) {
+        // Pawn move: c[0] is the from-file.
+        if (!isFileLetter(c[0])) return 0;
+        const int fromFile = c[0] - 'a';
+        const int toFile = isFileLetter(c[1]) ? c[1] - 'a' : fromFile;
+        int fromRank;
+        if (isRankDigit(c[1])) {
+            const int toRank = c[1] - '1';
+            to = makeSquare(toFile, toRank);
+            const int behind = s == White ? -1 : 1;  // rank step back toward the pawn's start
+            const int oneBack = toRank + behind;
+            if (oneBack < 0 || oneBack > 7) return 0;
+            fromRank = typeOf(pos.board[makeSquare(toFile, oneBack)]) == Pawn ? oneBack : oneBack + behind;
+        } else if (isRankDigit(c[2])) {
+            const int toRank = c[2] - '1';
+            to = makeSquare(toFile, toRank);
+            fromRank = s == White ? toRank - 1 : toRank + 1;
+        } else {
+            return 0;
+        }
+        if (fromRank < 0 || fromRank > 7) return 0;
+        from = makeSquare(fromFile, fromRank);
+        const int last = pieceOfLetter(c[n - 1]);
+        if (last != NoType) promotion = U32(last) << 16;
+    } else {
+        // Piece move: the to-square is written last.
+        if (n < 3 || !isFileLetter(c[n - 2]) || !isRankDigit(c[n - 1])) return 0;
+        to = makeSquare(c[n - 2] - 'a', c[n - 1] - '1');
+        if (n == 5) {
+            // from given in full, file and rank in either order
+            if (isFileLetter(c[1]) && isRankDigit(c[2]))
+                from = makeSquare(c[1] - 'a', c[2] - '1');
+            else if (isRankDigit(c[1]) && isFileLetter(c[2]))
+                from = makeSquare(c[2] - 'a', c[1] - '1');
+            else
+                return 0;
+        } else if (wanted == King) {
+            from = pos.kingSquare[s];
+        } else {
+            // An optional file or rank restricting the candidates.
+            int onlyFile = -1, onlyRank = -1;
+            if (n == 4) {
+                if (isFileLetter(c[1])) onlyFile = c[1] - 'a';
+                else if (isRankDigit(c[1])) onlyRank = c[1] - '1';
+            }
+            auto fits = [&](Square q) {
+                return (onlyFile < 0 || fileOf(q) == onlyFile) && (onlyRank < 0 || rankOf(q) == onlyRank);
+            };
+            const PieceCode code = makeCode(s, wanted);
+            from = NoSquare;
+            if (wanted == Knight) {
+                for (const int* t = knightTargets[to]; *t >= 0 && from == NoSquare; ++t)
+                    // A knight leaves every line, so any pin disqualifies it.
+                    if (pos.board[*t] == code && fits(*t) && pieceMayMoveAlong(pos, *t, 8)) from = *t;
+            } else {
+                for (int d = 0; d < 8 && from == NoSquare; ++d) {
+                    if (wanted == Bishop && d < 4) continue;
+                    if (wanted == Rook && d >= 4) continue;
+                    int q = step[to][d];
+                    while (q != NoSquare && pos.board[q] == Empty) q = step[q][d];
+                    if (q != NoSquare && pos.board[q] == code && fits(q) && pieceMayMoveAlong(pos, q, d ^ 1))
+                        from = q;
+                }
+            }
+            if (from == NoSquare) return 0;
+        }
+    }
+    *out = markKingCastling(pos, completeMove(pos, makeMoveWord(from, to, promotion)));
+    return 1;
+}
+
+// --------------------------------------------------------- pieceMayMoveAlong
+
+int pieceMayMoveAlong(const Position& pos, Square square, int direction) {
+    const Square king = pos.kingSquare[pos.side];
+    int d = 0;
+    while (d < 8 && pos.neighbour[square][d] != king) ++d;
+    if (d == 8) return 1;
+    const PieceCode beyond = pos.board[pos.neighbour[square][d ^ 1]];
+    if (!isColour(beyond, pos.xside) || direction == d || direction == (d ^ 1)) return 1;
+    const int type = typeOf(beyond);
+    return !(type == Queen || (type == Bishop && d >= 4) || (type == Rook && d < 4));
+}

@@ -1,0 +1,14 @@
+#include "common/game_state.h"
+
+#include "platform/clock.h"
+
+GameControl gameControl = {6, 0, 0, CommandNone, {}, {-1, -1, 0}, 0, 0, 3, 0, 0, -1, 0, 0, 0};
+TimeControl timeControl = {0, 500, 0, {0, 0}, 500, 60, 20};
+std::atomic<std::int32_t> stopRequest{StopNone};
+std::int32_t searching = 0;
+
+static std::uint32_t gameStartMs = nowMs();
+
+std::uint32_t gameClockMs() { return nowMs() - gameStartMs; }
+
+void restartGameClock() { gameStartMs = nowMs(); }

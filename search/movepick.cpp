@@ -1,0 +1,319 @@
+#include "search/movepick.h"
+
+#include "board/attacks.h"
+#include "board/movegen.h"
+#include "board/notation.h"
+#include "board/see.h"
+
+// ---- Hash move check -------------------------------------------------------
+
+// Could `move` (low 24 bits, from the table) be generated in this position?
+// Every move stored for this very position passes; a move from a colliding
+// entry of another position mostly does not, and making such a move could
+// leave the board in a state no generator or make step expects (a pawn on the
+// last rank, a captured king). The first two tests are the picker's own
+// stale-entry rule: an own piece on from, no own piece on to.
+static bool hashMoveFits(const Position& pos, Move move) {
+    if (move == 0) return false;
+    Square from = fromSquare(move), to = toSquare(move);
+    PieceCode mover = pos.board[from], target = pos.board[to];
+    if (!isColour(mover, pos.side) || isColour(target, pos.side)) return false;
+    if (isCastling(move)) return moveIsValid(pos, move);
+    if (!isEmpty(target) && typeOf(target) == King) return false;
+    int type = typeOf(mover);
+    bool lastRank = rankOf(to) == (pos.side == White ? 7 : 0);
+    int promotion = promotionType(move);
+    if (type == Pawn ? (lastRank ? promotion < Knight || promotion > Queen : promotion != 0) : promotion != 0)
+        return false;
+    switch (type) {
+    case Pawn: {
+        int forward = pos.side == White ? 8 : -8;
+        int delta = to - from;
+        int fileStep = fileOf(to) - fileOf(from);
+        if (delta == forward) return isEmpty(target);
+        if (delta == 2 * forward)
+            return rankOf(from) == (pos.side == White ? 1 : 6) && isEmpty(pos.board[from + forward]) &&
+                   isEmpty(target);
+        if ((delta == forward - 1 || delta == forward + 1) && (fileStep == 1 || fileStep == -1))
+            return !isEmpty(target) || to == pos.epSquare;
+        return false;
+    }
+    case Knight: return (knightAttacks[from] & bitOf[to]) != 0;
+    case King: return (kingAttacks[from] & bitOf[to]) != 0;
+    default: {  // sliders
+        int d = directionTo[from][to];
+        if (d < 0) return false;
+        if (type == Bishop && !isDiagonal(d)) return false;
+        if (type == Rook && isDiagonal(d)) return false;
+        return (ray[from][d] & ray[to][d ^ 1] & pos.occupied) == 0;
+    }
+    }
+}
+
+// ---- List helpers ----------------------------------------------------------
+
+void selectBest(Position& pos, int cursor, int end) {
+    MoveEntry* list = pos.moveList;
+    for (int j = cursor + 1; j < end; ++j) {
+        if (list[j].score > list[cursor].score) {
+            MoveEntry t = list[cursor];
+            list[cursor] = list[j];
+            list[j] = t;
+        }
+    }
+}
+
+void sortMoves(Position& pos, int first, int end) {
+    MoveEntry* list = pos.moveList;
+    for (int i = first + 1; i < end; ++i) {
+        MoveEntry x = list[i];
+        int j = i - 1;
+        while (j >= first && list[j].score < x.score) {
+            list[j + 1] = list[j];
+            --j;
+        }
+        list[j + 1] = x;
+    }
+}
+
+static int historyIndex(const Position& pos, Move move) {
+    return toSquare(move) * 64 + pos.board[fromSquare(move)];
+}
+
+// ---- Picker ----------------------------------------------------------------
+
+void pickerStart(Position& pos, Move hashMove) {
+    MovePicker& mp = pos.pickers[pos.ply];
+    mp.stage = PickHashMove;
+    mp.cursor = pos.firstMove[pos.ply];
+    mp.hashMove = hashMove;
+}
+
+void pickerStartSorted(Position& pos) {
+    MovePicker& mp = pos.pickers[pos.ply];
+    mp.stage = PickPresorted;
+    mp.cursor = pos.firstMove[pos.ply];
+}
+
+// Killer slots from `slot` on: hands out the first one that is not the hash
+// move and is playable here (stage PickKillers + slot), or 0 once all four
+// were looked at (stage PickGenQuiets).
+static Move nextKiller(Position& pos, MovePicker& mp, int slot) {
+    const std::int32_t* killers = pos.killers[pos.ply];
+    for (; slot < 4; ++slot) {
+        Move killer = Move(killers[slot]);
+        if (((killer ^ mp.hashMove) & MoveIdentity) != 0 && moveIsValid(pos, killer)) {
+            Move move = completeMove(pos, killer);
+            mp.killerTried[slot] = move;
+            mp.stage = PickKillers + slot;
+            return move;
+        }
+        mp.killerTried[slot] = 0;
+    }
+    mp.stage = PickGenQuiets;
+    return 0;
+}
+
+Move nextMove(Position& pos) {
+    MovePicker& mp = pos.pickers[pos.ply];
+    int* listEnd = &pos.firstMove[pos.ply + 1];
+    switch (mp.stage) {
+    case PickPresorted:
+        if (mp.cursor >= *listEnd) return 0;
+        selectBest(pos, mp.cursor, *listEnd);
+        return pos.moveList[mp.cursor++].move;
+
+    case PickHashMove:
+        mp.stage = PickGenCaptures;
+        if (hashMoveFits(pos, mp.hashMove)) {
+            mp.hashMove = completeMove(pos, mp.hashMove);
+            *listEnd = mp.cursor + 1;  // the child's list starts past this ply's
+            return mp.hashMove;
+        }
+        mp.hashMove = 0;
+        [[fallthrough]];
+
+    case PickGenCaptures:
+        mp.deferredCount = 0;
+        genCaptures(pos);  // restarts the list at firstMove[ply] == cursor
+        mp.stage = PickCaptures;
+        [[fallthrough]];
+
+    case PickCaptures:
+        // Best capture first; a capture that loses material waits until after
+        // the quiet moves, unless the waiting room is full.
+        while (mp.cursor < *listEnd) {
+            selectBest(pos, mp.cursor, *listEnd);
+            Move move = pos.moveList[mp.cursor++].move;
+            if (move == mp.hashMove) continue;
+            if (seeNotLosing(pos, move)) return move;
+            if (mp.deferredCount < MaxDeferred) {
+                mp.deferred[mp.deferredCount++] = move;
+                continue;
+            }
+            return move;
+        }
+        [[fallthrough]];
+
+    case PickKillers:
+    case PickKillers + 1:
+    case PickKillers + 2:
+        // The slot after the last one handed out: 0 straight after the captures.
+        if (Move killer = nextKiller(pos, mp, mp.stage - PickCaptures)) return killer;
+        [[fallthrough]];
+
+    case PickGenQuiets:
+        // The search's quiet stage orders by history alone.
+        mp.cursor = pos.firstMove[pos.ply];
+        genQuiet(pos);
+        for (int i = mp.cursor; i < *listEnd; ++i)
+            pos.moveList[i].score = history[historyIndex(pos, pos.moveList[i].move)];
+        sortMoves(pos, mp.cursor, *listEnd);
+        mp.stage = PickQuiets;
+        [[fallthrough]];
+
+    case PickQuiets:
+        while (mp.cursor < *listEnd) {
+            Move move = pos.moveList[mp.cursor++].move;
+            if (move == mp.hashMove || move == mp.killerTried[0] || move == mp.killerTried[1] ||
+                move == mp.killerTried[2] || move == mp.killerTried[3])
+                continue;
+            return move;
+        }
+        mp.cursor = 0;
+        mp.stage = PickDeferred;
+        [[fallthrough]];
+
+    case PickDeferred:
+        if (mp.cursor < mp.deferredCount) return mp.deferred[mp.cursor++];
+        return 0;
+    }
+    return 0;
+}
+
+// ---- Ordering of a generated list -----------------------------------------
+
+void orderMoveList(Position& pos, Move hashMove) {
+    const int first = pos.firstMove[pos.ply], end = pos.firstMove[pos.ply + 1];
+    const std::int32_t* killers = pos.killers[pos.ply];
+    for (int i = first; i < end; ++i) {
+        Move move = pos.moveList[i].move;
+        Move identity = move & MoveIdentity;
+        PieceCode victim = pos.board[toSquare(move)];
+        U32 score;
+        if (hashMove != 0 && identity == (hashMove & MoveIdentity))
+            score = HashMoveScore;
+        else if (!isEmpty(victim))
+            score = CaptureBandScore + 16 * typeOf(victim) - typeOf(pos.board[fromSquare(move)]);
+        else if (identity == Move(killers[0]))
+            score = KillerScore[0];
+        else if (identity == Move(killers[1]))
+            score = KillerScore[1];
+        else if (identity == Move(killers[2]))
+            score = KillerScore[2];
+        else if (identity == Move(killers[3]))
+            score = KillerScore[3];
+        else
+            score = history[historyIndex(pos, move)];
+        pos.moveList[i].score = score;
+    }
+    sortMoves(pos, first, end);
+}
+
+// ---- Killers and history ---------------------------------------------------
+
+void killerUpdate(Position& pos, Move move) {
+    std::int32_t* k = pos.killers[pos.ply];
+    const std::int32_t m = std::int32_t(move & MoveIdentity);
+    // Move m to the front; an earlier copy leaves, else the oldest drops out.
+    if (m == k[0]) return;
+    if (m != k[1]) {
+        if (m != k[2]) k[3] = k[2];
+        k[2] = k[1];
+    }
+    k[1] = k[0];
+    k[0] = m;
+}
+
+void historyUpdate(const Position& pos, Move move, int depth) {
+    PieceCode mover = pos.board[fromSquare(move)];
+    if (isEmpty(mover)) return;  // not a move of this position: no counter for it
+    int plies = depth / 4;
+    history[historyIndex(pos, move)] += U32(plies * plies);
+}
+
+void resetHistory() {
+    for (U32& h : history) h = HistoryStart;
+}
+
+void clearKillers(Position& pos) {
+    for (auto& row : pos.killers)
+        for (std::int32_t& k : row) k = 0;
+}
+
+// ---- Ordering piece-square table ------------------------------------------
+
+// Base values for White, rank 8 first, files a to h (index = square ^ 56).
+// Rooks have none.
+constexpr int pstPawn[64] = {
+     0,  0,  0,   0,   0,  0,  0,  0,
+     5, 10, 15,  20,  20, 15, 10,  5,
+     4,  8, 12,  16,  16, 12,  8,  4,
+     3,  6,  9,  12,  12,  9,  6,  3,
+     2,  4,  6,   8,   8,  6,  4,  2,
+     1,  2,  3,   0,   0,  3,  2,  1,
+     0,  0,  0, -16, -20,  0,  0,  0,
+     0,  0,  0,   0,   0,  0,  0,  0,
+};
+constexpr int pstKnight[64] = {
+     -7,  -6, -5, -4, -4, -5,  -6,  -7,
+     -6,  -4,  0,  2,  2,  0,  -4,  -6,
+     -5,   0, 10, 12, 12, 10,   0,  -5,
+     -4,   0,  9, 12, 12,  9,   0,  -4,
+     -5,   0,  8, 12, 12,  8,   0,  -5,
+     -6,   0,  8,  8,  8,  8,   0,  -6,
+     -8,  -4,  0,  0,  0,  0,  -4,  -8,
+    -10, -10, -8, -8, -8, -8, -10, -10,
+};
+constexpr int pstBishop[64] = {
+    -4, -2, -2, -2, -2, -2, -2, -4,
+    -2,  2,  2,  2,  2,  2,  2, -2,
+    -2,  2,  6,  8,  8,  6,  2, -2,
+    -2,  2,  5,  8,  8,  5,  2, -2,
+    -2,  0,  4,  8,  8,  4,  0, -2,
+    -2,  0,  3,  4,  4,  3,  0, -2,
+    -2,  4,  0,  2,  2,  0,  4, -2,
+    -4, -4, -4, -4, -4, -4, -4, -4,
+};
+constexpr int pstQueen[64] = {
+    -6, -3, 0, 0, 0, 0, -3, -6,
+    -6,  0, 2, 2, 2, 2,  0, -6,
+    -6,  2, 6, 6, 6, 6,  2, -6,
+    -6,  2, 5, 8, 8, 5,  2, -6,
+    -4,  2, 4, 8, 8, 4,  2, -4,
+    -4,  2, 3, 4, 4, 3,  2, -4,
+    -4,  0, 2, 2, 2, 2,  0, -4,
+     0,  0, 0, 0, 0, 0,  0,  0,
+};
+constexpr int pstKing[64] = {
+    -40, -40, -40, -40, -40, -40, -40, -40,
+    -40, -40, -40, -40, -40, -40, -40, -40,
+    -40, -40, -40, -40, -40, -40, -40, -40,
+    -40, -40, -40, -40, -40, -40, -40, -40,
+    -32, -32, -32, -32, -32, -32, -32, -32,
+    -16, -16, -16, -16, -16, -16, -16, -16,
+     -4,  -6,  -8,  -8,  -8,  -8,  -6,  -4,
+     -4,   0,  -4,  -8,  -8,  -8,   0,  -4,
+};
+
+void buildOrderPst() {
+    const int* base[6] = {pstPawn, pstKnight, pstBishop, nullptr, pstQueen, pstKing};
+    for (int type = Pawn; type <= King; ++type) {
+        for (Square s = 0; s < 64; ++s) {
+            int white = base[type] ? base[type][s ^ 56] : 0;
+            int black = base[type] ? base[type][s] : 0;  // the mirror square's value
+            orderPst[type * 64 + s] = white;
+            orderPst[(type + 6) * 64 + s] = black;
+        }
+    }
+}

@@ -1,0 +1,52 @@
+// Move ordering: the staged move picker of ordinary nodes, the one-off
+// ordering of pre-generated lists (evasions, root), killers and history.
+#pragma once
+
+#include "board/position.h"
+
+// MovePicker stages. PickKillers + j means killer j was the last move handed
+// out; PickKillers + 3 is also "quiet generation next" (PickGenQuiets).
+enum PickStage : int {
+    PickPresorted = 0,    // a list generated and sorted by the caller
+    PickHashMove = 1,
+    PickGenCaptures = 2,
+    PickCaptures = 3,     // captures that do not lose material
+    PickKillers = 4,      // 4..7
+    PickGenQuiets = 7,
+    PickQuiets = 8,       // quiet moves that are neither hash move nor killer
+    PickDeferred = 9,     // losing captures put aside in PickCaptures
+};
+
+// Ordering score bands of orderMoveList (compared unsigned, greatest first).
+constexpr U32 HashMoveScore = 0x40000000;
+constexpr U32 CaptureBandScore = 0x20000000;  // + 16 * victim type - attacker type
+constexpr U32 KillerScore[4] = {0x10000000, 0x0FFFFFFF, 0x0FFFFFFE, 0x0FFFFFFD};
+constexpr U32 HistoryStart = 256;  // every history counter at the start of a search
+constexpr int MaxDeferred = 16;    // losing captures a picker can put aside
+
+// Prepares the current ply's picker for an ordinary node (stages from the
+// hash move on; hashMove 0 when there is none) ...
+void pickerStart(Position& pos, Move hashMove);
+// ... or for a node whose list the caller generated and sorted already.
+void pickerStartSorted(Position& pos);
+// The next move of the node at pos.ply, 0 when there are no more. The
+// picker's stage after the call tells what kind of move it was.
+Move nextMove(Position& pos);
+
+// Selection step over moveList[cursor, end): brings the best remaining entry
+// to the cursor by exchanging it with every later entry of greater score.
+void selectBest(Position& pos, int cursor, int end);
+// Stable sort of moveList[first, end), greatest score first.
+void sortMoves(Position& pos, int first, int end);
+// Scores the current ply's list by the bands above and sorts it.
+void orderMoveList(Position& pos, Move hashMove);
+
+// Cutoff bookkeeping for a quiet move at the current ply.
+void killerUpdate(Position& pos, Move move);
+// history[to * 64 + code of the piece on from] += (depth / 4)^2, depth in
+// quarter plies; the move is not yet made.
+void historyUpdate(const Position& pos, Move move, int depth);
+void resetHistory();
+void clearKillers(Position& pos);
+// Fills orderPst (centipawn-like ordering values) for a new game.
+void buildOrderPst();

@@ -1,0 +1,83 @@
+#include "shell/app.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "board/attacks.h"
+#include "board/position.h"
+#include "common/game_state.h"
+#include "common/settings.h"
+#include "eval/material.h"
+#include "eval/pawn_table.h"
+#include "platform/clock.h"
+#include "search/tt.h"
+
+bool engineInitialised() { return transTable != nullptr; }
+
+// Time and search defaults of a fresh start (centiseconds, plies).
+static void setTimeDefaults() {
+    timeControl.baseTime = 500;
+    timeControl.moveTimeLimit = 500;
+    timeControl.maxDepth = 60;
+    timeControl.movesPerControl = 0;
+    timeControl.increment = 0;
+    gameControl.forceMode = 0;
+    settings.multiPv = 1;
+    tablebaseMaxPieces = -1;
+}
+
+// The library generator (used for the book's random choices) starts from the
+// low half of one of the 768 piece-square keys, picked by the calendar time.
+static void startRandomGenerator() {
+    constexpr int keyCount = 2 * 6 * 64;
+    int index = int(calendarSeconds() % keyCount);
+    U64 key = pieceKeys[index / 384][index / 64 % 6][index % 64];
+    std::srand(unsigned(key & 0xFFFFFFFFu));
+}
+
+int initApp() {
+    ttAllocate();
+    allocatePawnTables();
+    buildMaterialTable();
+    if (!transTable || !pawnTables[PawnTableCount - 1] || !materialTable) {
+        std::printf("ERROR (not enough memory): initApp\n");
+        std::fflush(stdout);
+        return 0;
+    }
+    sideKey = SideKeyValue;
+    buildAttackTables();
+    restartGameClock();
+    setInitialPosition();
+    setTimeDefaults();
+    startRandomGenerator();
+    return 1;
+}
+
+void freeAll() {
+    ttFree();
+    freePawnTables();
+    freeMaterialTable();
+}
+
+void printMemoryReport() {
+    long long ttKb = (static_cast<long long>(settings.ttMask) + 4 + 4096) * 16 / 1024;  // spare block = 4096 entries
+    int pawnKb = settings.threads * 1280;
+    int tablebaseMb = tablebaseMaxPieces > 0 ? settings.tablebaseCacheMb : 0;
+    std::printf(
+        "Memory Usage:\n    Transposition Table: %d KB\n    Pawn Hash          : %d KB\n"
+        "    Endgame Tablebase  : %d MB\n\nEGTB Status: ",
+        int(ttKb), pawnKb, tablebaseMb);
+    if (tablebaseMaxPieces > 0)
+        std::printf("Maximum %d piece tablebases found\n\n", tablebaseMaxPieces);
+    else if (hasFlag(FlagUci))
+        std::printf("Not set yet by UCI\n\n");
+    else
+        std::printf("Not found\n\n");
+    std::printf("Threads: %d\n\n", settings.threads);
+    std::fflush(stdout);
+}
+
+void endProcess(int code) {
+    std::fflush(stdout);
+    std::exit(code);
+}

@@ -1,0 +1,16 @@
+// The configuration file: lines "KEY VALUE" (or "KEY = VALUE") read once at
+// start-up from the working directory. Unknown keys and malformed lines are
+// skipped without a message; nothing is ever written back.
+#pragma once
+
+constexpr const char* ConfigurationFile = "zarn.cfg";
+// A line is read in pieces of at most this many characters; each piece is
+// treated as a line of its own.
+constexpr int ConfigurationPieceLength = 254;
+
+// Every setting to its default value.
+void setDefaultSettings();
+// Applies one configuration line (its line end may still be attached).
+void applyConfigurationLine(const char* line);
+// Defaults first, then the file at `path` if it can be opened.
+void loadConfiguration(const char* path = ConfigurationFile);

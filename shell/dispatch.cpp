@@ -1,0 +1,116 @@
+#include "shell/dispatch.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "board/position.h"
+#include "common/game_state.h"
+#include "common/settings.h"
+#include "platform/clock.h"
+#include "shell/app.h"
+#include "shell/debug_log.h"
+#include "shell/input_reader.h"
+#include "shell/uci.h"
+#include "shell/words.h"
+#include "shell/xboard.h"
+
+// Pause between looks at the pending input while waiting for a line (ms).
+constexpr int LineWaitMs = 50;
+
+// Diagnostic commands initialise the engine when no protocol did yet.
+static bool ensureInitialised() { return engineInitialised() || initApp() == 1; }
+
+static void selectXboard(char* rest) {
+    settings.optionFlags = (settings.optionFlags | FlagXboard) & ~FlagUci;
+    // Tells the front end to wait while the tables are allocated.
+    std::printf("feature done=0\n");
+    std::fflush(stdout);
+    freeAll();
+    if (!initApp()) endProcess(1);
+    printMemoryReport();
+    xboardCommand("xboard", rest);
+}
+
+static void selectUci(char* rest) {
+    settings.optionFlags = (settings.optionFlags | FlagUci) & ~FlagXboard;
+    freeAll();
+    if (!initApp()) endProcess(1);
+    printMemoryReport();
+    uciCommand("uci", rest);
+}
+
+static void boardCommand() {
+    if (!ensureInitialised()) return;
+    printBoard();
+    std::fflush(stdout);
+}
+
+static void checkCommand(char* rest) {
+    cutWord(rest);  // the evaluation printout reads this word once the evaluation exists
+    ensureInitialised();
+}
+
+// No tablebase is registered while the tablebase interface is absent, so the
+// probe cannot succeed and the piece count stays at "not initialised".
+static void egtbCommand() {
+    if (!ensureInitialised()) return;
+    if (tablebaseMaxPieces < 0)
+        std::printf("EGTB not found\n");
+    else
+        std::printf("Position not in EGTB\n");
+    std::fflush(stdout);
+}
+
+static void speedIndexCommand() { ensureInitialised(); }
+
+void dispatchCommand(char* line) {
+    gameControl.pendingCommand = CommandNone;
+    char* rest = line;
+    char* word = cutWord(rest);
+    if (*word == '\0') return;
+    lowerCase(word);
+
+    if (std::strcmp(word, "xboard") == 0) {
+        selectXboard(rest);
+    } else if (std::strcmp(word, "uci") == 0) {
+        selectUci(rest);
+    } else if (std::strcmp(word, "board") == 0) {
+        boardCommand();
+    } else if (std::strcmp(word, "chk") == 0) {
+        checkCommand(rest);
+    } else if (std::strcmp(word, "egtb") == 0) {
+        egtbCommand();
+    } else if (std::strcmp(word, "si") == 0) {
+        speedIndexCommand();
+    } else if (engineInitialised()) {
+        if (hasFlag(FlagXboard))
+            xboardCommand(word, rest);
+        else if (hasFlag(FlagUci))
+            uciCommand(word, rest);
+    } else if (std::strcmp(word, "quit") == 0) {
+        endProcess(0);
+    } else {
+        std::printf("Enter the protocol first (xboard or uci)\n");
+        std::fflush(stdout);
+    }
+}
+
+void pollCommand(bool wait) {
+    for (;;) {
+        if (char* line = takeLine()) {
+            debugPrint("(%lu) < %s\n", static_cast<unsigned long>(gameClockMs()), line);
+            dispatchCommand(line);
+            return;
+        }
+        if (!wait) return;
+        if (hasFlag(FlagInputFile)) {
+            // A redirected file is read once; its end ends the program.
+            if (inputReader.ended.load()) {
+                gameControl.pendingCommand = CommandQuit;
+                return;
+            }
+            continue;  // reading a file never blocks: take the next piece at once
+        }
+        sleepMs(LineWaitMs);
+    }
+}

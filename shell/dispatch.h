@@ -1,0 +1,11 @@
+// Command dispatch: every input line, from the main loop or from the
+// search's input poll, goes through dispatchCommand on the main thread.
+#pragma once
+
+// Handles one line (without its line end); the line is cut into words in place.
+void dispatchCommand(char* line);
+
+// Takes one line and dispatches it, after logging it. With `wait` it waits
+// for a line; at the end of a redirected file it leaves the quit command
+// pending instead.
+void pollCommand(bool wait);

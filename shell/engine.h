@@ -1,0 +1,5 @@
+// The program proper: start-up, the command line, the wait for a protocol,
+// the main loop and the orderly end. Returns the process exit code.
+#pragma once
+
+int runEngine(int argc, char** argv);

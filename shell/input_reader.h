@@ -1,0 +1,54 @@
+// The input reader: moves raw bytes from standard input into the pending
+// input buffer, and hands the main thread complete lines from it.
+//
+// A terminal or a pipe is read on a thread of its own, which blocks until
+// the front end writes; a redirected file never blocks and is read on the
+// main thread whenever no complete line is pending, so a file of any length
+// is executed line by line.
+//
+// The buffer never overflows: the reader reads at most its free space and
+// waits while it is full of complete lines. A line too long to ever fit is
+// dropped up to its line end. The thread stops at a line that is itself the
+// quit command, and at the end of the input, where it appends a quit line so
+// that the engine ends in an orderly way.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/input_source.h"
+#include "platform/spin_lock.h"
+
+constexpr int InputBufferSize = 4096;  // bytes including the terminator
+
+struct InputReader {
+    SpinLock lock;                  // guards pending, length and dropping
+    char pending[InputBufferSize];  // text not yet taken; always zero-terminated
+    std::int32_t length;            // bytes in pending
+    bool dropping;                  // inside an over-long line, dropping up to its line end
+    std::int32_t fd;
+    InputKind kind;
+    std::atomic<bool> ended;     // the reader has stopped: quit line, end of input or error
+    char line[InputBufferSize];  // the last line taken (main thread only)
+};
+
+// The reader of standard input.
+extern InputReader inputReader;
+
+// Starts reading standard input (once, at start-up). With a redirected file
+// this also sets the input-from-file bit of the option flags.
+void startInputReader();
+
+// The first complete line of the pending input without its line end (a
+// carriage return just before the line feed is removed too), or null when no
+// complete line is there. Never waits, except that a redirected file is read
+// when nothing is pending. The text stays valid until the next call.
+char* takeLine();
+
+// True when the line (without line end) is the quit command alone: "quit" in
+// any case, with nothing else on the line but blanks.
+bool isQuitLine(const char* text, std::size_t length);
+
+// The same on any reader, for tests: start reading descriptor `fd`.
+void startInputReaderOn(InputReader& reader, int fd);
+char* takeLineFrom(InputReader& reader);
