@@ -44,6 +44,20 @@ inline void place(Position& pos, Square s, int colour, int type) {
     pos.pieces[colour][type] |= bitOf[s];
 }
 
+// relink (s empty): the reverse of lift, with s's row as it was before the
+// lift. It holds when every other square is occupied as it was then, so
+// unmake calls it last, after the other pieces are back.
+inline void relink(Position& pos, Square s, const std::uint8_t (&savedRow)[8], int colour, int type) {
+    U64 row;
+    std::memcpy(&row, savedRow, sizeof row);
+    std::memcpy(pos.neighbour[s], &row, sizeof row);
+#pragma GCC unroll 8
+    for (int d = 0; d < 8; ++d) pos.neighbour[int(row >> (8 * d)) & 0xff][d ^ 1] = std::uint8_t(s);
+    pos.colourOcc[colour] |= bitOf[s];
+    pos.occupied |= bitOf[s];
+    pos.pieces[colour][type] |= bitOf[s];
+}
+
 // lift: the pieces on both sides of s see each other; s's own row is left.
 inline void lift(Position& pos, Square s, int colour, int type) {
     U64 row;
@@ -127,6 +141,7 @@ int makeMove(Position& pos, Move move) {
     UndoEntry& u = pos.undo[h];
     u.key = pos.key;
     u.pawnKey = pos.pawnKey;
+    std::memcpy(u.fromRow, pos.neighbour[from], sizeof u.fromRow);
 
     if (move & CastleFlags) {
         if (inCheckState(pos.checkers[h])) return 0;
@@ -297,24 +312,7 @@ void unmakeMove(Position& pos) {
         pos.pieceTotal++;
     }
 
-    if (isPromotion(move)) {
-        pos.board[from] = makeCode(s, Pawn);
-        place(pos, from, s, Pawn);
-        pos.pieceCount[s][Pawn]++;
-        setPawnBit(pos, s, from);
-        pos.nonPawnMaterial[s] -= nonPawnValue[t];
-        pos.pieceCount[s][t]--;
-    } else {
-        pos.board[from] = makeCode(s, t);
-        if (t == King) {
-            pos.kingSquare[s] = from;
-        } else if (t == Pawn) {
-            setPawnBit(pos, s, from);
-            clearPawnBit(pos, s, to);
-        }
-        place(pos, from, s, t);
-    }
-
+    // Every other piece goes back before the mover is linked in at from.
     if (isEnPassant(move)) {
         const Square c = s == White ? to - 8 : to + 8;
         pos.board[c] = makeCode(x, Pawn);
@@ -328,6 +326,24 @@ void unmakeMove(Position& pos) {
         lift(pos, g.rookTo, s, Rook);
         pos.board[g.rookFrom] = makeCode(s, Rook);
         place(pos, g.rookFrom, s, Rook);
+    }
+
+    if (isPromotion(move)) {
+        pos.board[from] = makeCode(s, Pawn);
+        relink(pos, from, e.fromRow, s, Pawn);
+        pos.pieceCount[s][Pawn]++;
+        setPawnBit(pos, s, from);
+        pos.nonPawnMaterial[s] -= nonPawnValue[t];
+        pos.pieceCount[s][t]--;
+    } else {
+        pos.board[from] = makeCode(s, t);
+        if (t == King) {
+            pos.kingSquare[s] = from;
+        } else if (t == Pawn) {
+            setPawnBit(pos, s, from);
+            clearPawnBit(pos, s, to);
+        }
+        relink(pos, from, e.fromRow, s, t);
     }
 }
 

@@ -35,6 +35,9 @@ struct UndoEntry {
     std::int32_t materialKey;  // a null move stores a score here instead
     U64 key;                   // a null move stores only the low 32 bits
     U64 pawnKey;
+    // neighbour row of the from-square before the move: unmake links the
+    // piece back in from it instead of searching the lines again
+    std::uint8_t fromRow[8];
 };
 
 // Staged move picker state of one search ply.
