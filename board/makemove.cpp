@@ -39,38 +39,40 @@ inline void place(Position& pos, Square s, int colour, int type) {
         row |= U64(n) << (8 * d) | U64(m) << (8 * d + 8);
     }
     std::memcpy(pos.neighbour[s], &row, sizeof row);
-    pos.colourOcc[colour] |= bitOf[s];
-    pos.occupied = occ | bitOf[s];
-    pos.pieces[colour][type] |= bitOf[s];
+    const U64 bit = bitOf[s];
+    pos.colourOcc[colour] |= bit;
+    pos.occupied = occ | bit;
+    pos.pieces[colour][type] |= bit;
 }
 
 // relink (s empty): the reverse of lift, with s's row as it was before the
 // lift. It holds when every other square is occupied as it was then, so
 // unmake calls it last, after the other pieces are back.
 inline void relink(Position& pos, Square s, const std::uint8_t (&savedRow)[8], int colour, int type) {
-    U64 row;
-    std::memcpy(&row, savedRow, sizeof row);
-    std::memcpy(pos.neighbour[s], &row, sizeof row);
+    std::uint8_t row[8];
+    std::memcpy(row, savedRow, sizeof row);
+    std::memcpy(pos.neighbour[s], row, sizeof row);
 #pragma GCC unroll 8
-    for (int d = 0; d < 8; ++d) pos.neighbour[int(row >> (8 * d)) & 0xff][d ^ 1] = std::uint8_t(s);
-    pos.colourOcc[colour] |= bitOf[s];
-    pos.occupied |= bitOf[s];
-    pos.pieces[colour][type] |= bitOf[s];
+    for (int d = 0; d < 8; ++d) pos.neighbour[row[d]][d ^ 1] = std::uint8_t(s);
+    const U64 bit = bitOf[s];
+    pos.colourOcc[colour] |= bit;
+    pos.occupied |= bit;
+    pos.pieces[colour][type] |= bit;
 }
 
 // lift: the pieces on both sides of s see each other; s's own row is left.
 inline void lift(Position& pos, Square s, int colour, int type) {
-    U64 row;
-    std::memcpy(&row, pos.neighbour[s], sizeof row);
+    std::uint8_t row[8];
+    std::memcpy(row, pos.neighbour[s], sizeof row);
 #pragma GCC unroll 4
     for (int d = 0; d < 8; d += 2) {
-        const int n = int(row >> (8 * d)) & 0xff, m = int(row >> (8 * d + 8)) & 0xff;
-        pos.neighbour[n][d + 1] = std::uint8_t(m);
-        pos.neighbour[m][d] = std::uint8_t(n);
+        pos.neighbour[row[d]][d + 1] = row[d + 1];
+        pos.neighbour[row[d + 1]][d] = row[d];
     }
-    pos.colourOcc[colour] &= notBitOf[s];
-    pos.occupied &= notBitOf[s];
-    pos.pieces[colour][type] &= notBitOf[s];
+    const U64 keep = notBitOf[s];
+    pos.colourOcc[colour] &= keep;
+    pos.occupied &= keep;
+    pos.pieces[colour][type] &= keep;
 }
 
 // Castling geometry per CastlingSide: king from and to, rook from and to, and
@@ -127,6 +129,71 @@ inline bool exposesKing(const Position& pos, Move move, Square from, Square to, 
     }
     if (pos.neighbour[from][d] != king || directionTo[to][king] == d) return false;
     return slidesAlong(pos.board[pos.neighbour[from][d ^ 1]], x, d);
+}
+
+// The check state of the new side to move after move, from the moved piece
+// (direct check) and the vacated from-square (discovered check), into
+// checkers[historyPly].
+inline void recordCheckState(Position& pos, Move move) {
+    const int s = pos.side, x = pos.xside;
+    const Square king = pos.kingSquare[s];
+    const Square from = fromSquare(move), to = toSquare(move);
+    int checker = NotInCheck;
+
+    const int t = typeOf(pos.board[to]);
+    switch (t) {
+    case Knight:
+        if (knightAttacks[king] & bitOf[to]) checker = to;
+        break;
+    case King:
+        if (move & CastleFlags) {
+            // Only the rook can check, along the file of its new square.
+            Square p = pos.neighbour[king][s == White ? North : South];
+            if (pos.board[p] == makeCode(x, Rook)) checker = p;
+        }
+        break;
+    case Bishop:
+    case Rook:
+    case Queen: {
+        const int d = directionTo[to][king];
+        if (d >= 0 && pos.neighbour[to][d] == king && slidesAlong(pos.board[to], x, d)) {
+            checker = to;
+            // A slider that moved along the line it checks on uncovers nothing.
+            const int moved = directionTo[from][to];
+            if (moved == d || moved == (d ^ 1)) {
+                pos.checkers[pos.historyPly] = checker;
+                return;
+            }
+        }
+        break;
+    }
+    case Pawn:
+        if (isEnPassant(move)) {
+            // The captured pawn's square may open a diagonal or a file; the
+            // rank is covered by the from-square below.
+            const Square c = x == White ? to - 8 : to + 8;
+            const int d = directionTo[king][c];
+            if (d >= 0 && d != East && d != West && slidesAlong(pos.board[pos.neighbour[king][d]], x, d))
+                checker = pos.neighbour[king][d];
+        }
+        if (pawnAttackSources[x][king] & bitOf[to]) checker = to;
+        break;
+    default:
+        break;
+    }
+
+    // Discovered check through the vacated from-square.
+    const int d = directionTo[king][from];
+    if (d >= 0) {
+        const Square p = pos.neighbour[king][d];
+        if (slidesAlong(pos.board[p], x, d)) {
+            if (checker == NotInCheck)
+                checker = p;
+            else
+                checker = int(unsigned(checker) | DoubleCheckBit);
+        }
+    }
+    pos.checkers[pos.historyPly] = checker;
 }
 
 }  // namespace
@@ -268,7 +335,7 @@ int makeMove(Position& pos, Move move) {
         unmakeMove(pos);
         return 0;
     }
-    updateCheckers(pos, move);
+    recordCheckState(pos, move);
     return 1;
 }
 
@@ -369,67 +436,7 @@ void makeNullMove(Position& pos, int storedScore) {
     pos.xside = pos.side ^ 1;
 }
 
-void updateCheckers(Position& pos, Move move) {
-    const int s = pos.side, x = pos.xside;
-    const Square king = pos.kingSquare[s];
-    const Square from = fromSquare(move), to = toSquare(move);
-    int checker = NotInCheck;
-
-    const int t = typeOf(pos.board[to]);
-    switch (t) {
-    case Knight:
-        if (knightAttacks[king] & bitOf[to]) checker = to;
-        break;
-    case King:
-        if (move & CastleFlags) {
-            // Only the rook can check, along the file of its new square.
-            Square p = pos.neighbour[king][s == White ? North : South];
-            if (pos.board[p] == makeCode(x, Rook)) checker = p;
-        }
-        break;
-    case Bishop:
-    case Rook:
-    case Queen: {
-        const int d = directionTo[to][king];
-        if (d >= 0 && pos.neighbour[to][d] == king && slidesAlong(pos.board[to], x, d)) {
-            checker = to;
-            // A slider that moved along the line it checks on uncovers nothing.
-            const int moved = directionTo[from][to];
-            if (moved == d || moved == (d ^ 1)) {
-                pos.checkers[pos.historyPly] = checker;
-                return;
-            }
-        }
-        break;
-    }
-    case Pawn:
-        if (isEnPassant(move)) {
-            // The captured pawn's square may open a diagonal or a file; the
-            // rank is covered by the from-square below.
-            const Square c = x == White ? to - 8 : to + 8;
-            const int d = directionTo[king][c];
-            if (d >= 0 && d != East && d != West && slidesAlong(pos.board[pos.neighbour[king][d]], x, d))
-                checker = pos.neighbour[king][d];
-        }
-        if (pawnAttackSources[x][king] & bitOf[to]) checker = to;
-        break;
-    default:
-        break;
-    }
-
-    // Discovered check through the vacated from-square.
-    const int d = directionTo[king][from];
-    if (d >= 0) {
-        const Square p = pos.neighbour[king][d];
-        if (slidesAlong(pos.board[p], x, d)) {
-            if (checker == NotInCheck)
-                checker = p;
-            else
-                checker = int(unsigned(checker) | DoubleCheckBit);
-        }
-    }
-    pos.checkers[pos.historyPly] = checker;
-}
+void updateCheckers(Position& pos, Move move) { recordCheckState(pos, move); }
 
 bool castlingPathAttacked(const Position& pos, CastlingSide which) {
     // The two squares the king crosses and lands on; b1/b8 is not tested.
