@@ -196,7 +196,11 @@ const char* readCastlingField(Position& pos, const char* p) {
         // Only a rook of that colour can be designated; anything else would
         // let castling move a piece that is not there.
         if (pos.board[rook] != makeCode(colour, Rook)) continue;
-        int longSide = rook > pos.kingSquare[colour] ? 0 : 1;
+        // A designation compares squares, a re-designation files: they differ
+        // only while the king is off its home rank.
+        const bool shortSide = lastColour == -1 ? rook > pos.kingSquare[colour]
+                                                : file > fileOf(pos.kingSquare[colour]);
+        const int longSide = shortSide ? 0 : 1;
         castleRookSquare[colour][longSide] = rook;
         if (lastColour == -1) {
             const int rights[2][2] = {{WhiteShort, WhiteLong}, {BlackShort, BlackLong}};

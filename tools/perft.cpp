@@ -114,7 +114,7 @@ int runEpd(const char* path, int maxDepth, U64 maxNodes) {
         std::fflush(stdout);
     }
     std::fclose(file);
-    std::printf("%d positions checked, %d failed, %llu leaf nodes in %.1f s\n", checked, failed,
+    std::printf("%d positions checked, %d failures, %llu leaf nodes in %.1f s\n", checked, failed,
                 (unsigned long long)allNodes, secondsSince(start));
     return failed ? 1 : 0;
 }

@@ -221,6 +221,16 @@ TEST(PositionSetup, CastlingRooksAndFileLetters) {
     EXPECT_EQ(castleRookSquare[White][1], sq("b1"));
     EXPECT_EQ(castleMask[sq("b1")], 15 & ~WhiteLong);
 
+    // With the king off its home rank a designation compares squares (h1 is
+    // below e2: the long side) and a re-designation compares files.
+    pos = positionFromFen("4k3/8/8/8/8/8/4K3/R6R w H -");
+    EXPECT_EQ(pos->castling, WhiteLong);
+    EXPECT_EQ(castleRookSquare[White][1], sq("h1"));
+    pos = positionFromFen("4k3/8/8/8/8/8/4K3/R6R w KH -");
+    EXPECT_EQ(pos->castling, WhiteShort);
+    EXPECT_EQ(castleRookSquare[White][0], sq("h1"));
+    EXPECT_EQ(castleRookSquare[White][1], sq("a1"));
+
     // A letter naming a square without that colour's rook is ignored.
     pos = positionFromFen("4k3/8/8/8/8/8/8/4K2R w C -");
     EXPECT_EQ(pos->castling, 0);
