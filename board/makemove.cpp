@@ -32,7 +32,9 @@ inline void place(Position& pos, Square s, int colour, int type) {
 #pragma GCC unroll 4
     for (int d = 0; d < 8; d += 2) {
         const U64 ahead = lines[d] & occ, behind = lines[d + 1] & occ;
-        const int n = std::countr_zero(ahead);  // 64 when the line is empty
+        // 64 for an empty side. The forward scan runs on a word made non-zero
+        // (63 for an empty side, then raised to 64) so it needs no branch.
+        const int n = std::countr_zero(ahead | U64(1) << 63) + (ahead == 0);
         const int m = behind ? highestSquare(behind) : 64;
         pos.neighbour[n][d + 1] = std::uint8_t(s);
         pos.neighbour[m][d] = std::uint8_t(s);
