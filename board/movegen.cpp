@@ -59,6 +59,15 @@ inline U32 quietScore(const Position& pos, Square from, Square to, U32 flags) {
     return 64 * history[to * 64 + code] + U32(orderPst[pstRow + to] - orderPst[pstRow + from]) + 32;
 }
 
+// The directions a slider moves along: bishops 4..7, rooks 0..3, queens all.
+struct DirectionRange {
+    int first, last;
+};
+constexpr DirectionRange directionsOf(int type) {
+    return type == Bishop ? DirectionRange{4, 7} : type == Rook ? DirectionRange{0, 3} : DirectionRange{0, 7};
+}
+constexpr int sliderTypes[3] = {Bishop, Rook, Queen};
+
 // True when the entry holds a slider of colour c that attacks along direction d.
 inline bool slidesAlong(PieceCode code, int colour, int d) {
     if (!isColour(code, colour)) return false;
@@ -97,13 +106,12 @@ void pieceCaptures(Position& pos, U64 victims) {
         for (U64 t = knightAttacks[from] & victims; t; t = clearLowest(t))
             addMove(pos, from, lowestSquare(t), CaptureFlag);
     }
-    struct SliderGroup { int type, first, last; };
-    constexpr SliderGroup groups[3] = {{Bishop, 4, 7}, {Rook, 0, 3}, {Queen, 0, 7}};
-    for (const SliderGroup& g : groups) {
-        for (U64 b = pos.pieces[s][g.type]; b; b = clearLowest(b)) {
+    for (int type : sliderTypes) {
+        const DirectionRange dirs = directionsOf(type);
+        for (U64 b = pos.pieces[s][type]; b; b = clearLowest(b)) {
             const Square from = lowestSquare(b);
             U64 reach = 0;
-            for (int d = g.first; d <= g.last; ++d) reach |= bitOf[pos.neighbour[from][d]];
+            for (int d = dirs.first; d <= dirs.last; ++d) reach |= bitOf[pos.neighbour[from][d]];
             for (U64 t = reach & victims; t; t = clearLowest(t))
                 addMove(pos, from, lowestSquare(t), CaptureFlag);
         }
@@ -172,15 +180,12 @@ void pawnCaptures(Position& pos, U64 victims) {
 
 // ------------------------------------------------------------------ checks
 
-// Appends the moves from `from` to each square of `targets`, lowest first;
-// a target holding a piece gets the capture flag (with the pawn bit for a
-// pawn mover).
-inline void pushTargets(Position& pos, Square from, U64 targets, U32 quietFlags) {
+// Appends the piece moves from `from` to each square of `targets`, lowest
+// first, unscored; a target holding a piece gets the capture flag.
+inline void pushTargets(Position& pos, Square from, U64 targets) {
     for (; targets; targets = clearLowest(targets)) {
         const Square to = lowestSquare(targets);
-        U32 flags = quietFlags;
-        if (pos.board[to] != Empty) flags |= CaptureFlag;
-        pushMove(pos, makeMoveWord(from, to, flags));
+        pushMove(pos, makeMoveWord(from, to, pos.board[to] != Empty ? CaptureFlag : 0));
     }
 }
 
@@ -205,17 +210,15 @@ void checkingMoves(Position& pos) {
         discoverers |= bitOf[p];
         switch (typeOf(pos.board[p])) {
         case Knight:
-            pushTargets(pos, p, knightAttacks[p] & allowed, 0);
+            pushTargets(pos, p, knightAttacks[p] & allowed);
             break;
         case Bishop:
         case Rook:
         case Queen: {
-            const int t = typeOf(pos.board[p]);
-            const int first = t == Rook ? 0 : t == Bishop ? 4 : 0;
-            const int last = t == Rook ? 3 : 7;
-            U64 targets = slideQuietTargets(pos, p, first, last);
-            if (WithPawnCaptures) targets |= slideAttacks(pos, p, first, last) & enemyPawns;
-            pushTargets(pos, p, targets, 0);
+            const DirectionRange dirs = directionsOf(typeOf(pos.board[p]));
+            U64 targets = slideQuietTargets(pos, p, dirs.first, dirs.last);
+            if (WithPawnCaptures) targets |= slideAttacks(pos, p, dirs.first, dirs.last) & enemyPawns;
+            pushTargets(pos, p, targets);
             break;
         }
         case King: {
@@ -223,7 +226,7 @@ void checkingMoves(Position& pos) {
             const U64 line = bitOf[step[p][toK]] | bitOf[step[p][toK ^ 1]];
             U64 targets = kingAttacks[p] & empty & ~line;
             if (WithPawnCaptures) targets |= kingAttacks[p] & enemyPawns;
-            pushTargets(pos, p, targets, 0);
+            pushTargets(pos, p, targets);
             break;
         }
         case Pawn: {
@@ -259,7 +262,7 @@ void checkingMoves(Position& pos) {
     const U64 kingKnightSquares = knightAttacks[k];
     for (U64 b = pos.pieces[s][Knight] & ~discoverers; b; b = clearLowest(b)) {
         const Square p = lowestSquare(b);
-        pushTargets(pos, p, allowed & knightAttacks[p] & kingKnightSquares, 0);
+        pushTargets(pos, p, allowed & knightAttacks[p] & kingKnightSquares);
     }
     auto linesToKing = [&](int first, int last) {
         U64 c = 0;
@@ -270,15 +273,14 @@ void checkingMoves(Position& pos) {
         }
         return c & allowed;
     };
-    struct SliderGroup { int type, first, last; };
-    constexpr SliderGroup groups[3] = {{Bishop, 4, 7}, {Rook, 0, 3}, {Queen, 0, 7}};
-    for (const SliderGroup& g : groups) {
-        U64 pieces = pos.pieces[s][g.type] & ~discoverers;
+    for (int type : sliderTypes) {
+        U64 pieces = pos.pieces[s][type] & ~discoverers;
         if (!pieces) continue;
-        const U64 checkSquares = linesToKing(g.first, g.last);
+        const DirectionRange dirs = directionsOf(type);
+        const U64 checkSquares = linesToKing(dirs.first, dirs.last);
         for (; pieces; pieces = clearLowest(pieces)) {
             const Square p = lowestSquare(pieces);
-            pushTargets(pos, p, checkSquares & slideAttacks(pos, p, g.first, g.last), 0);
+            pushTargets(pos, p, checkSquares & slideAttacks(pos, p, dirs.first, dirs.last));
         }
     }
 
@@ -410,9 +412,8 @@ void genAll(Position& pos) {
         case Bishop:
         case Rook:
         case Queen: {
-            const int first = type == Bishop ? 4 : 0;
-            const int last = type == Rook ? 3 : 7;
-            for (int d = first; d <= last; ++d) {
+            const DirectionRange dirs = directionsOf(type);
+            for (int d = dirs.first; d <= dirs.last; ++d) {
                 int to = step[from][d];
                 for (; to != NoSquare && board[to] == Empty; to = step[to][d]) addMove(pos, from, to, 0);
                 if (to != NoSquare && isColour(board[to], x)) addMove(pos, from, to, CaptureFlag);
@@ -474,22 +475,22 @@ void genQuiet(Position& pos) {
 
     for (U64 b = pos.pieces[s][Knight]; b; b = clearLowest(b)) {
         const Square from = lowestSquare(b);
-        pushTargets(pos, from, knightAttacks[from] & empty, 0);
+        pushTargets(pos, from, knightAttacks[from] & empty);
     }
     for (U64 b = pos.pieces[s][Queen]; b; b = clearLowest(b)) {
         const Square from = lowestSquare(b);
-        pushTargets(pos, from, slideQuietTargets(pos, from, 0, 7), 0);
+        pushTargets(pos, from, slideQuietTargets(pos, from, 0, 7));
     }
     for (U64 b = pos.pieces[s][Bishop]; b; b = clearLowest(b)) {
         const Square from = lowestSquare(b);
-        pushTargets(pos, from, slideQuietTargets(pos, from, 4, 7), 0);
+        pushTargets(pos, from, slideQuietTargets(pos, from, 4, 7));
     }
     for (U64 b = pos.pieces[s][Rook]; b; b = clearLowest(b)) {
         const Square from = lowestSquare(b);
-        pushTargets(pos, from, slideQuietTargets(pos, from, 0, 3), 0);
+        pushTargets(pos, from, slideQuietTargets(pos, from, 0, 3));
     }
     const Square king = pos.kingSquare[s];
-    pushTargets(pos, king, kingAttacks[king] & empty, 0);
+    pushTargets(pos, king, kingAttacks[king] & empty);
 }
 
 // -------------------------------------------------------- capture generators
@@ -597,15 +598,15 @@ void genEvasions(Position& pos) {
     const U64 aims = between | bitOf[c];
     for (U64 b = pos.pieces[s][Knight]; b; b = clearLowest(b)) {
         const Square from = lowestSquare(b);
-        pushTargets(pos, from, knightAttacks[from] & aims, 0);
+        pushTargets(pos, from, knightAttacks[from] & aims);
     }
     for (U64 b = pos.pieces[s][Bishop] | pos.pieces[s][Queen]; b; b = clearLowest(b)) {
         const Square from = lowestSquare(b);
-        pushTargets(pos, from, slideAttacks(pos, from, 4, 7) & aims, 0);
+        pushTargets(pos, from, slideAttacks(pos, from, 4, 7) & aims);
     }
     for (U64 b = pos.pieces[s][Rook] | pos.pieces[s][Queen]; b; b = clearLowest(b)) {
         const Square from = lowestSquare(b);
-        pushTargets(pos, from, slideAttacks(pos, from, 0, 3) & aims, 0);
+        pushTargets(pos, from, slideAttacks(pos, from, 0, 3) & aims);
     }
 }
 

@@ -112,6 +112,21 @@ int nextAttacker(const Position& pos, SeeState& st, int colour) {
 
 }  // namespace
 
+void initSeeState(const Position& pos, Move move, SeeState& st) {
+    const Square from = fromSquare(move), to = toSquare(move);
+    st.side = pos.side;
+    st.from = from;
+    st.target = to;
+    st.stage[0] = st.stage[1] = 0;
+    st.knightIndex[0] = st.knightIndex[1] = 0;
+    for (int d = 0; d < 8; ++d) {
+        int n = nearestFrom(pos, to, d);
+        if (n == from) n = pos.neighbour[from][d];  // the mover has left its square
+        st.rayHead[d] = n;
+        st.rayState[d] = 0;
+    }
+}
+
 int nextWhiteAttacker(const Position& pos, SeeState& state) { return nextAttacker(pos, state, White); }
 
 int nextBlackAttacker(const Position& pos, SeeState& state) { return nextAttacker(pos, state, Black); }
@@ -134,18 +149,7 @@ int seeNotLosing(const Position& pos, Move move) {
     if (pawnAttackSources[side][to] & pos.pieces[side][Pawn]) return 1;
 
     SeeState st;
-    st.side = side;
-    st.from = from;
-    st.target = to;
-    st.stage[0] = st.stage[1] = 0;
-    st.knightIndex[0] = st.knightIndex[1] = 0;
-    for (int d = 0; d < 8; ++d) {
-        int n = nearestFrom(pos, to, d);
-        if (n == from) n = pos.neighbour[from][d];  // the mover has left its square
-        st.rayHead[d] = n;
-        st.rayState[d] = 0;
-    }
-
+    initSeeState(pos, move, st);
     auto first = [&] { return nextAttacker(pos, st, enemy); };  // the opponent
     auto second = [&] { return nextAttacker(pos, st, side); };  // the moving side
     int gain = captured, onSquare = mover;

@@ -25,6 +25,10 @@ struct SeeState {
     std::uint8_t rayState[8];     // x-ray state of each line: 0, 1, 2 or 255
 };
 
+// Starts the exchange of a move: both enumerations at their first stage,
+// each line's head the nearest piece from the target, the mover skipped.
+void initSeeState(const Position& pos, Move move, SeeState& state);
+
 // Value of that colour's next least valuable attacker, advancing the state;
 // SeeNoAttacker when none is left.
 int nextWhiteAttacker(const Position& pos, SeeState& state);

@@ -1,0 +1,76 @@
+#include "eval/evaluate.h"
+
+#include "eval/endgame.h"
+#include "eval/material.h"
+#include "eval/pawns.h"
+#include "eval/pieces.h"
+
+int lazyLow = -500;
+int lazyHigh = 500;
+
+namespace {
+
+// From White's view to the side to move's, tempo included.
+inline int forSideToMove(const Position& pos, int whiteView) {
+    return pos.side == White ? whiteView + Tempo : Tempo - whiteView;
+}
+
+template <bool Trace>
+int evaluateWith(const Position& pos, EvalBreakdown* trace) {
+    // A null move hands its child the score the search stored in the slot.
+    if (pos.historyPly > 0 && pos.undo[pos.historyPly - 1].move == NullMove) {
+        const int stored = pos.undo[pos.historyPly - 1].materialKey;
+        if constexpr (Trace) *trace = {EvalExit::NullMove, stored, 0, 0, 0, 0, 0};
+        return stored;
+    }
+
+    const MaterialEntry entry = materialProbe(pos);
+    const int balance = materialBalanceOf(pos.materialKey);  // pawns, White minus Black
+    const std::int32_t material = balance * 3200 + materialScore(entry);  // 1/32 cp
+    const std::uint8_t flags = materialFlags(entry);
+    const std::int32_t phase = materialPhase(entry);
+
+    if (balance <= lazyLow || balance >= lazyHigh) {
+        if ((flags & MaterialWrongBishop) && wrongBishopDraw(pos, material > 0 ? White : Black)) {
+            if constexpr (Trace) *trace = {EvalExit::Draw, 0, material, phase, 0, 0, 0};
+            return 0;
+        }
+        const int result = forSideToMove(pos, material >> 5);
+        if constexpr (Trace) *trace = {EvalExit::Lazy, result, material, phase, 0, 0, 0};
+        return result;
+    }
+
+    // 1/32 cp material into the 1/64 cp accumulators, weighted 70/64.
+    const std::int32_t start = material * 70 / 32;
+    PawnEntry& pawns = probePawnEntry(pos);
+    EvalFrame frame{start + pawns.pawnMg, start + pawns.pawnEg, flags, pawns, phase,
+                    {0, 0},            {0, 0},            {NoSquare, NoSquare},
+                    {RaceNone, RaceNone}, 0};
+    evaluatePassedPawns(pos, pawns, frame);
+    evaluatePieces(pos, frame);
+    std::int32_t mgTotal = frame.mg + evaluateKings(pos, frame);
+    std::int32_t egTotal = frame.eg;
+
+    applyOppositeBishops(pos, flags, mgTotal, egTotal);
+    if ((flags & MaterialWrongBishop) && wrongBishopDraw(pos, egTotal >= 1 ? White : Black)) {
+        if constexpr (Trace) *trace = {EvalExit::Draw, 0, material, phase, mgTotal, egTotal, frame.sideToMoveEg};
+        return 0;
+    }
+
+    // Taper in 1/64 cp, then to centipawns rounding down.
+    const std::int64_t tapered = (std::int64_t(phase) * mgTotal + std::int64_t(64 - phase) * egTotal) / 64;
+    const int v = applyPawnScale(int(tapered >> 6), pawns.pawnScale[White], pawns.pawnScale[Black]);
+    const int result = forSideToMove(pos, v * 29 / 32);
+    if constexpr (Trace) *trace = {EvalExit::Full, result, material, phase, mgTotal, egTotal, frame.sideToMoveEg};
+    return result;
+}
+
+}  // namespace
+
+int evaluate(const Position& pos) { return evaluateWith<false>(pos, nullptr); }
+
+EvalBreakdown evaluateBreakdown(const Position& pos) {
+    EvalBreakdown trace{};
+    evaluateWith<true>(pos, &trace);
+    return trace;
+}

@@ -1,0 +1,68 @@
+// The static evaluation: material (1/32 centipawn), positional terms gathered
+// in two accumulators (1/64 centipawn, White's view), tapered by the game
+// phase and scaled to centipawns from the side to move's view, tempo included.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "board/position.h"
+#include "eval/pawn_table.h"
+
+// Lazy window in pawns, compared with the material balance. The root search
+// writes it; outside a search it is -500 / 500, which never cuts.
+extern int lazyLow;
+extern int lazyHigh;
+
+constexpr int Tempo = 10;  // centipawns for the side to move
+
+// Rank index 0..7 as seen from colour's own back rank.
+constexpr int relativeRank(int colour, int rank) { return colour == White ? rank : 7 - rank; }
+
+// Square tables are given for files a..d by rank (rank 1 first); files e..h
+// mirror d..a. Index a1 = 0, White's view; a Black piece on s uses s ^ 56.
+using SquareTable = std::array<std::int32_t, 64>;
+constexpr SquareTable fromHalfRows(const std::int32_t (&rows)[8][4]) {
+    SquareTable table{};
+    for (int rank = 0; rank < 8; ++rank)
+        for (int file = 0; file < 8; ++file)
+            table[rank * 8 + file] = rows[rank][file < 4 ? file : 7 - file];
+    return table;
+}
+
+// One record per evaluation. Accumulators hold White's view in 1/64 centipawn.
+struct EvalFrame {
+    std::int32_t mg;
+    std::int32_t eg;
+    std::uint8_t materialFlags;
+    PawnEntry& pawnEntry;
+    std::int32_t phase;
+    std::int32_t attackers[2];     // pieces (and pawns, once) hitting the enemy king zone
+    std::int32_t attackWeight[2];  // sum of the attack weights of those pieces
+    // Low byte: square of the (last visited) queen, 64 when none. High byte:
+    // that queen's line code (direction * 16 + distance) when it reaches the
+    // enemy king zone along a free file or rank, else 0.
+    std::uint16_t queenLine[2];
+    // Filled by evaluatePassedPawns: race value per side (127 none) and the
+    // part of eg added by the rules that look at the side to move
+    // (connected passers, pawn race).
+    std::int32_t raceValue[2];
+    std::int32_t sideToMoveEg;
+};
+
+// How an evaluation ended and its White-view totals before the final rounding.
+enum class EvalExit : int { NullMove, Lazy, Draw, Full };
+struct EvalBreakdown {
+    EvalExit exit;
+    std::int32_t result;    // what evaluate returns (centipawns, side to move)
+    std::int32_t material;  // 1/32 centipawn, White's view
+    std::int32_t phase;
+    std::int32_t mgTotal;   // 1/64 centipawn, White's view, after the bishop halving
+    std::int32_t egTotal;
+    std::int32_t sideToMoveEg;  // part of egTotal that depends on the side to move
+};
+
+// Static score in centipawns from the side to move's view.
+int evaluate(const Position& pos);
+// The same evaluation, keeping the intermediate totals.
+EvalBreakdown evaluateBreakdown(const Position& pos);

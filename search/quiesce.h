@@ -1,0 +1,15 @@
+// The quiescence search: captures, promotions and, near the horizon, checks,
+// so that the static evaluation is trusted only in quiet positions. qdepth is
+// a small budget in quarter plies that limits losing captures and checks.
+// Both functions fail soft and return 0 at once when the thread is stopped.
+#pragma once
+
+#include "board/position.h"
+
+// Greatest depth reached in this iteration, 4 x the deepest ply.
+extern int selDepth;
+
+// Side to move not in check: stand pat, captures, then checking moves.
+int quiesce(Position& pos, int alpha, int beta, int qdepth);
+// Side to move in check: every evasion, no stand pat.
+int quiesceEvasions(Position& pos, int alpha, int beta, int qdepth);

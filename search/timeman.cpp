@@ -1,0 +1,224 @@
+#include "search/timeman.h"
+
+#include <chrono>
+#include <thread>
+
+#include "board/position.h"
+#include "common/settings.h"
+#include "search/output.h"
+#include "search/parallel.h"
+#include "search/root.h"
+#include "search/search.h"
+
+int targetTime = 0;
+int panicReserve = 0;
+int avgLag = 0;
+int extraTime = 0;
+int lowTime = 0;
+int pollMask = 65535;
+int probePollInterval = 100;
+
+static int lagSum = 0;
+static int lagCount = 0;
+
+TimeBudget planMoveTime(const TimeControl& tc, int me, int gamePlies, bool uci, int lastScore,
+                        int averageLag) {
+    TimeBudget b = {0, 0, tc.moveTimeLimit};
+    if (tc.movesPerControl == 0 && tc.baseTime == 0) {
+        // Fixed time per move (or no clock): only the hard limit applies.
+        b.targetTime = tc.moveTimeLimit;
+        return b;
+    }
+    int mine = tc.clock[me] - 300;  // the last three seconds are never planned
+    if (mine < 20) mine = 20;
+    const int theirs = tc.clock[me ^ 1];
+
+    if (tc.movesPerControl == 0) {
+        b.panicReserve = 300;
+        b.targetTime = mine / 40 + tc.increment;
+        if (b.targetTime < 5) b.targetTime = 5;
+        if (tc.increment == 0) {
+            // Behind on the board: think less when the opponent has more time,
+            // one eighth less per 20 centipawns of expected loss.
+            int k = lastScore >= -20 ? 8 : 8 - lastScore / 20;
+            if (theirs > k * mine / 8) {
+                int scaled = int(float(mine) / float(theirs) * float(b.targetTime));
+                b.targetTime = scaled < 5 ? 5 : scaled;
+            }
+        }
+    } else {
+        int movesLeft;
+        if (uci) {
+            movesLeft = tc.movesPerControl;
+        } else {
+            int made = me == White ? (gamePlies + 1) / 2 : gamePlies / 2;
+            movesLeft = tc.movesPerControl - made % tc.movesPerControl;
+        }
+        b.panicReserve = averageLag * movesLeft;
+        if (b.panicReserve > mine - 5 * movesLeft) {
+            b.targetTime = 5;
+            b.moveTimeLimit = 5;
+            return b;
+        }
+        mine -= b.panicReserve;
+        const int per = tc.baseTime / tc.movesPerControl;
+        b.targetTime = mine / movesLeft < 2 * per ? mine / movesLeft : 2 * per;
+        if (movesLeft == 1) {
+            b.moveTimeLimit = mine;
+            return b;
+        }
+        b.targetTime += tc.increment;
+        if (theirs > mine && tc.increment <= 100) {
+            if (b.targetTime < per / 2)
+                b.targetTime /= 2;
+            else if (b.targetTime < 3 * per / 4)
+                b.targetTime = 3 * b.targetTime / 4;
+        }
+    }
+
+    b.moveTimeLimit = 6 * b.targetTime;
+    if (mine / 3 + b.targetTime < b.moveTimeLimit) b.moveTimeLimit = mine / 3 + b.targetTime;
+    if (tc.increment > 0 && b.moveTimeLimit > mine) b.moveTimeLimit = mine;
+    if (tc.increment <= 0 && b.moveTimeLimit > mine / 2) b.moveTimeLimit = mine / 2;
+    return b;
+}
+
+void allocateTime() {
+    const bool uci = hasFlag(FlagUci);
+    TimeBudget b = planMoveTime(timeControl, rootSide, game.historyPly - game.ply, uci, lastScore, avgLag);
+    targetTime = b.targetTime;
+    panicReserve = b.panicReserve;
+    timeControl.moveTimeLimit = b.moveTimeLimit;
+}
+
+void updateAverageLag(int lagEstimate) {
+    if (lagEstimate <= 0) return;
+    lagSum += lagEstimate;
+    lagCount++;
+    avgLag = lagSum / lagCount;
+    if (lagCount == 16) {
+        lagSum = avgLag;
+        lagCount = 1;
+    }
+}
+
+void resetAverageLag() {
+    lagSum = 0;
+    lagCount = 0;
+    avgLag = 0;
+}
+
+int isLowOnTime(const TimeControl& tc, int me, int averageLag) {
+    if (tc.movesPerControl > 0) return 0;
+    if (averageLag < 45) return tc.clock[me] < (5 * averageLag + 25) * 8;
+    return tc.clock[me] < 2000;
+}
+
+void adaptPollRate(std::uint64_t iterationNodes, std::uint32_t elapsedMs, int probes, int threads) {
+    if (elapsedMs <= 100) return;
+    if (threads < 1) threads = 1;
+    // Nodes one thread visits in 100 ms.
+    double perTenth = double(iterationNodes) * 100.0 / threads / elapsedMs;
+    long long k = 15;
+    while (k <= perTenth) k = 2 * k + 1;
+    pollMask = int(k / 2);
+    long long interval = (long long)probes * 200 / elapsedMs;
+    probePollInterval = interval < 1 ? 1 : int(interval);
+}
+
+void resetPollRate() {
+    pollMask = 65535;
+    probePollInterval = 100;
+}
+
+// A ponder hit: the opponent played the expected move and the ponder search
+// becomes the real one. True when the move should be played at once.
+static bool takePonderHit() {
+    const std::uint32_t now = gameClockMs();
+    printSearchInfo(0, 0);
+    gameControl.thinkStart = now;
+    if (timeControl.moveTimeLimit != 0) {
+        int s = rootBest != -MateScore ? rootBest : previousIterationScore;
+        allocateTime();
+        if (s >= -99 && s <= 199 && s > lastScore - 15) extraTime = int((now - searchStartMs) / 10);
+    }
+    gameControl.pondering = 0;
+    searchSnapshot = ponderSnapshot;
+    if (game.pvLength[0] < 2 || rootMoveNumber != 1) return false;
+    if (toSquare(game.pv[0][0]) == easyRecaptureSquare) return true;
+    return extraTime > targetTime && !rootFailHigh && !previousRootFailHigh;
+}
+
+// Acts on the stop request: a ponder hit, the hard time limit (t against
+// limit), and finally the stop of every search thread.
+static void handleStopRequest(int t, int limit) {
+    if (stopRequest == StopPonderHit) {
+        if (!takePonderHit()) {
+            stopRequest = StopNone;
+            return;
+        }
+        stopRequest = StopMoveNow;
+    }
+    if (stopRequest == StopNone) {
+        if (t <= limit) return;
+        stopRequest = StopMoveNow;
+    }
+    stopSplitTree(game);
+}
+
+void pollSearch() {
+    // The first three plies neither read input nor look at the clock.
+    if (iterDepth <= 12 && stopRequest == StopNone) return;
+    int t = 0, limit = 0;
+    if (timeControl.moveTimeLimit != 0 && !gameControl.pondering) {
+        int used = int((gameClockMs() - gameControl.thinkStart) / 10);
+        t = used + extraTime;
+        limit = timeControl.clock[rootSide] - used < panicReserve ? 0 : timeControl.moveTimeLimit;
+    }
+    if (stopRequest == StopNone) pollInput();
+    handleStopRequest(t, limit);
+}
+
+void pollWhileWaiting() {
+    if (stopRequest == StopNone && !pollInput())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    handleStopRequest(0, 0);
+}
+
+bool stopAfterIteration(int v, int scoreChange, int searchedMoves) {
+    if (timeControl.baseTime == 0 || analysisMode || settings.multiPv > 1) return false;
+    const int me = rootSide;
+    const int t = int((gameClockMs() - gameControl.thinkStart) / 10) + extraTime;
+    if (rootFailHigh) stableScore = 0;
+
+    if (scoreChange <= -50) {
+        stableScore = 0;
+    } else if (!gameControl.pondering) {
+        if (t > targetTime) return true;
+        if (t > 7 * targetTime / 8 && !rootFailHigh) return true;
+        if (t > 6 * targetTime / 8 && !rootFailHigh && !previousRootFailHigh) return true;
+        if (t > 4 * targetTime / 8 && stableScore) return true;
+    }
+
+    if (iterDepth >= 12 && (v > MateBound || v < -MateBound)) return true;
+    if (searchedMoves == 1 && iterDepth >= 12 && !gameControl.pondering) return true;
+
+    if (easyRecaptureSquare >= 0) {
+        if (toSquare(game.pv[0][0]) == easyRecaptureSquare) {
+            if (!gameControl.pondering && iterDepth >= 24 && (!hasFlag(FlagPonder) || game.pvLength[0] > 1)) return true;
+        } else {
+            easyRecaptureSquare = -1;
+        }
+    }
+
+    if (lowTime && iterDepth > 8 && !gameControl.pondering) {
+        if (tbMaxPieces == -2) return true;
+        const int myClock = timeControl.clock[me];
+        if (myClock < timeControl.clock[me ^ 1] && iterDepth >= 24) {
+            const int lag = avgLag > 0 ? avgLag : 1;
+            if (v < lastScore - 25 && myClock >= 10 * avgLag) return false;
+            if ((myClock < 200 && t >= 10) || t >= 2 * (myClock / lag)) return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,505 @@
+// Move generators: exact lists and order on small positions, scores, and
+// the generators checked against each other and against perft counts over
+// the positions of perft.epd and positions reached from them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <initializer_list>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/attacks.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/notation.h"
+#include "common/settings.h"
+
+namespace {
+
+class MoveGen : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        buildAttackTables();
+        sideKey = SideKeyValue;
+    }
+    void SetUp() override {
+        pos_ = std::make_unique<Position>();
+        analysisMode = 0;
+        std::fill(std::begin(history), std::end(history), 256u);
+        std::fill(std::begin(orderPst), std::end(orderPst), 0);
+    }
+    void TearDown() override { analysisMode = 0; }
+
+    // The position of `fen`, then the moves of `played` (coordinates) made.
+    Position& load(const char* fen, std::initializer_list<const char*> played = {}) {
+        setPositionFromFenOn(*pos_, fen);
+        for (const char* coord : played) {
+            pos_->ply = 0;
+            pos_->firstMove[0] = 0;
+            genAllOrEvasions(*pos_);
+            Move chosen = NullMove;
+            for (int i = pos_->firstMove[0]; i < pos_->firstMove[1]; ++i)
+                if (std::strcmp(moveToCoord(pos_->moveList[i].move), coord) == 0) chosen = pos_->moveList[i].move;
+            EXPECT_EQ(makeMove(*pos_, chosen), 1) << fen << " " << coord;
+        }
+        pos_->ply = 0;
+        pos_->firstMove[0] = 0;
+        std::memset(pos_->killers, 0, sizeof pos_->killers);
+        return *pos_;
+    }
+
+    std::unique_ptr<Position> pos_;
+};
+
+std::vector<MoveEntry> listOf(const Position& pos) {
+    return {pos.moveList + pos.firstMove[pos.ply], pos.moveList + pos.firstMove[pos.ply + 1]};
+}
+
+std::vector<Move> movesOf(const Position& pos) {
+    std::vector<Move> out;
+    for (const MoveEntry& e : listOf(pos)) out.push_back(e.move);
+    return out;
+}
+
+// The coordinate texts of a list, in order (promotions carry their letter).
+std::string coords(const std::vector<Move>& moves) {
+    std::string out;
+    for (Move m : moves) {
+        if (!out.empty()) out += ' ';
+        out += moveToCoord(m);
+    }
+    return out;
+}
+
+template <class Gen>
+std::vector<Move> generate(Position& pos, Gen gen) {
+    gen(pos);
+    return movesOf(pos);
+}
+
+// Plays the move and tells whether it is legal: makeMove accepts it and the
+// mover's king is not attacked afterwards (an independent look, since
+// makeMove trusts that a side in check only passes evasions). When
+// `givesCheck` is set it receives whether the opponent is then in check.
+bool legal(Position& pos, Move m, bool* givesCheck = nullptr) {
+    const bool wasInCheck = inCheck(pos);
+    if (!makeMove(pos, m)) return false;
+    const bool ok = findAttacker(pos, pos.kingSquare[pos.xside], pos.side) == NoSquare;
+    // out of check, makeMove's own test must have refused such a move
+    EXPECT_TRUE(ok || wasInCheck) << "makeMove accepted " << moveToCoord(m);
+    if (givesCheck) *givesCheck = findAttacker(pos, pos.kingSquare[pos.side], pos.xside) != NoSquare;
+    unmakeMove(pos);
+    return ok;
+}
+
+std::set<Move> legalSet(Position& pos, const std::vector<Move>& moves) {
+    std::set<Move> out;
+    for (Move m : moves)
+        if (legal(pos, m)) out.insert(m);
+    return out;
+}
+
+std::uint64_t perft(Position& pos, int depth) {
+    genAllOrEvasions(pos);
+    const std::vector<Move> moves = movesOf(pos);
+    std::uint64_t nodes = 0;
+    for (Move m : moves) {
+        if (!makeMove(pos, m)) continue;
+        nodes += depth == 1 ? 1 : perft(pos, depth - 1);
+        unmakeMove(pos);
+    }
+    return nodes;
+}
+
+struct EpdLine {
+    std::string fen;
+    std::vector<std::uint64_t> counts;  // counts[d - 1] = perft(d)
+};
+
+std::vector<EpdLine> readPerftFile() {
+    std::vector<EpdLine> lines;
+    std::ifstream in(std::string(ZARN_DATA_DIR) + "/perft.epd");
+    std::string text;
+    while (std::getline(in, text)) {
+        const auto semi = text.find(';');
+        if (semi == std::string::npos) continue;
+        EpdLine line{text.substr(0, semi), {}};
+        std::istringstream rest(text.substr(semi));
+        std::string field;
+        while (std::getline(rest, field, ';')) {
+            std::istringstream f(field);
+            std::string depth;
+            std::uint64_t count;
+            if (f >> depth >> count) line.counts.push_back(count);
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+Move find(const std::vector<Move>& moves, const char* coord) {
+    for (Move m : moves)
+        if (std::strcmp(moveToCoord(m), coord) == 0) return m;
+    return NullMove;
+}
+
+// ------------------------------------------------------------ exact lists
+
+TEST_F(MoveGen, ListsKeepTheirGenerationOrder) {
+    struct Case {
+        const char* name;
+        const char* fen;
+        void (*gen)(Position&);
+        const char* expected;
+        std::initializer_list<const char*> played = {};
+    };
+    const Case cases[] = {
+        {"genAll: pieces from the highest square down", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+         genAll,
+         "h2h3 h2h4 g2g3 g2g4 f2f3 f2f4 e2e3 e2e4 d2d3 d2d4 c2c3 c2c4 b2b3 b2b4 a2a3 a2a4 g1f3 g1h3 b1a3 b1c3"},
+        {"genQuiet: double push before the single push, then knights", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+         genQuiet,
+         "a2a4 a2a3 b2b4 b2b3 c2c4 c2c3 d2d4 d2d3 e2e4 e2e3 f2f4 f2f3 g2g4 g2g3 h2h4 h2h3 b1a3 b1c3 g1f3 g1h3"},
+        {"genQuiet black: castling short then long, pushes by target", "r3k2r/p7/8/8/8/8/8/4K3 b kq - 0 1", genQuiet,
+         "e8g8 e8c8 a7a5 a7a6 a8b8 a8c8 a8d8 h8h1 h8h2 h8h3 h8h4 h8h5 h8h6 h8h7 h8f8 h8g8 e8d7 e8e7 e8f7 e8d8 e8f8"},
+        {"genCaptures: pieces, seventh-rank pawns, a-side then h-side captures",
+         "r6k/1P6/8/2p1p3/3P4/5N2/8/4K3 w - - 0 1", genCaptures,
+         "f3e5 b7b8Q b7b8N b7b8R b7a8Q b7a8N b7a8R d4c5 d4e5"},
+        {"genPieceCaptures: no pawn victims, promotions kept", "r6k/1P6/8/2p1p3/3P4/5N2/8/4K3 w - - 0 1",
+         genPieceCaptures, "b7b8Q b7b8N b7b8R b7a8Q b7a8N b7a8R"},
+        {"genCaptures: en passant from the h-side first", "4k3/4p3/8/3P1P2/8/8/8/4K3 b - - 0 1", genCaptures,
+         "f5e6 d5e6", {"e7e5"}},
+        {"genAll: en passant from the a-side first", "4k3/4p3/8/3P1P2/8/8/8/4K3 b - - 0 1", genAll,
+         "f5f6 d5d6 e1e2 e1f1 e1d1 e1d2 e1f2 d5e6 f5e6", {"e7e5"}},
+        {"genEvasions: king, pawn blocks, knight, rook", "7k/8/8/b7/7R/8/1PP5/1N2K3 w - - 0 1", genEvasions,
+         "e1d1 e1f1 e1e2 e1f2 c2c3 b2b4 b1d2 b1c3 h4b4"},
+        {"genEvasions: a king beside a rook checking along the rank", "7k/8/8/8/8/8/8/3rK3 w - - 0 1", genEvasions,
+         "e1d1 e1e2 e1f2"},
+        // knight d3 and rook a1: f1 stays on the rook's rank behind the king
+        {"genEvasions: double check leaves only king moves", "7k/8/8/8/8/R2n4/8/r3K3 w - - 0 1", genEvasions,
+         "e1d2 e1e2"},
+        // discovered checks by the knight f3 (bishop h1) and the pawn c5
+        // (rook a5); the pawn d3 shields the king from rook d1 along the file,
+        // so only its capture onto c4, a direct check, comes (last)
+        {"genQuietChecks", "8/7K/1p6/R1Pk4/2p5/3P1N2/8/3R3B w - - 0 1", genQuietChecks,
+         "f3e1 f3g1 f3d2 f3h2 f3d4 f3h4 f3e5 f3g5 c5c6"},
+        {"genChecks", "8/7K/1p6/R1Pk4/2p5/3P1N2/8/3R3B w - - 0 1", genChecks,
+         "f3e1 f3g1 f3d2 f3h2 f3d4 f3h4 f3e5 f3g5 c5b6 c5c6 d3c4"},
+        // a rook shielding the queen's diagonal, a king shielding its rook's
+        // file, then direct checks by bishop and queen
+        {"genQuietChecks: king and slider discoverers", "4k3/8/2R5/8/Q3K1B1/8/8/4R3 w - - 0 1", genQuietChecks,
+         "c6c1 c6c2 c6c3 c6c4 c6c5 c6a6 c6b6 c6d6 c6e6 c6f6 c6g6 c6h6 c6c7 c6c8 e4d3 e4f3 e4d4 e4f4 e4d5 e4f5 g4h5 "
+         "g4d7 a4a8"},
+        {"genEvasions: en passant of the checking pawn", "8/8/8/2k5/4p3/8/3P4/4K3 w - - 0 1", genEvasions,
+         "c5b4 c5c4 c5d4 c5b5 c5d5 c5b6 c5c6 c5d6 e4d3", {"d2d4"}},
+    };
+    for (const Case& c : cases) {
+        Position& pos = load(c.fen, c.played);
+        EXPECT_EQ(coords(generate(pos, c.gen)), c.expected) << c.name;
+    }
+}
+
+TEST_F(MoveGen, PromotionSetDependsOnAnalysisMode) {
+    struct Case {
+        int analysis;
+        const char* from;
+        const char* expected;
+        std::vector<U32> scores;
+    };
+    const Case cases[] = {
+        {0, "b7b8", "b7b8Q b7b8N b7b8R", {0x2000000F, 0x20000000, 0x20000000}},
+        {1, "b7b8", "b7b8Q b7b8N b7b8R b7b8B", {0x2000000F, 0x20000000, 0x20000000, 0x20000000}},
+        // the queen capture of a rook: 8 x rook + 22
+        {0, "b7a8", "b7a8Q b7a8N b7a8R", {0x20000000 | (8 * 3 + 22), 0x20000000, 0x20000000}},
+        {1, "b7a8", "b7a8Q b7a8N b7a8R b7a8B", {0x20000000 | (8 * 3 + 22), 0x20000000, 0x20000000, 0x20000000}},
+    };
+    for (const Case& c : cases) {
+        analysisMode = c.analysis;
+        Position& pos = load("r6k/1P6/8/8/8/8/8/4K3 w - - 0 1");
+        genAll(pos);
+        std::vector<Move> moves;
+        std::vector<U32> scores;
+        for (const MoveEntry& e : listOf(pos))
+            if (std::strncmp(moveToCoord(e.move), c.from, 4) == 0) {
+                moves.push_back(e.move);
+                scores.push_back(e.score);
+            }
+        EXPECT_EQ(coords(moves), c.expected) << c.from << " analysis " << c.analysis;
+        EXPECT_EQ(scores, c.scores) << c.from << " analysis " << c.analysis;
+        for (Move m : moves) EXPECT_TRUE(isPromotion(m) && isPawnMove(m));
+    }
+}
+
+TEST_F(MoveGen, AddMoveScores) {
+    Position& pos = load("rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2");
+    const Square e4 = 28, e5 = 36, g1 = 6, f3 = 21, b1 = 1, c3 = 18, a3 = 16;
+    pos.killers[0][0] = int(makeMoveWord(g1, f3));
+    pos.killers[0][1] = int(makeMoveWord(b1, c3));
+    history[e5 * 64 + makeCode(White, Pawn)] = 300;
+    orderPst[Pawn * 64 + e5] = 12;
+    orderPst[Pawn * 64 + e4] = 8;
+    orderPst[Knight * 64 + a3] = -5;
+    // black's table half must not be read for a white move
+    orderPst[(Pawn + 6) * 64 + e5] = 1000;
+    genAll(pos);
+    auto scoreOf = [&](const char* coord) {
+        for (const MoveEntry& e : listOf(pos))
+            if (std::strcmp(moveToCoord(e.move), coord) == 0) return e.score;
+        ADD_FAILURE() << coord << " not generated";
+        return 0u;
+    };
+    EXPECT_EQ(scoreOf("g1f3"), 0x10000000u);
+    EXPECT_EQ(scoreOf("b1c3"), 0x0FFFFFFFu);
+    EXPECT_EQ(scoreOf("e4d5"), 0x20000000u | (8 * 0 - 0 + 22));
+    EXPECT_EQ(scoreOf("b1a3"), 64u * 256 - 5 + 32);
+    EXPECT_EQ(scoreOf("e4e5"), 64u * 300 + 12 - 8 + 32);
+    EXPECT_EQ(scoreOf("d1h5"), 64u * 256 + 32);
+
+    // a black knight capturing a queen: 8 x queen - knight + 22
+    Position& p2 = load("4k3/8/8/8/8/2n5/8/1Q2K3 b - - 0 1");
+    genCaptures(p2);
+    ASSERT_EQ(listOf(p2).size(), 1u);
+    EXPECT_EQ(listOf(p2)[0].score, 0x20000000u | (8 * 4 - 1 + 22));
+    // an en-passant capture counts a pawn as its victim
+    Position& p3 = load("4k3/4p3/8/3P4/8/8/8/4K3 b - - 0 1", {"e7e5"});
+    genCaptures(p3);
+    ASSERT_EQ(listOf(p3).size(), 1u);
+    EXPECT_EQ(listOf(p3)[0].move, makeMoveWord(35, 44, 0x15000000));
+    EXPECT_EQ(listOf(p3)[0].score, 0x20000000u | 22);
+}
+
+TEST_F(MoveGen, UnscoredGeneratorsLeaveSlotScoresAlone) {
+    Position& pos = load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    for (MoveEntry& e : pos.moveList) e.score = 0xABCDu;
+    genQuiet(pos);
+    for (const MoveEntry& e : listOf(pos)) EXPECT_EQ(e.score, 0xABCDu);
+    genQuietChecks(pos);
+    genChecks(pos);
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(pos.moveList[i].score, 0xABCDu);
+}
+
+TEST_F(MoveGen, CastlingIsGeneratedThroughAnAttackedSquareAndMakeRefusesIt) {
+    Position& pos = load("4k1r1/8/8/8/8/8/8/4K2R w K - 0 1");
+    const std::vector<Move> moves = generate(pos, genAll);
+    const Move castle = find(moves, "e1g1");
+    ASSERT_NE(castle, NullMove);
+    EXPECT_EQ(castle, makeMoveWord(4, 6, ShortCastleFlag));
+    EXPECT_EQ(makeMove(pos, castle), 0);
+    // a piece between king and rook stops it
+    Position& blocked = load("4k3/8/8/8/8/8/8/4KN1R w K - 0 1");
+    EXPECT_EQ(find(generate(blocked, genAll), "e1g1"), NullMove);
+    EXPECT_EQ(find(generate(blocked, genQuiet), "e1g1"), NullMove);
+}
+
+TEST_F(MoveGen, EnPassantAfterADoublePushAppearsOnceInEachCaptureList) {
+    Position& pos = load("4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1", {"d7d5"});
+    ASSERT_EQ(pos.epSquare, 43);
+    const Move ep = makeMoveWord(36, 43, 0x15000000);
+    for (auto gen : {genAll, genCaptures, genPieceCaptures}) {
+        const std::vector<Move> moves = generate(pos, gen);
+        EXPECT_EQ(std::count(moves.begin(), moves.end(), ep), 1);
+    }
+}
+
+TEST_F(MoveGen, MoveIsValidAcceptsOnlyPlayableQuietMoves) {
+    Position& pos = load("r3k2r/1P6/8/8/3p4/8/4P3/RNB1K2R w KQkq - 0 1");
+    struct Case {
+        Move move;
+        bool valid;
+        const char* what;
+    };
+    const Case cases[] = {
+        {makeMoveWord(12, 28), true, "double push"},
+        {makeMoveWord(12, 20), true, "single push"},
+        {makeMoveWord(49, 57), false, "push onto the last rank"},
+        {makeMoveWord(12, 21), false, "pawn sideways step"},
+        {makeMoveWord(1, 18), true, "knight"},
+        {makeMoveWord(1, 19), false, "knight to a non-knight square"},
+        {makeMoveWord(2, 29), true, "bishop along an empty diagonal"},
+        {makeMoveWord(2, 10), false, "bishop along a file"},
+        {makeMoveWord(0, 8), true, "rook"},
+        {makeMoveWord(0, 3), false, "rook through its own knight"},
+        {makeMoveWord(0, 56), false, "rook capture"},
+        {makeMoveWord(4, 5), true, "king step"},
+        {makeMoveWord(4, 20), false, "king two squares"},
+        {makeMoveWord(26, 18), false, "a piece that is no longer there"},
+        {makeMoveWord(27, 19), false, "an opponent's pawn"},
+        {makeMoveWord(4, 6, ShortCastleFlag), true, "short castling"},
+        {makeMoveWord(4, 2, LongCastleFlag), false, "long castling with pieces between"},
+        {NullMove, false, "null move"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(moveIsValid(pos, c.move), c.valid) << c.what;
+
+    Position& noRight = load("r3k2r/8/8/8/8/8/8/R3K2R w Qkq - 0 1");
+    EXPECT_FALSE(moveIsValid(noRight, makeMoveWord(4, 6, ShortCastleFlag)));
+    EXPECT_TRUE(moveIsValid(noRight, makeMoveWord(4, 2, LongCastleFlag)));
+    Position& black = load("r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1");
+    EXPECT_TRUE(moveIsValid(black, makeMoveWord(60, 62, ShortCastleFlag)));
+    EXPECT_TRUE(moveIsValid(black, makeMoveWord(60, 52)));
+    EXPECT_FALSE(moveIsValid(black, makeMoveWord(4, 6, ShortCastleFlag)));  // not black's king
+}
+
+// ----------------------------------------- generators against each other
+
+// Visits the positions of perft.epd and, from each, positions reached by a
+// few fixed pseudo-random walks of legal moves.
+template <class Visit>
+void forPositions(Position& pos, Visit visit) {
+    std::uint64_t rng = 0x9E3779B97F4A7C15ULL;
+    auto next = [&rng] {
+        rng ^= rng << 13;
+        rng ^= rng >> 7;
+        rng ^= rng << 17;
+        return rng;
+    };
+    for (const EpdLine& line : readPerftFile()) {
+        for (int walk = 0; walk < 4; ++walk) {
+            setPositionFromFenOn(pos, line.fen.c_str());
+            std::memset(pos.killers, 0, sizeof pos.killers);
+            for (int step = 0; step < 10; ++step) {
+                pos.ply = 0;
+                pos.firstMove[0] = 0;
+                visit(line.fen, step);
+                pos.ply = 0;
+                const std::vector<Move> legalMoves = [&] {
+                    std::vector<Move> out;
+                    for (Move m : generate(pos, genAllOrEvasions))
+                        if (legal(pos, m)) out.push_back(m);
+                    return out;
+                }();
+                if (legalMoves.empty()) break;
+                ASSERT_EQ(makeMove(pos, legalMoves[next() % legalMoves.size()]), 1);
+            }
+        }
+    }
+}
+
+TEST_F(MoveGen, GeneratorsAgreeWithEachOther) {
+    Position& pos = *pos_;
+    int visited = 0, inCheckSeen = 0, quietChecksSeen = 0;
+    forPositions(pos, [&](const std::string& fen, int step) {
+        ++visited;
+        const std::string where = fen + " after " + std::to_string(step) + " moves";
+        std::vector<Move> all = generate(pos, genAll);
+        std::sort(all.begin(), all.end());
+        EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end()) << "duplicate in genAll: " << where;
+
+        if (inCheck(pos)) {
+            ++inCheckSeen;
+            const std::vector<Move> evasions = generate(pos, genEvasions);
+            EXPECT_EQ(legalSet(pos, all), legalSet(pos, evasions)) << where;
+            // the king's destinations are tested by the generator itself
+            for (Move m : evasions) {
+                if (fromSquare(m) != pos.kingSquare[pos.side]) continue;
+                EXPECT_TRUE(legal(pos, m)) << moveToCoord(m) << " " << where;
+            }
+            if (pos.checkers[pos.historyPly] & DoubleCheckBit) {
+                for (Move m : evasions) EXPECT_EQ(fromSquare(m), pos.kingSquare[pos.side]) << where;
+            }
+            return;
+        }
+
+        // Captures and quiet moves split genAll exactly.
+        const std::vector<Move> captures = generate(pos, genCaptures);
+        const std::vector<Move> quiet = generate(pos, genQuiet);
+        std::vector<Move> both = captures;
+        both.insert(both.end(), quiet.begin(), quiet.end());
+        std::sort(both.begin(), both.end());
+        EXPECT_EQ(both, all) << where;
+        for (Move m : quiet) EXPECT_EQ(m & (CaptureFlag | PromotionFlag), 0u) << moveToCoord(m) << " " << where;
+        for (Move m : captures) EXPECT_NE(m & (CaptureFlag | PromotionFlag), 0u) << moveToCoord(m) << " " << where;
+
+        // genPieceCaptures: genCaptures less the pawn victims (en passant and
+        // promotions stay).
+        std::vector<Move> expectedPieceCaptures;
+        for (Move m : captures)
+            if (isEnPassant(m) || isPromotion(m) || typeOf(pos.board[toSquare(m)]) != Pawn)
+                expectedPieceCaptures.push_back(m);
+        std::vector<Move> pieceCaptures = generate(pos, genPieceCaptures);
+        std::sort(pieceCaptures.begin(), pieceCaptures.end());
+        std::sort(expectedPieceCaptures.begin(), expectedPieceCaptures.end());
+        EXPECT_EQ(pieceCaptures, expectedPieceCaptures) << where;
+
+        // Quiet checks: exactly the legal checking moves that are neither
+        // captures, promotions nor castling. genChecks adds the checking
+        // captures of pawns, except a pawn's capture that checks only by
+        // leaving the enemy king's file.
+        std::set<Move> expectedQuietChecks, expectedChecks;
+        const Square enemyKing = pos.kingSquare[pos.xside];
+        for (Move m : all) {
+            bool check = false;
+            if (!legal(pos, m, &check) || !check) continue;
+            if ((m & (CaptureFlag | PromotionFlag)) == 0 && !isCastling(m)) {
+                expectedQuietChecks.insert(m);
+                expectedChecks.insert(m);
+            }
+            if (isCapture(m) && !isEnPassant(m) && !isPromotion(m) && typeOf(pos.board[toSquare(m)]) == Pawn) {
+                const bool onlyUncoversFile = isPawnMove(m) && fileOf(fromSquare(m)) == fileOf(enemyKing) &&
+                                              !(pawnAttackSources[pos.side][enemyKing] & bitOf[toSquare(m)]);
+                if (!onlyUncoversFile) expectedChecks.insert(m);
+            }
+        }
+        quietChecksSeen += int(expectedQuietChecks.size());
+        std::vector<Move> quietChecks = generate(pos, genQuietChecks);
+        std::vector<Move> sortedQuietChecks = quietChecks;
+        std::sort(sortedQuietChecks.begin(), sortedQuietChecks.end());
+        EXPECT_EQ(std::adjacent_find(sortedQuietChecks.begin(), sortedQuietChecks.end()), sortedQuietChecks.end())
+            << "duplicate quiet check: " << where;
+        EXPECT_EQ(legalSet(pos, quietChecks), expectedQuietChecks) << where;
+        for (Move m : quietChecks)
+            EXPECT_TRUE(std::binary_search(all.begin(), all.end(), m)) << moveToCoord(m) << " " << where;
+
+        const std::vector<Move> checks = generate(pos, genChecks);
+        for (Move m : checks)
+            EXPECT_TRUE(std::binary_search(all.begin(), all.end(), m)) << moveToCoord(m) << " " << where;
+        EXPECT_EQ(legalSet(pos, checks), expectedChecks) << where;
+    });
+    // the walks must have reached the cases the checks above are about
+    EXPECT_GT(visited, 1000);
+    EXPECT_GT(inCheckSeen, 20);
+    EXPECT_GT(quietChecksSeen, 100);
+}
+
+TEST_F(MoveGen, EveryLegalMoveReadsBackFromItsText) {
+    Position& pos = *pos_;
+    forPositions(pos, [&](const std::string& fen, int step) {
+        const std::string where = fen + " after " + std::to_string(step) + " moves";
+        for (Move m : generate(pos, genAllOrEvasions)) {
+            if (!legal(pos, m)) continue;
+            const std::string san = moveToSan(pos, m);
+            Move back = NullMove;
+            EXPECT_EQ(parseSanMove(pos, san.c_str(), &back), 1) << san << " " << where;
+            EXPECT_EQ(back, m) << san << " " << where;
+            const std::string coord = moveToCoord(m);
+            back = NullMove;
+            EXPECT_EQ(parseCoordMove(pos, coord.c_str(), &back), 1) << coord << " " << where;
+            EXPECT_EQ(back, m) << coord << " " << where;
+            EXPECT_EQ(completeMove(pos, m & MoveIdentity), m) << coord << " " << where;
+        }
+    });
+}
+
+TEST_F(MoveGen, PerftCountsMatchTheReferenceFile) {
+    analysisMode = 1;  // reference counts include the bishop promotions
+    Position& pos = *pos_;
+    const std::uint64_t budget = 120000;  // nodes per position, to keep the test short
+    int checked = 0;
+    for (const EpdLine& line : readPerftFile()) {
+        for (std::size_t d = 1; d <= line.counts.size() && line.counts[d - 1] <= budget; ++d) {
+            setPositionFromFenOn(pos, line.fen.c_str());
+            pos.ply = 0;
+            pos.firstMove[0] = 0;
+            EXPECT_EQ(perft(pos, int(d)), line.counts[d - 1]) << line.fen << " depth " << d;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 150);
+}
+
+}  // namespace

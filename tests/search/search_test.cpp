@@ -1,0 +1,393 @@
+#include "search/search.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "eval/evaluate.h"
+#include "search/quiesce.h"
+#include "search/root.h"
+#include "search_setup.h"
+
+namespace {
+
+class SearchTest : public ::testing::Test {
+protected:
+    void SetUp() override { prepareSearchTests(); }
+};
+
+constexpr const char* QuietMiddlegame = "r1b2rk1/pp3ppp/2n1pn2/q1bp4/2P2B2/P1N1PN2/1PQ2PPP/R3KB1R w KQ - 0 1";
+constexpr const char* BlackMated = "R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1";
+constexpr const char* BlackInCheckCanEscape = "R5k1/5pp1/8/8/8/8/8/6K1 b - - 0 1";
+constexpr const char* BlackStalemated = "k7/8/1Q6/8/8/8/8/K7 b - - 0 1";
+
+enum class Node { PV, ZW, Check, Quiesce, Evasions };
+
+int searchNode(Node node, Position& pos, int alpha, int beta, int depth) {
+    switch (node) {
+        case Node::PV: return searchPV(pos, alpha, beta, depth, 0);
+        case Node::ZW: return searchZW(pos, alpha, beta, depth, NodeFlags);
+        case Node::Check: return searchCheck(pos, alpha, beta, depth, NodeFlags);
+        case Node::Quiesce: return quiesce(pos, alpha, beta, 0);
+        case Node::Evasions: return quiesceEvasions(pos, alpha, beta, 0);
+    }
+    return 0;
+}
+
+// A side not in check cannot be mated before ply + 2, a side in check can be
+// mated right here, and nobody mates before the next ply: each node kind
+// answers from those bounds alone when the window lies beyond them.
+TEST_F(SearchTest, MateDistanceBoundsAnswerAtOnce) {
+    struct Case { Node node; const char* fen; int ply; int alpha; int beta; int expected; };
+    const Case cases[] = {
+        {Node::ZW, QuietMiddlegame, 10, -29990, -29989, -29988},
+        {Node::ZW, QuietMiddlegame, 3, 29996, 29997, 29996},
+        {Node::Check, BlackInCheckCanEscape, 10, -29991, -29990, -29990},
+        {Node::Check, BlackInCheckCanEscape, 4, 29995, 29996, 29995},
+        {Node::PV, QuietMiddlegame, 10, -30000, -29989, -29988},
+        {Node::PV, QuietMiddlegame, 7, 29992, 30000, 29992},
+        {Node::Quiesce, QuietMiddlegame, 0, -30000, -29999, -29998},
+        {Node::Quiesce, QuietMiddlegame, 5, 29994, 30000, 29994},
+        {Node::Evasions, BlackInCheckCanEscape, 6, -30000, -29995, -29994},
+        {Node::Evasions, BlackInCheckCanEscape, 2, 29997, 30000, 29997},
+    };
+    for (const Case& c : cases) {
+        auto pos = positionFromFen(c.fen);
+        pos->ply = c.ply;
+        EXPECT_EQ(searchNode(c.node, *pos, c.alpha, c.beta, 8), c.expected)
+            << "node " << int(c.node) << " ply " << c.ply << " alpha " << c.alpha;
+        EXPECT_EQ(pos->ply, c.ply);
+    }
+}
+
+// On the hundredth reversible ply the game is drawn, unless the side to move
+// is mated right then: the nodes that can see a mate score it as one.
+TEST_F(SearchTest, FiftyMoveRuleAndMateOnTheHundredthPly) {
+    prepareSearchTables(0, White, 25);  // black to move: a draw scores +25 at PV nodes
+    struct Case { Node node; const char* fen; int fifty; int expected; };
+    const Case cases[] = {
+        {Node::PV, BlackMated, 100, -MateScore},
+        {Node::PV, BlackMated, 101, 25},
+        {Node::PV, BlackInCheckCanEscape, 100, 25},
+        {Node::PV, QuietMiddlegame, 100, -25},
+        {Node::Check, BlackMated, 100, -MateScore},
+        {Node::Check, BlackMated, 101, 0},
+        {Node::Check, BlackInCheckCanEscape, 100, 0},
+        {Node::ZW, QuietMiddlegame, 100, 0},
+        {Node::Quiesce, QuietMiddlegame, 100, 0},
+        {Node::Evasions, BlackMated, 100, -MateScore},
+        {Node::Evasions, BlackMated, 101, 0},
+        {Node::Evasions, BlackInCheckCanEscape, 100, 0},
+    };
+    for (const Case& c : cases) {
+        auto pos = positionFromFen(c.fen);
+        pos->fifty = c.fifty;
+        pos->historyPly = c.fifty;  // the reversible plies lie in the record's history
+        EXPECT_EQ(searchNode(c.node, *pos, -MateScore, MateScore, 8), c.expected)
+            << "node " << int(c.node) << " fen " << c.fen << " fifty " << c.fifty;
+    }
+}
+
+TEST_F(SearchTest, RepetitionScoresContemptAtPvNodesAndZeroElsewhere) {
+    prepareSearchTables(0, White, 25);
+    struct Case { std::initializer_list<const char*> moves; int pvScore; };
+    const Case cases[] = {
+        {{"g1f3", "g8f6", "f3g1", "f6g8"}, -25},         // white to move again
+        {{"g1f3", "g8f6", "f3g1", "f6g8", "g1f3"}, 25},  // black to move again
+        {{"e2e4", "e7e5", "g1f3", "g8f6", "f3g1", "f6g8"}, -25},
+    };
+    for (const Case& c : cases) {
+        auto pos = positionFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+        ASSERT_TRUE(playMoves(*pos, c.moves));
+        EXPECT_TRUE(isRepetition(*pos));
+        EXPECT_EQ(searchPV(*pos, -100, 100, 12, 0), c.pvScore);
+        EXPECT_EQ(searchZW(*pos, 49, 50, 12, NodeFlags), 0);
+        EXPECT_EQ(searchZW(*pos, -50, -49, 12, NodeFlags), 0);
+        EXPECT_EQ(quiesce(*pos, -100, 100, 0), 0);
+    }
+}
+
+TEST_F(SearchTest, RepetitionLooksOnlyAtReversiblePlies) {
+    // Three reversible plies cannot close a cycle.
+    auto pos = positionFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    ASSERT_TRUE(playMoves(*pos, {"g1f3", "g8f6", "f3g1"}));
+    EXPECT_FALSE(isRepetition(*pos));
+    // The position after e7e6 comes back four reversible plies later; the
+    // pawn move e2e3 then starts the count again.
+    auto other = positionFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    ASSERT_TRUE(playMoves(*other, {"g1f3", "g8f6", "f3g1", "e7e6", "g1f3", "f8e7", "f3g1", "e7f8"}));
+    EXPECT_TRUE(isRepetition(*other));
+    ASSERT_TRUE(playMoves(*other, {"e2e3"}));
+    EXPECT_FALSE(isRepetition(*other));
+}
+
+TEST_F(SearchTest, NullMoveNeedsARookQueenOrTwoMinors) {
+    struct Case { const char* fen; bool allowed; };
+    const Case cases[] = {
+        {"4k3/pppp4/8/8/8/8/PPPP4/4K3 w - - 0 1", false},  // king and pawns
+        {"4k3/8/8/8/8/8/PPPP4/2N1K3 w - - 0 1", false},    // one knight
+        {"4k3/8/8/8/8/8/PPPP4/2B1K3 w - - 0 1", false},    // one bishop
+        {"4k3/8/8/8/8/8/8/1NN1K3 w - - 0 1", true},
+        {"4k3/8/8/8/8/8/8/1BB1K3 w - - 0 1", true},
+        {"4k3/8/8/8/8/8/8/1NB1K3 w - - 0 1", true},
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", true},
+        {"4k3/8/8/8/8/8/8/3QK3 w - - 0 1", true},
+        {"1r2k3/8/8/8/8/8/PPPP4/4K3 w - - 0 1", false},    // only the opponent has a rook
+        {"1r2k3/8/8/8/8/8/PPPP4/4K3 b - - 0 1", true},
+    };
+    for (const Case& c : cases) {
+        auto pos = positionFromFen(c.fen);
+        EXPECT_EQ(hasNullMoveMaterial(*pos), c.allowed) << c.fen;
+    }
+}
+
+TEST_F(SearchTest, RazoringMarginsFollowPruningLevel) {
+    struct Case { int level; int margins[8]; };
+    const Case cases[] = {
+        {0, {45, 45, 95, 145, 195, 245, 15000, 15000}},
+        {-1000, {1045, 1045, 1095, 1145, 1195, 1245, 16000, 16000}},
+        {100, {0, 0, 0, 45, 95, 145, 14900, 14900}},
+        {50, {0, 0, 45, 95, 145, 195, 14950, 14950}},
+    };
+    for (const Case& c : cases) {
+        prepareSearchTables(c.level, White, 0);
+        for (int i = 0; i < 8; ++i) EXPECT_EQ(razorMargin[i], c.margins[i]) << "level " << c.level << " plies " << i;
+    }
+}
+
+TEST_F(SearchTest, DrawScoreFavoursTheOpponentOfTheSearchingSide) {
+    prepareSearchTables(0, Black, 40);
+    EXPECT_EQ(drawScore[Black], -40);
+    EXPECT_EQ(drawScore[White], 40);
+}
+
+TEST_F(SearchTest, NodesWithoutLegalMoves) {
+    prepareSearchTables(0, White, 25);
+    auto stalemate = positionFromFen(BlackStalemated);
+    // Beyond the razoring depth a zero-window node reaches its move loop.
+    EXPECT_EQ(searchZW(*stalemate, -1, 0, 24, 0), 0);
+    EXPECT_EQ(searchPV(*stalemate, -100, 100, 8, 0), 25);
+    auto mated = positionFromFen(BlackMated);
+    EXPECT_EQ(searchCheck(*mated, -MateScore, -MateScore + 1, 8, NodeFlags), -MateScore);
+    EXPECT_EQ(searchPV(*mated, -MateScore, MateScore, 8, 0), -MateScore);
+    EXPECT_EQ(quiesceEvasions(*mated, -MateScore, MateScore, 0), -MateScore);
+    mated->ply = 3;
+    EXPECT_EQ(quiesceEvasions(*mated, -MateScore, MateScore, 0), 3 - MateScore);
+}
+
+TEST_F(SearchTest, StandPatFailsSoftWithTheStaticScore) {
+    auto pos = positionFromFen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    const int e = evaluate(*pos);
+    ASSERT_GT(e, 100);
+    EXPECT_EQ(quiesce(*pos, -200, 0, 0), e);
+}
+
+TEST_F(SearchTest, QuiescenceStopsAtTheDeepestPly) {
+    auto pos = positionFromFen(QuietMiddlegame);
+    pos->ply = MaxSearchPly;
+    selDepth = 0;
+    EXPECT_EQ(quiesce(*pos, -100, 100, 0), 0);
+    EXPECT_EQ(selDepth, 4 * MaxSearchPly);
+    auto checked = positionFromFen(BlackInCheckCanEscape);
+    checked->ply = MaxSearchPly;
+    selDepth = 0;
+    EXPECT_EQ(quiesceEvasions(*checked, -100, 100, 0), 0);
+    EXPECT_EQ(selDepth, 4 * MaxSearchPly);
+}
+
+TEST_F(SearchTest, QuiescenceWinsAHangingPiece) {
+    // Black's queen on d5 hangs to the knight; stand pat alone would miss it.
+    auto pos = positionFromFen("4k3/8/8/3q4/8/2N5/8/4K3 w - - 0 1");
+    const int e = evaluate(*pos);
+    const int v = quiesce(*pos, -MateScore, MateScore, 0);
+    EXPECT_GT(v, e + 500);
+}
+
+TEST_F(SearchTest, StoppedSearchReturnsZeroAndUnwinds) {
+    auto pos = positionFromFen(QuietMiddlegame);
+    const U64 key = pos->key;
+    pos->stopFlag.store(1);
+    EXPECT_EQ(searchPV(*pos, -MateScore, MateScore, 16, 0), 0);
+    EXPECT_EQ(searchZW(*pos, 0, 1, 16, NodeFlags), 0);
+    EXPECT_EQ(quiesce(*pos, -MateScore, MateScore, 0), 0);
+    EXPECT_EQ(pos->ply, 0);
+    EXPECT_EQ(pos->key, key);
+}
+
+// Every line the search reports can be played move by move.
+TEST_F(SearchTest, PrincipalVariationsHoldOnlyLegalMoves) {
+    const char* fens[] = {
+        QuietMiddlegame,
+        "r2qrb1k/1p1b2p1/p2ppn1p/8/3NP3/1BN5/PPP3QP/1K3RR1 w - - 0 1",
+        "5r1k/pb2r1bp/1p2B1p1/n7/4qNQ1/4B3/P4PPP/2RR2K1 w - - 0 1",
+        "r5k1/p4n1p/6p1/3Pp3/2p1P3/1r6/2B3PP/R4R1K b - - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+    };
+    for (const char* fen : fens) {
+        for (int depth = 8; depth <= 16; depth += 4) {
+            auto pos = positionFromFen(fen);
+            ttClearAll();
+            searchPV(*pos, -MateScore, MateScore, depth, evaluate(*pos));
+            EXPECT_GT(pos->pvLength[0], 0) << fen << " depth " << depth;
+            EXPECT_TRUE(lineIsLegal(*pos, pos->pv[0], pos->pvLength[0])) << fen << " depth " << depth;
+        }
+        setPositionFromFen(fen);
+        setFixedDepth(3);
+        runSearch();
+        game.ply = 0;
+        EXPECT_GT(game.pvLength[0], 0) << fen;
+        EXPECT_TRUE(lineIsLegal(game, game.pv[0], game.pvLength[0])) << fen;
+    }
+}
+
+struct SearchResult {
+    Move best;
+    int score;
+    std::uint64_t nodes;
+};
+
+SearchResult searchFromScratch(const char* fen, int depth) {
+    ttClearAll();
+    resetSearchForNewGame();
+    setPositionFromFen(fen);
+    setFixedDepth(depth);
+    runSearch();
+    return {game.pv[0][0], lastScore, totalNodes};
+}
+
+// One thread, the same position and depth: the same move, score and node
+// count (the fingerprint of search and evaluation).
+TEST_F(SearchTest, FixedDepthSearchIsDeterministic) {
+    const char* fens[] = {QuietMiddlegame, "r5k1/p4n1p/6p1/3Pp3/2p1P3/1r6/2B3PP/R4R1K b - - 0 1"};
+    for (const char* fen : fens) {
+        SearchResult first = searchFromScratch(fen, 5);
+        // Something else in between, so that tables and lists hold other data.
+        searchFromScratch("8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 4);
+        SearchResult second = searchFromScratch(fen, 5);
+        EXPECT_EQ(first.best, second.best) << fen;
+        EXPECT_EQ(first.score, second.score) << fen;
+        EXPECT_EQ(first.nodes, second.nodes) << fen;
+        EXPECT_GT(first.nodes, 1000u) << fen;
+    }
+}
+
+TEST_F(SearchTest, SearchMovesRestrictTheRoot) {
+    std::strcpy(searchMovesText, "h2h3");
+    SearchResult r = searchFromScratch(QuietMiddlegame, 2);
+    EXPECT_EQ(std::string(moveToCoord(r.best)), "h2h3");
+    EXPECT_EQ(movesToSearch, 1);
+    std::strcpy(searchMovesText, "g2g3 b2b4 a3a4");
+    r = searchFromScratch(QuietMiddlegame, 2);
+    std::string best = moveToCoord(r.best);
+    EXPECT_TRUE(best == "g2g3" || best == "b2b4" || best == "a3a4") << best;
+    EXPECT_EQ(movesToSearch, 3);
+}
+
+TEST_F(SearchTest, RootWithoutMovesEndsAtOnce) {
+    SearchResult mated = searchFromScratch(BlackMated, 5);
+    EXPECT_EQ(mated.score, -MateScore);
+    EXPECT_EQ(game.pvLength[0], 0);
+    SearchResult stalemate = searchFromScratch(BlackStalemated, 5);
+    EXPECT_EQ(stalemate.score, 0);
+    EXPECT_EQ(iterDepth, 4);
+}
+
+TEST_F(SearchTest, DepthLimitEndsAfterTheDisplayedDepth) {
+    testing::internal::CaptureStdout();
+    searchFromScratch(QuietMiddlegame, 2);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("info depth 1 seldepth 1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("info depth 2 seldepth 2\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("info depth 3"), std::string::npos) << out;
+    EXPECT_EQ(iterDepth, 4 * 2 + 8 + 4);
+}
+
+TEST_F(SearchTest, MultiPvWithFewerMovesThanLines) {
+    settings.multiPv = 3;
+    settings.optionFlags |= FlagPost;
+    // Two legal moves: Kxa2 and Kb1.
+    const char* fen = "7k/8/8/8/8/8/r7/K7 w - - 0 1";
+    testing::internal::CaptureStdout();
+    searchFromScratch(fen, 3);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("info multipv 1 "), std::string::npos) << out;
+    EXPECT_NE(out.find("info multipv 2 "), std::string::npos) << out;
+    EXPECT_EQ(out.find("info multipv 3 "), std::string::npos) << out;
+    EXPECT_EQ(multiPvLines[2].depth, -1);
+    EXPECT_GE(multiPvLines[0].score, multiPvLines[1].score);
+    EXPECT_NE(multiPvLines[0].moves[0], multiPvLines[1].moves[0]);
+}
+
+// Input that asks for a ponder hit turns the ponder search into the real
+// one; an abort while pondering leaves no move to play.
+TEST_F(SearchTest, PonderHitAndPonderAbort) {
+    static int requestToSend;
+    setInputPoll([] {
+        stopRequest = requestToSend;
+        return true;
+    });
+    requestToSend = StopPonderHit;
+    gameControl.pondering = 1;
+    SearchResult hit = searchFromScratch(QuietMiddlegame, 3);
+    EXPECT_EQ(gameControl.pondering, 0);
+    EXPECT_EQ(stopRequest, StopNone);
+    EXPECT_GT(game.pvLength[0], 0);
+    EXPECT_NE(hit.best, 0u);
+
+    requestToSend = StopAbort;
+    gameControl.pondering = 1;
+    lastScore = 0;
+    ttClearAll();
+    setPositionFromFen(QuietMiddlegame);
+    setFixedDepth(3);
+    const int scoreBefore = 37;
+    lastScore = scoreBefore;
+    runSearch();
+    EXPECT_EQ(stopRequest, StopAbort);
+    EXPECT_EQ(game.pvLength[0], 0);
+    EXPECT_EQ(lastScore, scoreBefore);
+    EXPECT_EQ(searching, 0);
+    gameControl.pondering = 0;
+}
+
+// A stop while the third iteration or a later one runs keeps the best line
+// of the last completed iteration.
+TEST_F(SearchTest, MoveNowKeepsTheLastCompletedLine) {
+    static int polls;
+    polls = 0;
+    setInputPoll([] {
+        if (++polls == 3) stopRequest = StopMoveNow;
+        return true;
+    });
+    ttClearAll();
+    setPositionFromFen(QuietMiddlegame);
+    setFixedDepth(10);
+    runSearch();
+    EXPECT_EQ(stopRequest, StopMoveNow);
+    EXPECT_GT(game.pvLength[0], 0);
+    game.ply = 0;
+    EXPECT_TRUE(lineIsLegal(game, game.pv[0], game.pvLength[0]));
+    EXPECT_LT(iterDepth, 4 * 10 + 8);
+}
+
+// Fixed time per move: the poll's hard limit ends the search with the line
+// of the last completed (or partly searched) iteration.
+TEST_F(SearchTest, FixedTimeEndsByTheHardLimit) {
+    ttClearAll();
+    setPositionFromFen(QuietMiddlegame);
+    timeControl = TimeControl{0, 0, 0, {20, 20}, 20, 60, 0};
+    gameControl.thinkStart = gameClockMs();
+    runSearch();
+    EXPECT_EQ(stopRequest, StopMoveNow);
+    EXPECT_LT(iterDepth, 4 * 60 + 8);
+    EXPECT_GT(iterDepth, 12);
+    EXPECT_EQ(game.ply, 0);
+    EXPECT_TRUE(lineIsLegal(game, game.pv[0], game.pvLength[0]));
+    EXPECT_GT(game.pvLength[0], 0);
+}
+
+}  // namespace

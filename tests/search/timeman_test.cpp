@@ -1,0 +1,336 @@
+#include "search/timeman.h"
+
+#include <gtest/gtest.h>
+
+#include "search/parallel.h"
+#include "search/root.h"
+#include "search_setup.h"
+
+namespace {
+
+class TimeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        prepareSearchTests();
+        setPositionFromFen("r1b2rk1/pp3ppp/2n1pn2/q1bp4/2P2B2/P1N1PN2/1PQ2PPP/R3KB1R w KQ - 0 1");
+        game.stopFlag.store(0);
+        rootSide = White;
+    }
+    void TearDown() override {
+        game.stopFlag.store(0);
+        stopRequest = StopNone;
+        gameControl.pondering = 0;
+        setInputPoll(nullptr);
+    }
+};
+
+TimeControl clocks(int movesPerControl, int baseTime, int increment, int mine, int theirs, int moveTimeLimit) {
+    return TimeControl{movesPerControl, baseTime, increment, {mine, theirs}, moveTimeLimit, 60, 0};
+}
+
+TEST_F(TimeTest, BudgetFromTheClocks) {
+    struct Case {
+        const char* what;
+        TimeControl tc;
+        int me;
+        int gamePlies;
+        bool uci;
+        int lastScore;
+        int lag;
+        TimeBudget expected;
+    };
+    const Case cases[] = {
+        // 40 moves in 5 minutes, 20 moves made, 200 s left, lag 20.
+        {"moves per control", clocks(40, 30000, 0, 20000, 20000, 1500), White, 40, false, 0, 20, {965, 400, 5790}},
+        // Black has made 20 moves at game ply 41 as well; white has made 21.
+        {"black's moves", clocks(40, 30000, 0, 20000, 20000, 1500), Black, 41, false, 0, 20, {965, 400, 5790}},
+        {"white's moves", clocks(40, 30000, 0, 20000, 20000, 1500), White, 41, false, 0, 20, {1016, 380, 6096}},
+        // Increment play, 10 s left, 1 s increment.
+        {"increment", clocks(0, 1000, 100, 1000, 1000, 1000), White, 10, false, 0, 20, {117, 300, 350}},
+        // One move left: the whole clock minus the reserve is the limit.
+        {"last move of control", clocks(40, 30000, 0, 6000, 6000, 1500), White, 78, false, 0, 20, {1500, 20, 5680}},
+        // Less than 5 cs per move beyond the reserve.
+        {"time trouble", clocks(40, 30000, 0, 500, 500, 1500), White, 40, false, 0, 20, {5, 400, 5}},
+        // UCI gives the moves to go directly; the opponent has more time.
+        {"uci moves to go", clocks(10, 6000, 0, 6000, 6000, 1200), White, 100, true, 0, 20, {550, 200, 2383}},
+        // Fixed time per move: only the hard limit.
+        {"fixed time", clocks(0, 0, 0, 250, 250, 250), White, 30, false, 0, 20, {250, 0, 250}},
+        // Sudden death: the opponent's larger clock shortens the share, less so
+        // when the engine expects to lose (here 100 cp behind).
+        {"level, opponent richer", clocks(0, 30000, 0, 10300, 15000, 30000), White, 30, false, 0, 0, {166, 300, 996}},
+        {"behind, opponent richer", clocks(0, 30000, 0, 10300, 15000, 30000), White, 30, false, -100, 0, {250, 300, 1500}},
+        {"behind, opponent far richer", clocks(0, 30000, 0, 10300, 20000, 30000), White, 30, false, -100, 0, {125, 300, 750}},
+        {"equal clocks", clocks(0, 30000, 0, 10300, 10000, 30000), White, 30, false, 0, 0, {250, 300, 1500}},
+        // The opponent has more time in a control without increment: half the share.
+        {"control, opponent richer", clocks(40, 30000, 0, 6300, 20000, 1500), White, 40, false, 0, 0, {150, 0, 900}},
+    };
+    for (const Case& c : cases) {
+        TimeBudget b = planMoveTime(c.tc, c.me, c.gamePlies, c.uci, c.lastScore, c.lag);
+        EXPECT_EQ(b.targetTime, c.expected.targetTime) << c.what;
+        EXPECT_EQ(b.panicReserve, c.expected.panicReserve) << c.what;
+        EXPECT_EQ(b.moveTimeLimit, c.expected.moveTimeLimit) << c.what;
+    }
+}
+
+TEST_F(TimeTest, AllocateTimeWritesTheLimits) {
+    settings.optionFlags = FlagXboard;
+    timeControl = clocks(40, 30000, 0, 20000, 20000, 1500);
+    game.historyPly = 40;
+    avgLag = 20;
+    allocateTime();
+    EXPECT_EQ(targetTime, 965);
+    EXPECT_EQ(panicReserve, 400);
+    EXPECT_EQ(timeControl.moveTimeLimit, 5790);
+}
+
+TEST_F(TimeTest, AverageLagFadesOldSamples) {
+    updateAverageLag(20);
+    updateAverageLag(0);  // no sample
+    updateAverageLag(40);
+    EXPECT_EQ(avgLag, 30);
+    resetAverageLag();
+    for (int i = 0; i < 15; ++i) updateAverageLag(10);
+    updateAverageLag(170);  // the sixteenth sample: sum 320, average 20, then restart from it
+    EXPECT_EQ(avgLag, 20);
+    updateAverageLag(100);  // (20 + 100) / 2
+    EXPECT_EQ(avgLag, 60);
+}
+
+TEST_F(TimeTest, LowOnTime) {
+    struct Case { TimeControl tc; int lag; int expected; };
+    const Case cases[] = {
+        {clocks(40, 30000, 0, 100, 100, 0), 20, 0},   // a control: never
+        {clocks(0, 30000, 0, 999, 9000, 0), 20, 1},   // below (5 * 20 + 25) * 8 = 1000
+        {clocks(0, 30000, 0, 1000, 9000, 0), 20, 0},
+        {clocks(0, 30000, 0, 1999, 9000, 0), 45, 1},  // large lag: below 20 s
+        {clocks(0, 30000, 0, 2000, 9000, 0), 45, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(isLowOnTime(c.tc, White, c.lag), c.expected) << c.tc.clock[0];
+}
+
+TEST_F(TimeTest, PollRateFollowsTheNodeRate) {
+    struct Case { std::uint64_t nodes; std::uint32_t ms; int probes; int mask; int probeInterval; };
+    const Case cases[] = {
+        {1000000, 1000, 0, 65535, 1},  // 100000 nodes per 100 ms
+        {10000, 200, 50, 4095, 50},    // 5000 nodes per 100 ms
+        {10, 1000, 0, 7, 1},           // never below 7
+    };
+    for (const Case& c : cases) {
+        resetPollRate();
+        adaptPollRate(c.nodes, c.ms, c.probes, 1);
+        EXPECT_EQ(pollMask, c.mask) << c.nodes;
+        EXPECT_EQ(probePollInterval, c.probeInterval) << c.nodes;
+    }
+    resetPollRate();
+    adaptPollRate(1000000, 100, 0, 1);  // too short to measure
+    EXPECT_EQ(pollMask, 65535);
+    adaptPollRate(2000000, 1000, 0, 2);  // per thread
+    EXPECT_EQ(pollMask, 65535);
+}
+
+// The first three plies are never interrupted; later the hard limit and
+// input end the search through the stop flag.
+TEST_F(TimeTest, PollEnforcesTheHardLimit) {
+    timeControl = clocks(0, 0, 0, 1000, 1000, 50);
+    panicReserve = 0;
+    gameControl.thinkStart = gameClockMs() - 2000;  // 200 cs used of 50
+    iterDepth = 12;
+    pollSearch();
+    EXPECT_EQ(stopRequest, StopNone);
+    EXPECT_FALSE(searchStopped(game));
+    iterDepth = 16;
+    gameControl.pondering = 1;  // no clock while pondering
+    pollSearch();
+    EXPECT_EQ(stopRequest, StopNone);
+    gameControl.pondering = 0;
+    pollSearch();
+    EXPECT_EQ(stopRequest, StopMoveNow);
+    EXPECT_TRUE(searchStopped(game));
+}
+
+TEST_F(TimeTest, PollStopsBelowTheReserve) {
+    timeControl = clocks(0, 30000, 0, 400, 1000, 5000);
+    panicReserve = 300;
+    gameControl.thinkStart = gameClockMs() - 1500;  // 150 cs used: 250 left, below the reserve
+    iterDepth = 16;
+    pollSearch();
+    EXPECT_EQ(stopRequest, StopMoveNow);
+    EXPECT_TRUE(searchStopped(game));
+}
+
+TEST_F(TimeTest, PollDispatchesInputOnlyAfterTheThirdPly) {
+    static int calls;
+    calls = 0;
+    setInputPoll([] {
+        ++calls;
+        stopRequest = StopAbort;
+        return true;
+    });
+    timeControl = clocks(0, 0, 0, 0, 0, 0);
+    iterDepth = 12;
+    pollSearch();
+    EXPECT_EQ(calls, 0);
+    iterDepth = 16;
+    pollSearch();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(stopRequest, StopAbort);
+    EXPECT_TRUE(searchStopped(game));
+    pollSearch();  // a pending stop holds back further input
+    EXPECT_EQ(calls, 1);
+}
+
+// The expected move arrives after 50 s of pondering on the first root move
+// with a level score; sudden death, 100 s left of which 250 cs are planned.
+class PonderHitTest : public TimeTest {
+protected:
+    void SetUp() override {
+        TimeTest::SetUp();
+        timeControl = clocks(0, 30000, 0, 10300, 10000, 30000);
+        gameControl.pondering = 1;
+        stopRequest = StopPonderHit;
+        iterDepth = 20;
+        rootBest = 20;
+        lastScore = 10;
+        rootMoveNumber = 1;
+        rootFailHigh = previousRootFailHigh = 0;
+        easyRecaptureSquare = -1;
+        searchStartMs = gameClockMs() - 50000;
+        ponderSnapshot = {12, -300, 10};
+    }
+};
+
+TEST_F(PonderHitTest, ContinuesAsTheRealSearch) {
+    game.pvLength[0] = 0;  // no reply known: never an instant move
+    pollSearch();
+    EXPECT_EQ(gameControl.pondering, 0);
+    EXPECT_EQ(stopRequest, StopNone);
+    EXPECT_FALSE(searchStopped(game));
+    EXPECT_EQ(targetTime, 250);
+    EXPECT_GE(extraTime, 5000);  // the pondering counts against this move
+    EXPECT_EQ(searchSnapshot.gamePly, 12);
+    EXPECT_EQ(searchSnapshot.balance, -300);
+}
+
+TEST_F(PonderHitTest, PlaysAtOnceWhenThePonderTimeCoversTheBudget) {
+    game.pv[0][0] = makeMoveWord(12, 28);
+    game.pv[0][1] = makeMoveWord(52, 36);
+    game.pvLength[0] = 2;
+    pollSearch();
+    EXPECT_EQ(gameControl.pondering, 0);
+    EXPECT_EQ(stopRequest, StopMoveNow);
+    EXPECT_TRUE(searchStopped(game));
+}
+
+TEST_F(PonderHitTest, AFailHighKeepsTheSearchGoing) {
+    game.pv[0][0] = makeMoveWord(12, 28);
+    game.pv[0][1] = makeMoveWord(52, 36);
+    game.pvLength[0] = 2;
+    previousRootFailHigh = 1;
+    pollSearch();
+    EXPECT_EQ(stopRequest, StopNone);
+    EXPECT_FALSE(searchStopped(game));
+}
+
+class StopRuleTest : public TimeTest {
+protected:
+    void SetUp() override {
+        TimeTest::SetUp();
+        timeControl = clocks(0, 30000, 0, 20000, 20000, 3000);
+        targetTime = 1000;
+        extraTime = 0;
+        lowTime = 0;
+        stableScore = 0;
+        rootFailHigh = previousRootFailHigh = 0;
+        easyRecaptureSquare = -1;
+        iterDepth = 20;
+        game.pv[0][0] = makeMoveWord(12, 28);
+        game.pvLength[0] = 1;
+    }
+    void usedCentiseconds(int cs) { gameControl.thinkStart = gameClockMs() - std::uint32_t(cs) * 10; }
+};
+
+TEST_F(StopRuleTest, TimeRules) {
+    struct Case { int used; int failHigh; int previousFailHigh; int stable; int change; bool stop; };
+    const Case cases[] = {
+        {1100, 1, 1, 0, 0, true},     // beyond the budget
+        {900, 0, 1, 0, 0, true},      // beyond 7/8 without a fail-high
+        {900, 1, 0, 0, 0, false},
+        {800, 0, 0, 0, 0, true},      // beyond 6/8, no fail-high in two iterations
+        {800, 0, 1, 0, 0, false},
+        {600, 0, 1, 1, 0, true},      // beyond half with a stable score
+        {600, 1, 1, 1, 0, false},     // a fail-high clears the stable flag
+        {400, 0, 0, 1, 0, false},
+        {1100, 0, 0, 1, -50, false},  // a score drop of 50 suspends the time rules
+        {1100, 0, 0, 1, -49, true},
+    };
+    for (const Case& c : cases) {
+        usedCentiseconds(c.used);
+        rootFailHigh = c.failHigh;
+        previousRootFailHigh = c.previousFailHigh;
+        stableScore = c.stable;
+        EXPECT_EQ(stopAfterIteration(0, c.change, 20), c.stop) << "used " << c.used << " change " << c.change;
+    }
+}
+
+TEST_F(StopRuleTest, MatesForcedMovesAndModesWithoutTimeRules) {
+    usedCentiseconds(10);
+    iterDepth = 12;
+    EXPECT_TRUE(stopAfterIteration(29995, 0, 20));
+    EXPECT_TRUE(stopAfterIteration(-29990, 0, 20));
+    EXPECT_TRUE(stopAfterIteration(30, 0, 1));
+    EXPECT_FALSE(stopAfterIteration(30, 0, 2));
+    iterDepth = 8;
+    EXPECT_FALSE(stopAfterIteration(29995, 0, 1));
+
+    iterDepth = 20;
+    usedCentiseconds(5000);
+    settings.multiPv = 2;
+    EXPECT_FALSE(stopAfterIteration(29995, 0, 1));
+    settings.multiPv = 1;
+    analysisMode = 1;
+    EXPECT_FALSE(stopAfterIteration(29995, 0, 1));
+    analysisMode = 0;
+    timeControl.baseTime = 0;  // fixed time per move: only the hard limit
+    EXPECT_FALSE(stopAfterIteration(29995, 0, 1));
+}
+
+TEST_F(StopRuleTest, EasyRecapture) {
+    usedCentiseconds(10);
+    easyRecaptureSquare = 28;  // the best move e2e4 goes there
+    iterDepth = 20;
+    EXPECT_FALSE(stopAfterIteration(0, 0, 20));
+    iterDepth = 24;
+    settings.optionFlags |= FlagPonder;
+    EXPECT_FALSE(stopAfterIteration(0, 0, 20));  // no reply to ponder on yet
+    game.pv[0][1] = makeMoveWord(52, 36);
+    game.pvLength[0] = 2;
+    EXPECT_TRUE(stopAfterIteration(0, 0, 20));
+    easyRecaptureSquare = 27;  // the best move went elsewhere: forget it
+    EXPECT_FALSE(stopAfterIteration(0, 0, 20));
+    EXPECT_EQ(easyRecaptureSquare, -1);
+}
+
+TEST_F(StopRuleTest, ShortOfTime) {
+    lowTime = 1;
+    iterDepth = 24;
+    avgLag = 10;
+    timeControl.clock[White] = 150;
+    timeControl.clock[Black] = 900;
+    targetTime = 100000;  // keep the ordinary time rules out of the way
+    usedCentiseconds(12);
+    EXPECT_TRUE(stopAfterIteration(0, 0, 20));  // under 2 s and 10 cs used
+    usedCentiseconds(5);
+    EXPECT_FALSE(stopAfterIteration(0, 0, 20));
+    timeControl.clock[White] = 1000;
+    timeControl.clock[Black] = 2000;
+    usedCentiseconds(200);                     // 2 x (1000 / 10) = 200
+    EXPECT_TRUE(stopAfterIteration(0, 0, 20));
+    lastScore = 100;                           // falling score with time to spare: go on
+    EXPECT_FALSE(stopAfterIteration(0, 0, 20));
+    lastScore = 0;
+    avgLag = 0;                                // no lag measured yet: no division by zero
+    usedCentiseconds(5);
+    EXPECT_FALSE(stopAfterIteration(0, 0, 20));
+}
+
+}  // namespace
