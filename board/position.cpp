@@ -152,24 +152,6 @@ const char* readBoardField(const char* p, BoardTemplate& tpl) {
     return p;
 }
 
-// Does a piece of colour `by` attack square q on the template board? Used
-// before anything is built, so it walks the template square by square.
-bool templateAttacks(const BoardTemplate& tpl, Square q, int by) {
-    auto holds = [&tpl, by](int s, int type) { return s != 64 && tpl.colour[s] == by && tpl.type[s] == type; };
-    const int pawnSources[2] = {by == White ? SouthWest : NorthWest, by == White ? SouthEast : NorthEast};
-    for (int d : pawnSources)
-        if (holds(step[q][d], Pawn)) return true;
-    for (int i = 0; knightTargets[q][i] >= 0; ++i)
-        if (holds(knightTargets[q][i], Knight)) return true;
-    for (int d = 0; d < 8; ++d) {
-        if (holds(step[q][d], King)) return true;
-        int s = step[q][d];
-        while (s != 64 && tpl.type[s] == NoType) s = step[s][d];
-        if (holds(s, Queen) || holds(s, d < 4 ? Rook : Bishop)) return true;
-    }
-    return false;
-}
-
 int fileLetterIndex(char c) {
     if (c >= 'A' && c <= 'H') return c - 'A';
     if (c >= 'a' && c <= 'h') return c - 'a';
@@ -239,18 +221,11 @@ bool setPositionFromFenOn(Position& pos, const char* fen) {
     BoardTemplate tpl;
     const char* p = readBoardField(skipBlanks(fen), tpl);
     if (p == nullptr) return false;
-    p = skipBlanks(p);
-    // The side that has just moved must not be in check: its king could be
-    // taken, which no part of the engine is built for.
-    const int toMove = *p == 'b' || *p == 'B' ? Black : White;
-    Square waitingKing = 64;
-    for (int s = 0; s < 64; ++s)
-        if (tpl.type[s] == King && tpl.colour[s] != toMove) waitingKing = s;
-    if (templateAttacks(tpl, waitingKing, toMove)) return false;
     setFromTemplate(pos, tpl);
 
+    p = skipBlanks(p);
     if (*p == '\0') return true;
-    if (toMove == Black) {
+    if (*p == 'b' || *p == 'B') {
         pos.side = Black;
         pos.xside = White;
         pos.key ^= sideKey;

@@ -122,6 +122,8 @@ TEST(PositionSetup, LenientFieldsAfterTheBoard) {
         {"4k3/8/8/8/4P3/8/8/4K3 w - e3", White, 0, -1},
         {"4k3/8/8/8/8/8/8/4K3 b - e3", Black, 0, -1},
         {"4k3/8/8/8/4P3/4N3/8/4K3 b - e3", Black, 0, -1},
+        // Legality is the caller's business: the side not to move may stand in check.
+        {"4k3/4R3/8/8/8/8/8/4K3 w", White, 0, -1},
     };
     for (const FenFieldsCase& c : cases) {
         SCOPED_TRACE(c.fen);
@@ -154,10 +156,6 @@ TEST(PositionSetup, UnusableBoardFieldChangesNothing) {
         "4k3/8/8/8/8/8/8/3KK3",                   // two white kings
         "P3k3/8/8/8/8/8/8/4K3",                   // pawn on rank 8
         "4k3/8/8/8/8/8/8/p3K3",                   // pawn on rank 1
-        "4k3/4R3/8/8/8/8/8/4K3 w",                // the side not to move is in check
-        "4k3/8/8/8/8/8/3p4/4K3 b",
-        "R3k3/8/8/8/8/8/8/4K3",                   // white to move when no side is given
-        "8/8/8/8/8/8/3k4/4K3 b",                  // kings side by side
         garbage,
         longSlashes.c_str(),
         longDigits.c_str(),
