@@ -113,6 +113,20 @@ inline void swapCaptureBits(Position& pos, Square to, int mover, int moverType, 
     pos.pieces[victim][victimType] ^= b;
 }
 
+// The mover leaves from as type `leaving` and stands on to as `arriving`
+// (they differ for a promotion): placed on an empty square, or taking over
+// the victim's bits on a capture.
+inline void transfer(Position& pos, Square from, Square to, int mover, int leaving, int arriving, int victim,
+                     int victimType) {
+    pos.board[from] = Empty;
+    pos.board[to] = makeCode(mover, arriving);
+    lift(pos, from, mover, leaving);
+    if (victimType == NoType)
+        place(pos, to, mover, arriving);
+    else
+        swapCaptureBits(pos, to, mover, arriving, victim, victimType);
+}
+
 // Refuses a move of a piece other than the king that would expose the king.
 // Nothing has been changed yet.
 inline bool exposesKing(const Position& pos, Move move, Square from, Square to, Square king, int x) {
@@ -267,27 +281,16 @@ int makeMove(Position& pos, Move move) {
     }
 
     const int t = typeOf(pos.board[from]);
-    pos.board[from] = Empty;
     if (t != Pawn) {
         if (t == King) pos.kingSquare[s] = to;
-        pos.board[to] = makeCode(s, t);
-        lift(pos, from, s, t);
-        if (victim == NoType)
-            place(pos, to, s, t);
-        else
-            swapCaptureBits(pos, to, s, t, x, victim);
+        transfer(pos, from, to, s, t, t, x, victim);
         pos.key ^= pieceKeys[s][t][from] ^ pieceKeys[s][t][to];
     } else if (isPromotion(move)) {
         const int p = promotionType(move);
-        lift(pos, from, s, Pawn);
+        transfer(pos, from, to, s, Pawn, p, x, victim);
         pos.pieceCount[s][Pawn]--;
         clearPawnBit(pos, s, from);
         pos.materialKey -= materialKeyValue[s][Pawn];
-        pos.board[to] = makeCode(s, p);
-        if (victim == NoType)
-            place(pos, to, s, p);
-        else
-            swapCaptureBits(pos, to, s, p, x, victim);
         pos.nonPawnMaterial[s] += nonPawnValue[p];
         pos.pieceCount[s][p]++;
         pos.materialKey += materialKeyValue[s][p];
@@ -303,14 +306,9 @@ int makeMove(Position& pos, Move move) {
                 pos.key ^= epKeys[pos.epSquare];
             }
         }
-        pos.board[to] = makeCode(s, Pawn);
+        transfer(pos, from, to, s, Pawn, Pawn, x, victim);
         clearPawnBit(pos, s, from);
         setPawnBit(pos, s, to);
-        lift(pos, from, s, Pawn);
-        if (victim == NoType)
-            place(pos, to, s, Pawn);
-        else
-            swapCaptureBits(pos, to, s, Pawn, x, victim);
         pos.key ^= pieceKeys[s][Pawn][from] ^ pieceKeys[s][Pawn][to];
         pos.pawnKey ^= pieceKeys[s][Pawn][from] ^ pieceKeys[s][Pawn][to];
         if (isEnPassant(move)) {
