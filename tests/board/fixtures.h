@@ -15,6 +15,7 @@
 #include "board/attacks.h"
 #include "board/makemove.h"
 #include "board/position.h"
+#include "tools/perft.h"
 
 namespace board_test {
 
@@ -105,12 +106,9 @@ inline std::vector<std::string> perftFens() {
     std::FILE* f = std::fopen(ZARN_DATA_DIR "/perft.epd", "r");
     if (f == nullptr) return fens;
     char line[1024];
-    while (std::fgets(line, sizeof line, f)) {
-        char* semi = std::strchr(line, ';');
-        if (semi == nullptr) continue;
-        while (semi > line && semi[-1] == ' ') --semi;
-        fens.emplace_back(line, semi);
-    }
+    PerftEpdLine epd;
+    while (std::fgets(line, sizeof line, f))
+        if (readPerftEpdLine(line, epd) == EpdRead::Ok) fens.emplace_back(epd.fen);
     std::fclose(f);
     return fens;
 }
