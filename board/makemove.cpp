@@ -131,7 +131,6 @@ inline void transfer(Position& pos, Square from, Square to, int mover, int leavi
 // Nothing has been changed yet.
 inline bool exposesKing(const Position& pos, Move move, Square from, Square to, Square king, int x) {
     const int d = directionTo[from][king];
-    if (d < 0) return false;
     if (isEnPassant(move) && (d == East || d == West)) {
         // Capturing pawn and captured pawn leave the king's rank together.
         const Square c = pos.side == White ? to - 8 : to + 8;
@@ -143,7 +142,11 @@ inline bool exposesKing(const Position& pos, Move move, Square from, Square to, 
         PieceCode b = pos.board[beyond];
         if (isColour(b, x) && (typeOf(b) == Rook || typeOf(b) == Queen)) return true;
     }
-    if (pos.neighbour[from][d] != king || directionTo[to][king] == d) return false;
+    // Only a piece that shields its king can be pinned. Both parts of the test
+    // are read without a branch (d & 7 is a harmless index when d is -1): the
+    // one branch left is rarely taken.
+    const bool shields = (d >= 0) & (pos.neighbour[from][d & 7] == king);
+    if (!shields || directionTo[to][king] == d) return false;
     return slidesAlong(pos.board[pos.neighbour[from][d ^ 1]], x, d);
 }
 
