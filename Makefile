@@ -5,33 +5,37 @@ X64 := build/x64
 X86 := build/x86
 ASAN := build/asan
 
-.PHONY: all run test x64 x86 asan deps smoke clean long-perft
+.PHONY: all run test x64 x86 asan deps deps-base smoke clean long-perft
 
 all: x64
 
-x64:
+x64: deps-base
 	cmake -S . -B $(X64) -DCMAKE_BUILD_TYPE=Release -DZARN_ARCH=x64 >/dev/null
 	cmake --build $(X64) -j $(JOBS)
 
 run: x64
-	@cd $(X64) && ./zarn-3.1-x64
+	@$(X64)/zarn-3.1-x64
 
-deps:
-	@tools/ensure-deps.sh
+# Each installs only what is missing, and says what it installs.
+deps-base:
+	@tools/ensure-deps.sh base
+
+deps: deps-base
+	@tools/ensure-deps.sh x86
 
 x86: deps
 	cmake -S . -B $(X86) -DCMAKE_BUILD_TYPE=Release -DZARN_ARCH=x86 -DZARN_TESTS=OFF \
 	  -DCMAKE_CXX_FLAGS=-m32 -DCMAKE_EXE_LINKER_FLAGS=-m32 >/dev/null
 	cmake --build $(X86) -j $(JOBS) --target zarn-3.1-x86 zarn-3.0-x86
 
-asan:
+asan: deps-base
 	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DZARN_ARCH=x64 \
 	  -DCMAKE_CXX_FLAGS="-O1 -g -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined" \
 	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 	cmake --build $(ASAN) -j $(JOBS) --target unit_tests
 
 smoke: x64 x86
-	@tools/smoke.sh $(X64)/zarn-3.0-x64 $(X86)/zarn-3.1-x86 $(X86)/zarn-3.0-x86
+	@tests/e2e/smoke.sh $(X64)/zarn-3.0-x64 $(X86)/zarn-3.1-x86 $(X86)/zarn-3.0-x86
 
 test: x64 x86 asan
 	cd $(X64) && ctest --output-on-failure

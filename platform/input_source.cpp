@@ -16,6 +16,7 @@ InputKind inputKindOf(int fd) {
 void prepareTerminal(int) {}
 
 bool waitForInput(int fd) {
+    if (fd < 0) return false;  // poll would ignore it and wait for ever
     struct pollfd watch = {fd, POLLIN, 0};
     for (;;) {
         int ready = poll(&watch, 1, -1);

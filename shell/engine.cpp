@@ -68,6 +68,7 @@ int runEngine(int argc, char** argv) {
     if (!handleCommandLine(argc, argv)) return shutDown();
 
     startInputReader();
+    commandPoll = pollCommand;
     while (!engineInitialised()) {
         pollCommand(true);
         // The end of a redirected file before any protocol command.

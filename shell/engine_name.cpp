@@ -23,6 +23,6 @@ void setEngineName(const char* invocation) {
 
 void printBanner() {
     std::printf("%s\n", engineName);
-    std::printf("Copyright (C) 2009-2012 Orvel, a chess engine for xboard and UCI front ends\n\n");
+    std::printf("Copyright (C) 2026 the Zarn developers; a chess engine for xboard and UCI front ends\n\n");
     std::fflush(stdout);
 }

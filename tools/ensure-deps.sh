@@ -1,27 +1,68 @@
 #!/usr/bin/env bash
-# Installs what the 32-bit programs need when it is missing: the multilib
-# toolchain (for -m32) and qemu-user (to start an i386 program on a kernel
-# that refuses to run it directly).
+# Installs what the build lacks, naming each package before it installs it.
+#   ensure-deps.sh base  cmake, g++ and GoogleTest for the 64-bit programs and tests
+#   ensure-deps.sh x86   the multilib toolchain when -m32 does not link, and
+#                        qemu-user when the kernel cannot start an i386 program
+# Debian packages; runs apt-get as root, or through sudo for other users.
 set -eu
-need=()
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-printf 'int main(){return 0;}\n' > "$tmp/t.cpp"
-if ! g++ -m32 "$tmp/t.cpp" -o "$tmp/t32" 2>/dev/null; then
-  need+=(g++-multilib)
-elif ! "$tmp/t32" 2>/dev/null && ! command -v qemu-i386 >/dev/null; then
-  need+=(qemu-user)
-fi
-if ! command -v qemu-i386 >/dev/null && [ ${#need[@]} -gt 0 ]; then
-  need+=(qemu-user)
-fi
-if [ ${#need[@]} -gt 0 ]; then
-  echo "Installing missing packages for the 32-bit build: ${need[*]}"
-  if [ "$(id -u)" -ne 0 ]; then sudo=sudo; else sudo=; fi
+mode=${1:-x86}
+
+install_packages() {
+  local why=$1
+  shift
+  echo "Installing missing packages for $why: $*"
+  local sudo=
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "ERROR: $* must be installed (as root: apt-get install $*)" >&2
+      exit 1
+    fi
+    sudo=sudo
+  fi
   export DEBIAN_FRONTEND=noninteractive
   $sudo apt-get update -qq >/dev/null 2>&1 || true
-  if ! $sudo apt-get install -y -qq "${need[@]}" >/dev/null; then
-    echo "ERROR: could not install ${need[*]}" >&2
+  if ! $sudo apt-get install -y -qq --no-install-recommends "$@" >/dev/null; then
+    echo "ERROR: could not install $*" >&2
     exit 1
   fi
-fi
+}
+
+has_gtest() {
+  [ -f /usr/include/gtest/gtest.h ] || return 1
+  local lib
+  for lib in /usr/lib/*/libgtest.a /usr/lib/libgtest.a; do
+    [ -f "$lib" ] && return 0
+  done
+  return 1
+}
+
+case "$mode" in
+base)
+  need=()
+  command -v cmake >/dev/null || need+=(cmake)
+  command -v g++ >/dev/null || need+=(g++)
+  has_gtest || need+=(libgtest-dev)
+  [ ${#need[@]} -eq 0 ] || install_packages "the 64-bit build" "${need[@]}"
+  ;;
+x86)
+  tmp=$(mktemp -d)
+  trap 'rm -rf "$tmp"' EXIT
+  # Threads and the C++ library are what the engine needs of the 32-bit runtime.
+  printf '#include <cstdio>\n#include <thread>\nint main(){std::thread t([]{});t.join();std::puts("ok");}\n' >"$tmp/t.cpp"
+  link32() { g++ -m32 -pthread "$tmp/t.cpp" -o "$tmp/t32" 2>/dev/null; }
+  if ! link32; then
+    install_packages "the 32-bit build (-m32 does not link)" g++-multilib
+    link32 || { echo "ERROR: g++ -m32 still does not link" >&2; exit 1; }
+  fi
+  if ! "$tmp/t32" >/dev/null 2>&1; then
+    if ! command -v qemu-i386 >/dev/null; then
+      install_packages "running 32-bit programs (this kernel cannot start them)" qemu-user
+    fi
+    qemu-i386 -L / "$tmp/t32" >/dev/null 2>&1 || { echo "ERROR: qemu-i386 cannot run a 32-bit program" >&2; exit 1; }
+  fi
+  ;;
+*)
+  echo "usage: $0 base|x86" >&2
+  exit 2
+  ;;
+esac

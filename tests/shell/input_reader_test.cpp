@@ -1,0 +1,233 @@
+#include "shell/input_reader.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A reader on a pipe that the test writes to. Each fixture's reader lives on
+// the heap; if its thread is still blocked at the end of a test, closing the
+// write end lets it finish, and the record is left alive for it.
+class PipeReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        readEnd = fds[0];
+        writeEnd = fds[1];
+        reader = new InputReader();
+        startInputReaderOn(*reader, readEnd);
+        ASSERT_EQ(reader->kind, InputKind::Pipe);
+    }
+    void TearDown() override {
+        closeWriter();
+        if (waitForEnd()) {
+            close(readEnd);
+            delete reader;
+        }
+    }
+
+    void send(const std::string& bytes) {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            ssize_t n = write(writeEnd, bytes.data() + done, bytes.size() - done);
+            ASSERT_GT(n, 0);
+            done += std::size_t(n);
+        }
+    }
+    void closeWriter() {
+        if (writeEnd >= 0) close(writeEnd);
+        writeEnd = -1;
+    }
+    bool waitForEnd() {
+        for (int i = 0; i < 400 && !reader->ended.load(); ++i) std::this_thread::sleep_for(5ms);
+        return reader->ended.load();
+    }
+    // The next line, waiting up to two seconds; "<none>" when none came.
+    std::string nextLine() {
+        for (int i = 0; i < 400; ++i) {
+            if (char* line = takeLineFrom(*reader)) return line;
+            std::this_thread::sleep_for(5ms);
+        }
+        return "<none>";
+    }
+    // True when no line arrives within a short while.
+    bool staysQuiet() {
+        std::this_thread::sleep_for(50ms);
+        return takeLineFrom(*reader) == nullptr;
+    }
+
+    int readEnd = -1;
+    int writeEnd = -1;
+    InputReader* reader = nullptr;
+};
+
+TEST(QuitLine, OnlyTheQuitCommandAloneCounts) {
+    struct Case {
+        const char* text;
+        bool quit;
+    };
+    const Case cases[] = {
+        {"quit", true},     {"QUIT", true},       {"QuIt", true},      {"quit  ", true},
+        {"  quit\t", true}, {"quit\r", false},    {"quitx", false},    {"qui", false},
+        {"xquit", false},   {"name quit", false}, {"quit now", false}, {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(isQuitLine(c.text, std::strlen(c.text)), c.quit) << '"' << c.text << '"';
+}
+
+TEST_F(PipeReaderTest, LineEndsAreRemovedButInnerCarriageReturnsStay) {
+    send("isready\r\nab\rcd\n\r\n");
+    EXPECT_EQ(nextLine(), "isready");
+    EXPECT_EQ(nextLine(), "ab\rcd");
+    EXPECT_EQ(nextLine(), "");
+}
+
+TEST_F(PipeReaderTest, OneWriteGivesSeveralLinesAndAPartialLineWaits) {
+    send("uci\nisready\nposition star");
+    EXPECT_EQ(nextLine(), "uci");
+    EXPECT_EQ(nextLine(), "isready");
+    EXPECT_TRUE(staysQuiet());
+    send("tpos\n");
+    EXPECT_EQ(nextLine(), "position startpos");
+}
+
+TEST_F(PipeReaderTest, QuitLineStopsReadingButPendingLinesAreStillTaken) {
+    send("isready\nQuit \nstop\n");
+    ASSERT_TRUE(waitForEnd());
+    send("go\n");  // never read
+    EXPECT_EQ(nextLine(), "isready");
+    EXPECT_EQ(nextLine(), "Quit ");
+    EXPECT_EQ(nextLine(), "stop");
+    EXPECT_TRUE(staysQuiet());
+}
+
+TEST_F(PipeReaderTest, LineMerelyEndingInQuitDoesNotStopReading) {
+    send("setoption name UCI_Opponent value none none computer xquit\n");
+    send("quit now\n");
+    EXPECT_EQ(nextLine(), "setoption name UCI_Opponent value none none computer xquit");
+    EXPECT_EQ(nextLine(), "quit now");
+    send("isready\n");
+    EXPECT_EQ(nextLine(), "isready");
+    EXPECT_FALSE(reader->ended.load());
+}
+
+TEST_F(PipeReaderTest, QuitSplitOverTwoWritesIsFound) {
+    send("qu");
+    std::this_thread::sleep_for(20ms);
+    send("it\n");
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(nextLine(), "quit");
+}
+
+TEST_F(PipeReaderTest, EndOfInputBecomesQuitAfterTheCompleteLines) {
+    send("uci\nisready\nunfinished");
+    closeWriter();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(nextLine(), "uci");
+    EXPECT_EQ(nextLine(), "isready");
+    EXPECT_EQ(nextLine(), "quit");
+    EXPECT_TRUE(staysQuiet());
+}
+
+TEST_F(PipeReaderTest, OverlongLineIsDroppedUpToItsLineEnd) {
+    send("before\n" + std::string(3 * InputBufferSize, 'x') + "quit\nafter\n");
+    EXPECT_EQ(nextLine(), "before");
+    EXPECT_EQ(nextLine(), "after");
+    EXPECT_FALSE(reader->ended.load());  // the "quit" ended a longer line
+}
+
+TEST_F(PipeReaderTest, LongestLineThatFitsIsKept) {
+    std::string longest(InputBufferSize - 2, 'y');  // plus its line feed fills the buffer
+    send(longest + "\nnext\n");
+    EXPECT_EQ(nextLine(), longest);
+    EXPECT_EQ(nextLine(), "next");
+}
+
+TEST_F(PipeReaderTest, FullBufferMakesTheReaderWaitWithoutLosingLines) {
+    // Far more than the buffer holds, sent before anything is taken.
+    std::string all;
+    for (int i = 0; i < 3000; ++i) all += "line " + std::to_string(i) + "\n";
+    std::thread writer([&] { send(all); });
+    std::this_thread::sleep_for(50ms);
+    for (int i = 0; i < 3000; ++i) ASSERT_EQ(nextLine(), "line " + std::to_string(i));
+    writer.join();
+}
+
+TEST_F(PipeReaderTest, BinaryBytesAndNulsPassThroughWithoutHarm) {
+    std::string junk("\x01\xFF\x80", 3);
+    junk += std::string("a\0b", 3);
+    send(junk + "\n" + std::string(5000, '\0') + "\nok\n");
+    char* line = nullptr;
+    for (int i = 0; i < 400 && !(line = takeLineFrom(*reader)); ++i) std::this_thread::sleep_for(5ms);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(std::string(line, 4), std::string("\x01\xFF\x80"
+                                                "a",
+                                                4));  // the text ends at the NUL
+    EXPECT_EQ(nextLine(), "ok");
+}
+
+// A redirected file: no thread, read on demand, every line in order.
+class FileReaderTest : public ::testing::Test {
+protected:
+    void open(const std::string& text) {
+        char path[] = "/tmp/zarn-input-XXXXXX";
+        fd = mkstemp(path);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, text.data(), text.size()), ssize_t(text.size()));
+        lseek(fd, 0, SEEK_SET);
+        unlink(path);
+        reader = std::make_unique<InputReader>();
+        startInputReaderOn(*reader, fd);
+        ASSERT_EQ(reader->kind, InputKind::File);
+    }
+    void TearDown() override {
+        if (fd >= 0) close(fd);
+    }
+    std::vector<std::string> allLines() {
+        std::vector<std::string> lines;
+        for (int guard = 0; guard < 100000; ++guard) {
+            if (char* line = takeLineFrom(*reader))
+                lines.push_back(line);
+            else if (reader->ended.load())
+                break;
+        }
+        return lines;
+    }
+    int fd = -1;
+    std::unique_ptr<InputReader> reader;
+};
+
+TEST_F(FileReaderTest, EveryCompleteLineInOrderThenTheEnd) {
+    std::string text;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 2000; ++i) {
+        expected.push_back("cmd " + std::to_string(i));
+        text += expected.back() + "\r\n";
+    }
+    open(text + "no line end");
+    EXPECT_EQ(allLines(), expected);
+    EXPECT_TRUE(reader->ended.load());
+}
+
+TEST_F(FileReaderTest, QuitDoesNotStopAFileAndOverlongLinesAreDropped) {
+    open("quit\n" + std::string(10000, 'z') + "\nlast\n");
+    EXPECT_EQ(allLines(), (std::vector<std::string>{"quit", "last"}));
+}
+
+TEST_F(FileReaderTest, EmptyFileEndsAtOnce) {
+    open("");
+    EXPECT_EQ(takeLineFrom(*reader), nullptr);
+    EXPECT_TRUE(reader->ended.load());
+}
+
+}  // namespace
