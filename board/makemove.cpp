@@ -293,10 +293,10 @@ int makeMove(Position& pos, Move move) {
         transfer(pos, from, to, s, Pawn, p, x, victim);
         pos.pieceCount[s][Pawn]--;
         clearPawnBit(pos, s, from);
-        pos.materialKey -= materialKeyValue[s][Pawn];
+        pos.materialKey = materialKeyMinus(pos.materialKey, materialKeyValue[s][Pawn]);
         pos.nonPawnMaterial[s] += nonPawnValue[p];
         pos.pieceCount[s][p]++;
-        pos.materialKey += materialKeyValue[s][p];
+        pos.materialKey = materialKeyPlus(pos.materialKey, materialKeyValue[s][p]);
         pos.key ^= pieceKeys[s][Pawn][from] ^ pieceKeys[s][p][to];
         pos.pawnKey ^= pieceKeys[s][Pawn][from];
     } else {
@@ -326,7 +326,7 @@ int makeMove(Position& pos, Move move) {
         else
             pos.nonPawnMaterial[x] -= nonPawnValue[captured];
         pos.pieceCount[x][captured]--;
-        pos.materialKey -= materialKeyValue[x][captured];
+        pos.materialKey = materialKeyMinus(pos.materialKey, materialKeyValue[x][captured]);
         pos.pieceTotal--;
     }
 

@@ -90,7 +90,7 @@ int setFromTemplate(Position& pos, const BoardTemplate& tpl) {
         }
         pos.pieceCount[c][t]++;
         pos.pieceTotal++;
-        pos.materialKey += materialKeyValue[c][t];
+        pos.materialKey = materialKeyPlus(pos.materialKey, materialKeyValue[c][t]);
         placePiece(pos, s, c, t);
     }
 
@@ -291,7 +291,7 @@ bool positionIsOk(const Position& pos, const char** reason) {
         count[c][t]++;
         total++;
         nonPawn[c] += nonPawnValue[t];
-        material += materialKeyValue[c][t];
+        material = materialKeyPlus(material, materialKeyValue[c][t]);
         occ |= bitOf[s];
         colourOcc[c] |= bitOf[s];
         pieces[c][t] |= bitOf[s];

@@ -21,6 +21,16 @@ constexpr std::int32_t materialKeyValue[2][6] = {
     {-(1 << 24) + 59049, -(3 << 24) + 2187, -(3 << 24) + 243, -(5 << 24) + 27, -(10 << 24) + 3, 0},
 };
 
+// The material key is a plain sum kept modulo 2^32: its top byte is the
+// balance read as a signed byte, so a position with far more material than a
+// game can reach wraps instead of overflowing.
+inline std::int32_t materialKeyPlus(std::int32_t key, std::int32_t value) {
+    return std::int32_t(std::uint32_t(key) + std::uint32_t(value));
+}
+inline std::int32_t materialKeyMinus(std::int32_t key, std::int32_t value) {
+    return std::int32_t(std::uint32_t(key) - std::uint32_t(value));
+}
+
 struct MoveEntry {
     Move move;
     U32 score;  // ordering score, compared unsigned, greatest first

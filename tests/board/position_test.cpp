@@ -366,3 +366,23 @@ TEST(PositionIsOk, DetectsEachKindOfCorruption) {
 }
 
 }  // namespace
+
+// A FEN may hold far more material than a game can reach; the material key
+// wraps in its top byte instead of overflowing, and stays consistent through
+// a capture and its take-back.
+TEST(PositionSetup, HugeMaterialWrapsTheBalanceByte) {
+    using namespace board_test;
+    auto pos = positionFromFen("QQQQQQQQ/QQQQQQQQ/pppppppp/8/8/7k/2K5/r7 w - -");
+    EXPECT_TRUE(isConsistent(*pos));
+    EXPECT_EQ(pos->pieceCount[White][Queen], 16);
+    const std::uint32_t expected = 16u * std::uint32_t(materialKeyValue[White][Queen]) +
+                                   8u * std::uint32_t(materialKeyValue[Black][Pawn]) +
+                                   std::uint32_t(materialKeyValue[Black][Rook]);
+    EXPECT_EQ(std::uint32_t(pos->materialKey), expected);
+    Move capture = makeMoveWord(makeSquare(0, 6), makeSquare(0, 5), CaptureFlag);  // Qa7xa6
+    ASSERT_EQ(makeMove(*pos, capture), 1);
+    EXPECT_TRUE(isConsistent(*pos));
+    unmakeMove(*pos);
+    EXPECT_TRUE(isConsistent(*pos));
+    EXPECT_EQ(std::uint32_t(pos->materialKey), expected);
+}
