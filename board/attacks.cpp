@@ -13,7 +13,7 @@ int knightTargets[64][9];
 U64 knightAttacks[64];
 U64 kingAttacks[64];
 U64 pawnAttackSources[2][64];
-int directionTo[64][64];
+std::int8_t directionTo[64][64];
 int lineSpan[65][65][4];
 int diagonalLength[64][2];
 int kingZoneAim[64][2][64];

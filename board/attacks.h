@@ -17,7 +17,7 @@ extern int knightTargets[64][9];  // ended by -1, delta order +15,-15,+6,-6,+17,
 extern U64 knightAttacks[64];
 extern U64 kingAttacks[64];
 extern U64 pawnAttackSources[2][64];  // squares from which a pawn of colour c attacks s
-extern int directionTo[64][64];       // lowest d with b on ray(a, d), -1 when none
+extern std::int8_t directionTo[64][64];  // lowest d with b on ray(a, d), -1 when none (bytes: hot in make)
 extern int lineSpan[65][65][4];
 extern int diagonalLength[64][2];
 extern int kingZoneAim[64][2][64];

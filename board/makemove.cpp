@@ -1,5 +1,6 @@
-// Make and unmake with the legality test built in, the null move, the
-// incremental check-state update and the repetition count.
+// Make and unmake with the legality test built in, the neighbour-table
+// updates they share with set-up, the null move, the incremental check-state
+// update and the repetition count.
 //
 // Legality: the generators produce pseudo-legal moves. A move of a piece
 // other than the king is refused before anything changes when it leaves a pin
@@ -7,9 +8,74 @@
 // king); a king move is made and taken back when the king stands attacked.
 #include "board/makemove.h"
 
+#include <bit>
+#include <cstring>
+
 #include "board/attacks.h"
 
 namespace {
+
+// Neighbour-table updates of one square; make and unmake call them inline.
+// The neighbour rows are bytes, and byte stores may alias any field, so both
+// work on a local copy of occupied and handle a row as one 64-bit word with
+// direction d in byte d (little-endian).
+static_assert(std::endian::native == std::endian::little);
+
+// place (s empty): on each line the nearest pieces on both sides, n towards
+// increasing squares and m the other way (64 for the edge), now see s. Both
+// come from occupied and the rays; a write for an edge lands in the scratch
+// row 64.
+inline void place(Position& pos, Square s, int colour, int type) {
+    const U64 occ = pos.occupied;
+    const U64* lines = ray[s];
+    U64 row = 0;  // s's new row, entry d in byte d
+#pragma GCC unroll 4
+    for (int d = 0; d < 8; d += 2) {
+        const U64 ahead = lines[d] & occ, behind = lines[d + 1] & occ;
+        // 64 for an empty side. The forward scan runs on a word made non-zero
+        // (63 for an empty side, then raised to 64) so it needs no branch.
+        const int n = std::countr_zero(ahead | U64(1) << 63) + (ahead == 0);
+        const int m = behind ? highestSquare(behind) : 64;
+        pos.neighbour[n][d + 1] = std::uint8_t(s);
+        pos.neighbour[m][d] = std::uint8_t(s);
+        row |= U64(n) << (8 * d) | U64(m) << (8 * d + 8);
+    }
+    std::memcpy(pos.neighbour[s], &row, sizeof row);
+    const U64 bit = bitOf[s];
+    pos.colourOcc[colour] |= bit;
+    pos.occupied = occ | bit;
+    pos.pieces[colour][type] |= bit;
+}
+
+// relink (s empty): the reverse of lift, with s's row as it was before the
+// lift. It holds when every other square is occupied as it was then, so
+// unmake calls it last, after the other pieces are back.
+inline void relink(Position& pos, Square s, const std::uint8_t (&savedRow)[8], int colour, int type) {
+    std::uint8_t row[8];
+    std::memcpy(row, savedRow, sizeof row);
+    std::memcpy(pos.neighbour[s], row, sizeof row);
+#pragma GCC unroll 8
+    for (int d = 0; d < 8; ++d) pos.neighbour[row[d]][d ^ 1] = std::uint8_t(s);
+    const U64 bit = bitOf[s];
+    pos.colourOcc[colour] |= bit;
+    pos.occupied |= bit;
+    pos.pieces[colour][type] |= bit;
+}
+
+// lift: the pieces on both sides of s see each other; s's own row is left.
+inline void lift(Position& pos, Square s, int colour, int type) {
+    std::uint8_t row[8];
+    std::memcpy(row, pos.neighbour[s], sizeof row);
+#pragma GCC unroll 4
+    for (int d = 0; d < 8; d += 2) {
+        pos.neighbour[row[d]][d + 1] = row[d + 1];
+        pos.neighbour[row[d + 1]][d] = row[d];
+    }
+    const U64 keep = notBitOf[s];
+    pos.colourOcc[colour] &= keep;
+    pos.occupied &= keep;
+    pos.pieces[colour][type] &= keep;
+}
 
 // Castling geometry per CastlingSide: king from and to, rook from and to, and
 // the direction from the king to its rook.
@@ -47,11 +113,24 @@ inline void swapCaptureBits(Position& pos, Square to, int mover, int moverType, 
     pos.pieces[victim][victimType] ^= b;
 }
 
+// The mover leaves from as type `leaving` and stands on to as `arriving`
+// (they differ for a promotion): placed on an empty square, or taking over
+// the victim's bits on a capture.
+inline void transfer(Position& pos, Square from, Square to, int mover, int leaving, int arriving, int victim,
+                     int victimType) {
+    pos.board[from] = Empty;
+    pos.board[to] = makeCode(mover, arriving);
+    lift(pos, from, mover, leaving);
+    if (victimType == NoType)
+        place(pos, to, mover, arriving);
+    else
+        swapCaptureBits(pos, to, mover, arriving, victim, victimType);
+}
+
 // Refuses a move of a piece other than the king that would expose the king.
 // Nothing has been changed yet.
 inline bool exposesKing(const Position& pos, Move move, Square from, Square to, Square king, int x) {
     const int d = directionTo[from][king];
-    if (d < 0) return false;
     if (isEnPassant(move) && (d == East || d == West)) {
         // Capturing pawn and captured pawn leave the king's rank together.
         const Square c = pos.side == White ? to - 8 : to + 8;
@@ -63,245 +142,18 @@ inline bool exposesKing(const Position& pos, Move move, Square from, Square to, 
         PieceCode b = pos.board[beyond];
         if (isColour(b, x) && (typeOf(b) == Rook || typeOf(b) == Queen)) return true;
     }
-    if (pos.neighbour[from][d] != king || directionTo[to][king] == d) return false;
+    // Only a piece that shields its king can be pinned. Both parts of the test
+    // are read without a branch (d & 7 is a harmless index when d is -1): the
+    // one branch left is rarely taken.
+    const bool shields = (d >= 0) & (pos.neighbour[from][d & 7] == king);
+    if (!shields || directionTo[to][king] == d) return false;
     return slidesAlong(pos.board[pos.neighbour[from][d ^ 1]], x, d);
 }
 
-}  // namespace
-
-int makeMove(Position& pos, Move move) {
-    const Square from = fromSquare(move), to = toSquare(move);
-    const int s = pos.side, x = pos.xside, h = pos.historyPly;
-    UndoEntry& u = pos.undo[h];
-    u.key = pos.key;
-    u.pawnKey = pos.pawnKey;
-
-    if (move & CastleFlags) {
-        if (inCheckState(pos.checkers[h])) return 0;
-        const int which = castlingByTarget(to);
-        if (which < 0) return 0;
-        const CastlingGeometry& g = castling[which];
-        // The king and the corner rook must stand at home with the squares
-        // between them empty; moves from stored lists may be stale.
-        if (from != g.kingFrom || pos.board[g.rookFrom] != makeCode(s, Rook)
-            || pos.neighbour[from][g.towardsRook] != g.rookFrom)
-            return 0;
-        if (castlingPathAttacked(pos, CastlingSide(which))) return 0;
-        pos.board[g.rookFrom] = Empty;
-        liftPiece(pos, g.rookFrom, s, Rook);
-        pos.board[g.rookTo] = makeCode(s, Rook);
-        placePiece(pos, g.rookTo, s, Rook);
-        pos.key ^= pieceKeys[s][Rook][g.rookFrom] ^ pieceKeys[s][Rook][g.rookTo];
-    } else if (from != pos.kingSquare[s]) {
-        if (exposesKing(pos, move, from, to, pos.kingSquare[s], x)) return 0;
-    }
-
-    const int victim = typeOf(pos.board[to]);  // NoType when the square is empty
-    u.move = move;
-    u.captured = victim;
-    u.castling = pos.castling;
-    u.epSquare = pos.epSquare;
-    u.fifty = pos.fifty;
-    u.materialKey = pos.materialKey;
-
-    pos.historyPly = h + 1;
-    pos.ply++;
-    pos.fifty = (move & (PawnFlag | CaptureFlag | CastleFlags)) ? 0 : pos.fifty + 1;
-    if (pos.epSquare != -1) {
-        pos.key ^= epKeys[pos.epSquare];
-        pos.epSquare = -1;
-    }
-    const int rights = pos.castling & castleMask[to] & castleMask[from];
-    if (rights != pos.castling) {
-        pos.key ^= castleKeys[pos.castling] ^ castleKeys[rights];
-        pos.castling = rights;
-    }
-
-    // The captured piece leaves the keys; an en-passant victim stands on c.
-    const Square c = s == White ? to - 8 : to + 8;
-    int captured = NoType;
-    if (isEnPassant(move)) {
-        captured = Pawn;
-        pos.key ^= pieceKeys[x][Pawn][c];
-        pos.pawnKey ^= pieceKeys[x][Pawn][c];
-    } else if (victim != NoType) {
-        captured = victim;
-        pos.key ^= pieceKeys[x][victim][to];
-        if (victim == Pawn) pos.pawnKey ^= pieceKeys[x][Pawn][to];
-    }
-
-    const int t = typeOf(pos.board[from]);
-    pos.board[from] = Empty;
-    if (t != Pawn) {
-        if (t == King) pos.kingSquare[s] = to;
-        pos.board[to] = makeCode(s, t);
-        liftPiece(pos, from, s, t);
-        if (victim == NoType)
-            placePiece(pos, to, s, t);
-        else
-            swapCaptureBits(pos, to, s, t, x, victim);
-        pos.key ^= pieceKeys[s][t][from] ^ pieceKeys[s][t][to];
-    } else if (isPromotion(move)) {
-        const int p = promotionType(move);
-        liftPiece(pos, from, s, Pawn);
-        pos.pieceCount[s][Pawn]--;
-        clearPawnBit(pos, s, from);
-        pos.materialKey -= materialKeyValue[s][Pawn];
-        pos.board[to] = makeCode(s, p);
-        if (victim == NoType)
-            placePiece(pos, to, s, p);
-        else
-            swapCaptureBits(pos, to, s, p, x, victim);
-        pos.nonPawnMaterial[s] += nonPawnValue[p];
-        pos.pieceCount[s][p]++;
-        pos.materialKey += materialKeyValue[s][p];
-        pos.key ^= pieceKeys[s][Pawn][from] ^ pieceKeys[s][p][to];
-        pos.pawnKey ^= pieceKeys[s][Pawn][from];
-    } else {
-        if (isDoublePush(move)) {
-            // The en-passant square is set only when an enemy pawn beside the
-            // target can take, so that the key does not split equal positions.
-            const int file = fileOf(to);
-            if ((pos.pawnFiles[x][file] | pos.pawnFiles[x][file + 2]) & (1 << rankOf(to))) {
-                pos.epSquare = (from + to) >> 1;
-                pos.key ^= epKeys[pos.epSquare];
-            }
-        }
-        pos.board[to] = makeCode(s, Pawn);
-        clearPawnBit(pos, s, from);
-        setPawnBit(pos, s, to);
-        liftPiece(pos, from, s, Pawn);
-        if (victim == NoType)
-            placePiece(pos, to, s, Pawn);
-        else
-            swapCaptureBits(pos, to, s, Pawn, x, victim);
-        pos.key ^= pieceKeys[s][Pawn][from] ^ pieceKeys[s][Pawn][to];
-        pos.pawnKey ^= pieceKeys[s][Pawn][from] ^ pieceKeys[s][Pawn][to];
-        if (isEnPassant(move)) {
-            pos.board[c] = Empty;
-            liftPiece(pos, c, x, Pawn);
-        }
-    }
-
-    if (captured != NoType) {
-        if (captured == Pawn)
-            clearPawnBit(pos, x, isEnPassant(move) ? c : to);
-        else
-            pos.nonPawnMaterial[x] -= nonPawnValue[captured];
-        pos.pieceCount[x][captured]--;
-        pos.materialKey -= materialKeyValue[x][captured];
-        pos.pieceTotal--;
-    }
-
-    pos.key ^= sideKey;
-    pos.side = x;
-    pos.xside = s;
-
-    if (t == King && findAttacker(pos, to, x) != 64) {
-        unmakeMove(pos);
-        return 0;
-    }
-    updateCheckers(pos, move);
-    return 1;
-}
-
-void unmakeMove(Position& pos) {
-    const int s = pos.xside, x = pos.side;
-    pos.side = s;
-    pos.xside = x;
-    const int h = --pos.historyPly;
-    pos.ply--;
-    const UndoEntry& e = pos.undo[h];
-    pos.epSquare = e.epSquare;
-    pos.fifty = e.fifty;
-
-    if (e.move == NullMove) {
-        pos.key ^= sideKey;
-        if (pos.epSquare != -1) pos.key ^= epKeys[pos.epSquare];
-        return;
-    }
-
-    pos.castling = e.castling;
-    pos.materialKey = e.materialKey;
-    pos.key = e.key;
-    pos.pawnKey = e.pawnKey;
-
-    const Move move = e.move;
-    const Square from = fromSquare(move), to = toSquare(move);
-    const int t = typeOf(pos.board[to]);
-    const int v = e.captured;
-
-    if (v == NoType) {
-        pos.board[to] = Empty;
-        liftPiece(pos, to, s, t);
-    } else {
-        pos.board[to] = makeCode(x, v);
-        swapCaptureBits(pos, to, s, t, x, v);
-        if (v == Pawn)
-            setPawnBit(pos, x, to);
-        else
-            pos.nonPawnMaterial[x] += nonPawnValue[v];
-        pos.pieceCount[x][v]++;
-        pos.pieceTotal++;
-    }
-
-    if (isPromotion(move)) {
-        pos.board[from] = makeCode(s, Pawn);
-        placePiece(pos, from, s, Pawn);
-        pos.pieceCount[s][Pawn]++;
-        setPawnBit(pos, s, from);
-        pos.nonPawnMaterial[s] -= nonPawnValue[t];
-        pos.pieceCount[s][t]--;
-    } else {
-        pos.board[from] = makeCode(s, t);
-        if (t == King) {
-            pos.kingSquare[s] = from;
-        } else if (t == Pawn) {
-            setPawnBit(pos, s, from);
-            clearPawnBit(pos, s, to);
-        }
-        placePiece(pos, from, s, t);
-    }
-
-    if (isEnPassant(move)) {
-        const Square c = s == White ? to - 8 : to + 8;
-        pos.board[c] = makeCode(x, Pawn);
-        placePiece(pos, c, x, Pawn);
-        pos.pieceCount[x][Pawn]++;
-        pos.pieceTotal++;
-        setPawnBit(pos, x, c);
-    } else if (move & CastleFlags) {
-        const CastlingGeometry& g = castling[castlingByTarget(to)];
-        pos.board[g.rookTo] = Empty;
-        liftPiece(pos, g.rookTo, s, Rook);
-        pos.board[g.rookFrom] = makeCode(s, Rook);
-        placePiece(pos, g.rookFrom, s, Rook);
-    }
-}
-
-void makeNullMove(Position& pos, int storedScore) {
-    const int h = pos.historyPly;
-    UndoEntry& u = pos.undo[h];
-    u.move = NullMove;
-    u.captured = NoType;
-    u.epSquare = pos.epSquare;
-    u.fifty = pos.fifty;
-    u.materialKey = storedScore;
-    u.key = U32(pos.key);
-    pos.firstMove[pos.ply + 1] = pos.firstMove[pos.ply];
-    pos.ply++;
-    pos.historyPly = h + 1;
-    if (pos.epSquare != -1) {
-        pos.key ^= epKeys[pos.epSquare];
-        pos.epSquare = -1;
-    }
-    pos.checkers[h + 1] = NotInCheck;
-    pos.key ^= sideKey;
-    pos.side = pos.xside;
-    pos.xside = pos.side ^ 1;
-}
-
-void updateCheckers(Position& pos, Move move) {
+// The check state of the new side to move after move, from the moved piece
+// (direct check) and the vacated from-square (discovered check), into
+// checkers[historyPly].
+inline void recordCheckState(Position& pos, Move move) {
     const int s = pos.side, x = pos.xside;
     const Square king = pos.kingSquare[s];
     const Square from = fromSquare(move), to = toSquare(move);
@@ -362,6 +214,232 @@ void updateCheckers(Position& pos, Move move) {
     }
     pos.checkers[pos.historyPly] = checker;
 }
+
+}  // namespace
+
+void placePiece(Position& pos, Square s, int colour, int type) { place(pos, s, colour, type); }
+
+void liftPiece(Position& pos, Square s, int colour, int type) { lift(pos, s, colour, type); }
+
+int makeMove(Position& pos, Move move) {
+    const Square from = fromSquare(move), to = toSquare(move);
+    const int s = pos.side, x = pos.xside, h = pos.historyPly;
+    UndoEntry& u = pos.undo[h];
+    u.key = pos.key;
+    u.pawnKey = pos.pawnKey;
+    std::memcpy(u.fromRow, pos.neighbour[from], sizeof u.fromRow);
+
+    if (move & CastleFlags) {
+        if (inCheckState(pos.checkers[h])) return 0;
+        const int which = castlingByTarget(to);
+        if (which < 0) return 0;
+        const CastlingGeometry& g = castling[which];
+        // The king and the corner rook must stand at home with the squares
+        // between them empty; moves from stored lists may be stale.
+        if (from != g.kingFrom || pos.board[g.rookFrom] != makeCode(s, Rook)
+            || pos.neighbour[from][g.towardsRook] != g.rookFrom)
+            return 0;
+        if (castlingPathAttacked(pos, CastlingSide(which))) return 0;
+        pos.board[g.rookFrom] = Empty;
+        lift(pos, g.rookFrom, s, Rook);
+        pos.board[g.rookTo] = makeCode(s, Rook);
+        place(pos, g.rookTo, s, Rook);
+        pos.key ^= pieceKeys[s][Rook][g.rookFrom] ^ pieceKeys[s][Rook][g.rookTo];
+    } else if (from != pos.kingSquare[s]) {
+        if (exposesKing(pos, move, from, to, pos.kingSquare[s], x)) return 0;
+    }
+
+    const int victim = typeOf(pos.board[to]);  // NoType when the square is empty
+    u.move = move;
+    u.captured = victim;
+    u.castling = pos.castling;
+    u.epSquare = pos.epSquare;
+    u.fifty = pos.fifty;
+    u.materialKey = pos.materialKey;
+
+    pos.historyPly = h + 1;
+    pos.ply++;
+    pos.fifty = (move & (PawnFlag | CaptureFlag | CastleFlags)) ? 0 : pos.fifty + 1;
+    if (pos.epSquare != -1) {
+        pos.key ^= epKeys[pos.epSquare];
+        pos.epSquare = -1;
+    }
+    const int rights = pos.castling & castleMask[to] & castleMask[from];
+    if (rights != pos.castling) {
+        pos.key ^= castleKeys[pos.castling] ^ castleKeys[rights];
+        pos.castling = rights;
+    }
+
+    // The captured piece leaves the keys; an en-passant victim stands on c.
+    const Square c = s == White ? to - 8 : to + 8;
+    int captured = NoType;
+    if (isEnPassant(move)) {
+        captured = Pawn;
+        pos.key ^= pieceKeys[x][Pawn][c];
+        pos.pawnKey ^= pieceKeys[x][Pawn][c];
+    } else if (victim != NoType) {
+        captured = victim;
+        pos.key ^= pieceKeys[x][victim][to];
+        if (victim == Pawn) pos.pawnKey ^= pieceKeys[x][Pawn][to];
+    }
+
+    const int t = typeOf(pos.board[from]);
+    if (t != Pawn) {
+        if (t == King) pos.kingSquare[s] = to;
+        transfer(pos, from, to, s, t, t, x, victim);
+        pos.key ^= pieceKeys[s][t][from] ^ pieceKeys[s][t][to];
+    } else if (isPromotion(move)) {
+        const int p = promotionType(move);
+        transfer(pos, from, to, s, Pawn, p, x, victim);
+        pos.pieceCount[s][Pawn]--;
+        clearPawnBit(pos, s, from);
+        pos.materialKey = materialKeyMinus(pos.materialKey, materialKeyValue[s][Pawn]);
+        pos.nonPawnMaterial[s] += nonPawnValue[p];
+        pos.pieceCount[s][p]++;
+        pos.materialKey = materialKeyPlus(pos.materialKey, materialKeyValue[s][p]);
+        pos.key ^= pieceKeys[s][Pawn][from] ^ pieceKeys[s][p][to];
+        pos.pawnKey ^= pieceKeys[s][Pawn][from];
+    } else {
+        if (isDoublePush(move)) {
+            // The en-passant square is set only when an enemy pawn beside the
+            // target can take, so that the key does not split equal positions.
+            const int file = fileOf(to);
+            if ((pos.pawnFiles[x][file] | pos.pawnFiles[x][file + 2]) & (1 << rankOf(to))) {
+                pos.epSquare = (from + to) >> 1;
+                pos.key ^= epKeys[pos.epSquare];
+            }
+        }
+        transfer(pos, from, to, s, Pawn, Pawn, x, victim);
+        clearPawnBit(pos, s, from);
+        setPawnBit(pos, s, to);
+        pos.key ^= pieceKeys[s][Pawn][from] ^ pieceKeys[s][Pawn][to];
+        pos.pawnKey ^= pieceKeys[s][Pawn][from] ^ pieceKeys[s][Pawn][to];
+        if (isEnPassant(move)) {
+            pos.board[c] = Empty;
+            lift(pos, c, x, Pawn);
+        }
+    }
+
+    if (captured != NoType) {
+        if (captured == Pawn)
+            clearPawnBit(pos, x, isEnPassant(move) ? c : to);
+        else
+            pos.nonPawnMaterial[x] -= nonPawnValue[captured];
+        pos.pieceCount[x][captured]--;
+        pos.materialKey = materialKeyMinus(pos.materialKey, materialKeyValue[x][captured]);
+        pos.pieceTotal--;
+    }
+
+    pos.key ^= sideKey;
+    pos.side = x;
+    pos.xside = s;
+
+    if (t == King && findAttacker(pos, to, x) != 64) {
+        unmakeMove(pos);
+        return 0;
+    }
+    recordCheckState(pos, move);
+    return 1;
+}
+
+void unmakeMove(Position& pos) {
+    const int s = pos.xside, x = pos.side;
+    pos.side = s;
+    pos.xside = x;
+    const int h = --pos.historyPly;
+    pos.ply--;
+    const UndoEntry& e = pos.undo[h];
+    pos.epSquare = e.epSquare;
+    pos.fifty = e.fifty;
+
+    if (e.move == NullMove) {
+        pos.key ^= sideKey;
+        if (pos.epSquare != -1) pos.key ^= epKeys[pos.epSquare];
+        return;
+    }
+
+    pos.castling = e.castling;
+    pos.materialKey = e.materialKey;
+    pos.key = e.key;
+    pos.pawnKey = e.pawnKey;
+
+    const Move move = e.move;
+    const Square from = fromSquare(move), to = toSquare(move);
+    const int t = typeOf(pos.board[to]);
+    const int v = e.captured;
+
+    if (v == NoType) {
+        pos.board[to] = Empty;
+        lift(pos, to, s, t);
+    } else {
+        pos.board[to] = makeCode(x, v);
+        swapCaptureBits(pos, to, s, t, x, v);
+        if (v == Pawn)
+            setPawnBit(pos, x, to);
+        else
+            pos.nonPawnMaterial[x] += nonPawnValue[v];
+        pos.pieceCount[x][v]++;
+        pos.pieceTotal++;
+    }
+
+    // Every other piece goes back before the mover is linked in at from.
+    if (isEnPassant(move)) {
+        const Square c = s == White ? to - 8 : to + 8;
+        pos.board[c] = makeCode(x, Pawn);
+        place(pos, c, x, Pawn);
+        pos.pieceCount[x][Pawn]++;
+        pos.pieceTotal++;
+        setPawnBit(pos, x, c);
+    } else if (move & CastleFlags) {
+        const CastlingGeometry& g = castling[castlingByTarget(to)];
+        pos.board[g.rookTo] = Empty;
+        lift(pos, g.rookTo, s, Rook);
+        pos.board[g.rookFrom] = makeCode(s, Rook);
+        place(pos, g.rookFrom, s, Rook);
+    }
+
+    if (isPromotion(move)) {
+        pos.board[from] = makeCode(s, Pawn);
+        relink(pos, from, e.fromRow, s, Pawn);
+        pos.pieceCount[s][Pawn]++;
+        setPawnBit(pos, s, from);
+        pos.nonPawnMaterial[s] -= nonPawnValue[t];
+        pos.pieceCount[s][t]--;
+    } else {
+        pos.board[from] = makeCode(s, t);
+        if (t == King) {
+            pos.kingSquare[s] = from;
+        } else if (t == Pawn) {
+            setPawnBit(pos, s, from);
+            clearPawnBit(pos, s, to);
+        }
+        relink(pos, from, e.fromRow, s, t);
+    }
+}
+
+void makeNullMove(Position& pos, int storedScore) {
+    const int h = pos.historyPly;
+    UndoEntry& u = pos.undo[h];
+    u.move = NullMove;
+    u.captured = NoType;
+    u.epSquare = pos.epSquare;
+    u.fifty = pos.fifty;
+    u.materialKey = storedScore;
+    u.key = U32(pos.key);
+    pos.firstMove[pos.ply + 1] = pos.firstMove[pos.ply];
+    pos.ply++;
+    pos.historyPly = h + 1;
+    if (pos.epSquare != -1) {
+        pos.key ^= epKeys[pos.epSquare];
+        pos.epSquare = -1;
+    }
+    pos.checkers[h + 1] = NotInCheck;
+    pos.key ^= sideKey;
+    pos.side = pos.xside;
+    pos.xside = pos.side ^ 1;
+}
+
+void updateCheckers(Position& pos, Move move) { recordCheckState(pos, move); }
 
 bool castlingPathAttacked(const Position& pos, CastlingSide which) {
     // The two squares the king crosses and lands on; b1/b8 is not tested.

@@ -1,6 +1,6 @@
-// Set-up of a position from the start template or a FEN text, the neighbour
-// table updates, the full check-state computation, the consistency checker
-// and the text board print.
+// Set-up of a position from the start template or a FEN text, the full
+// check-state computation, the consistency checker, the board copy and the
+// text board print.
 #include "board/position.h"
 
 #include <cstddef>
@@ -90,7 +90,7 @@ int setFromTemplate(Position& pos, const BoardTemplate& tpl) {
         }
         pos.pieceCount[c][t]++;
         pos.pieceTotal++;
-        pos.materialKey += materialKeyValue[c][t];
+        pos.materialKey = materialKeyPlus(pos.materialKey, materialKeyValue[c][t]);
         placePiece(pos, s, c, t);
     }
 
@@ -178,7 +178,11 @@ const char* readCastlingField(Position& pos, const char* p) {
         // Only a rook of that colour can be designated; anything else would
         // let castling move a piece that is not there.
         if (pos.board[rook] != makeCode(colour, Rook)) continue;
-        int longSide = rook > pos.kingSquare[colour] ? 0 : 1;
+        // A designation compares squares, a re-designation files: they differ
+        // only while the king is off its home rank.
+        const bool shortSide = lastColour == -1 ? rook > pos.kingSquare[colour]
+                                                : file > fileOf(pos.kingSquare[colour]);
+        const int longSide = shortSide ? 0 : 1;
         castleRookSquare[colour][longSide] = rook;
         if (lastColour == -1) {
             const int rights[2][2] = {{WhiteShort, WhiteLong}, {BlackShort, BlackLong}};
@@ -228,46 +232,12 @@ bool setPositionFromFenOn(Position& pos, const char* fen) {
         pos.checkers[0] = computeCheckers(pos);
     }
     p = readCastlingField(pos, skipBlanks(p + 1));
+    while (*p != '\0' && !isBlank(*p)) ++p;  // rest of the castling field ("-")
     readEnPassantField(pos, skipBlanks(p));
     return true;
 }
 
 bool setPositionFromFen(const char* fen) { return setPositionFromFenOn(game, fen); }
-
-void placePiece(Position& pos, Square s, int colour, int type) {
-    for (int d = 0; d < 8; d += 2) {
-        const int back = d ^ 1;
-        U64 ahead = ray[s][d] & pos.occupied;
-        int n, m;
-        if (ahead) {
-            n = lowestSquare(ahead);
-            m = pos.neighbour[n][back];
-            pos.neighbour[n][back] = std::uint8_t(s);
-        } else {
-            n = 64;
-            U64 behind = ray[s][back] & pos.occupied;
-            m = behind ? highestSquare(behind) : 64;
-        }
-        pos.neighbour[s][d] = std::uint8_t(n);
-        pos.neighbour[s][back] = std::uint8_t(m);
-        pos.neighbour[m][d] = std::uint8_t(s);
-    }
-    pos.colourOcc[colour] |= bitOf[s];
-    pos.occupied |= bitOf[s];
-    pos.pieces[colour][type] |= bitOf[s];
-}
-
-void liftPiece(Position& pos, Square s, int colour, int type) {
-    const std::uint8_t* row = pos.neighbour[s];
-    for (int d = 0; d < 8; d += 2) {
-        int n = row[d], m = row[d + 1];
-        pos.neighbour[n][d + 1] = std::uint8_t(m);
-        pos.neighbour[m][d] = std::uint8_t(n);
-    }
-    pos.colourOcc[colour] &= notBitOf[s];
-    pos.occupied &= notBitOf[s];
-    pos.pieces[colour][type] &= notBitOf[s];
-}
 
 int computeCheckers(const Position& pos) {
     const Square king = pos.kingSquare[pos.side];
@@ -321,7 +291,7 @@ bool positionIsOk(const Position& pos, const char** reason) {
         count[c][t]++;
         total++;
         nonPawn[c] += nonPawnValue[t];
-        material += materialKeyValue[c][t];
+        material = materialKeyPlus(material, materialKeyValue[c][t]);
         occ |= bitOf[s];
         colourOcc[c] |= bitOf[s];
         pieces[c][t] |= bitOf[s];

@@ -21,6 +21,16 @@ constexpr std::int32_t materialKeyValue[2][6] = {
     {-(1 << 24) + 59049, -(3 << 24) + 2187, -(3 << 24) + 243, -(5 << 24) + 27, -(10 << 24) + 3, 0},
 };
 
+// The material key is a plain sum kept modulo 2^32: its top byte is the
+// balance read as a signed byte, so a position with far more material than a
+// game can reach wraps instead of overflowing.
+inline std::int32_t materialKeyPlus(std::int32_t key, std::int32_t value) {
+    return std::int32_t(std::uint32_t(key) + std::uint32_t(value));
+}
+inline std::int32_t materialKeyMinus(std::int32_t key, std::int32_t value) {
+    return std::int32_t(std::uint32_t(key) - std::uint32_t(value));
+}
+
 struct MoveEntry {
     Move move;
     U32 score;  // ordering score, compared unsigned, greatest first
@@ -35,6 +45,9 @@ struct UndoEntry {
     std::int32_t materialKey;  // a null move stores a score here instead
     U64 key;                   // a null move stores only the low 32 bits
     U64 pawnKey;
+    // neighbour row of the from-square before the move: unmake links the
+    // piece back in from it instead of searching the lines again
+    std::uint8_t fromRow[8];
 };
 
 // Staged move picker state of one search ply.
@@ -121,7 +134,9 @@ constexpr U64 SideKeyValue = 0xc139b61d3da793b1ULL;
 // Set-up of the game position. setInitialPosition returns the check state.
 // setPositionFromFen returns false, leaving the position unchanged, when the
 // board field is unusable (null text, not 64 squares, not one king per
-// colour, a pawn on rank 1 or 8); the other fields are read leniently.
+// colour, a pawn on rank 1 or 8); the other fields are read leniently. A
+// position whose side not to move is in check is set up as given: callers
+// that take positions from outside test squareAttacked on that king.
 int setInitialPosition();
 bool setPositionFromFen(const char* fen);
 // The same on any record (used by tests, tools and the search threads' copies).

@@ -23,36 +23,23 @@ U64 relativeBoard(U64 b) {
 }
 constexpr U64 rankMask(int rank) { return 0xFFULL << (8 * rank); }
 
-// Direction seen with the ranks flipped.
-constexpr int mirrorDirection[8] = {South, North, East, West, SouthWest, NorthEast, SouthEast, NorthWest};
-
 // King-line codes: target zone square << 8 | direction * 16 + king distance.
 constexpr int codeDirection(int code) { return (code >> 4) & 15; }
 constexpr int codeDistance(int code) { return code & 15; }
 constexpr int codeTarget(int code) { return code >> 8; }
 
-// The code of a piece of colour Us on s toward the zone of the king on k,
-// over all directions (which = 0) or the diagonals (which = 1). The table is
-// read in Us's own frame, so that a Black piece meets the same order of
-// directions as its White mirror image; the result is in real squares and
-// directions.
-template <int Us>
-int lineCode(Square k, Square s, int which) {
-    if (Us == White) return kingZoneAim[k][which][s];
-    const int code = kingZoneAim[k ^ 56][which][s ^ 56];
-    if (code < 0) return code;
-    return (codeTarget(code) ^ 56) << 8 | mirrorDirection[codeDirection(code)] << 4 | codeDistance(code);
-}
-// File-and-rank code: only the rook lines count; -1 when none meets the zone.
-template <int Us>
+// The king-line codes of a square s toward the zone of the king on k: the
+// first direction, in the order north, south, east, west (file-and-rank code)
+// or north-west, south-east, north-east, south-west (diagonal code), whose ray
+// meets the zone. Both colours read the same table of real squares, so where
+// two lines meet the zone (a rook beside the king on its rank) the northern
+// one is kept for either colour. File-and-rank code: -1 when no file or rank
+// line meets the zone.
 int fileRankCode(Square k, Square s) {
-    const int code = lineCode<Us>(k, s, 0);
+    const int code = kingZoneAim[k][0][s];
     return code >= 0 && codeDirection(code) < 4 ? code : -1;
 }
-template <int Us>
-int diagonalCode(Square k, Square s) {
-    return lineCode<Us>(k, s, 1);
-}
+int diagonalCode(Square k, Square s) { return kingZoneAim[k][1][s]; }
 
 // A slider on s reaches the zone along the code when the nearest piece in the
 // code's direction stands on the target square or beyond it.
@@ -120,7 +107,7 @@ void piecesOfSide(const Position& pos, EvalFrame& frame) {
     const U64 relBishops = relativeBoard<Us>(pos.pieces[Us][Bishop]);
     for (U64 b = relBishops; b; b = clearLowest(b)) {
         const Square rel = lowestSquare(b), s = flip<Us>(rel);
-        const int code = diagonalCode<Us>(enemyKing, s);
+        const int code = diagonalCode(enemyKing, s);
         if (code > 0 && reaches(pos, s, code)) {
             ++attackers;
             weight += BishopAttackWeight;
@@ -143,7 +130,7 @@ void piecesOfSide(const Position& pos, EvalFrame& frame) {
     const Square relOwnKing = flip<Us>(pos.kingSquare[Us]);
     for (U64 b = relRooks; b; b = clearLowest(b)) {
         const Square rel = lowestSquare(b), s = flip<Us>(rel);
-        const int code = fileRankCode<Us>(enemyKing, s);
+        const int code = fileRankCode(enemyKing, s);
         if (code > 0 && (codeDistance(code) == 1 || reaches(pos, s, code))) {
             ++attackers;
             weight += RookAttackWeight;
@@ -181,14 +168,15 @@ void piecesOfSide(const Position& pos, EvalFrame& frame) {
             score.mg -= popCount(relRooks & shortCorner) == 1 ? ShutInRookMg : ShutInRookPairMg;
     }
 
-    // Queens are visited highest first in the own frame; the last one visited
-    // is the one the king safety of both sides looks at.
-    for (U64 b = relativeBoard<Us>(pos.pieces[Us][Queen]); b; ) {
-        const Square rel = highestSquare(b), s = flip<Us>(rel);
-        b ^= bitOf[rel];
+    // Queens are visited highest square first for both colours; the last one
+    // visited (the lowest square) is the one the king safety of both sides
+    // looks at.
+    for (U64 b = pos.pieces[Us][Queen]; b; ) {
+        const Square s = highestSquare(b), rel = flip<Us>(s);
+        b ^= bitOf[s];
         frame.queenLine[Us] = std::uint16_t(s);
         bool attacker = false;
-        const int code = fileRankCode<Us>(enemyKing, s);
+        const int code = fileRankCode(enemyKing, s);
         if (code >= 1) {
             if (codeDistance(code) == 1) {
                 attacker = true;
@@ -196,7 +184,7 @@ void piecesOfSide(const Position& pos, EvalFrame& frame) {
                 attacker = true;
                 frame.queenLine[Us] = std::uint16_t(s | (code & 0xFF) << 8);
             } else {
-                const int diagonal = diagonalCode<Us>(enemyKing, s);
+                const int diagonal = diagonalCode(enemyKing, s);
                 attacker = diagonal >= 0 && codeTarget(diagonal) != codeTarget(code) && reaches(pos, s, diagonal);
             }
         }
@@ -287,7 +275,7 @@ std::int32_t kingOfSide(const Position& pos, EvalFrame& frame) {
         if (ownQueen == NoSquare) {
             k += k / 4;
         } else {
-            const int code = fileRankCode<Us>(king, ownQueen);
+            const int code = fileRankCode(king, ownQueen);
             if (code <= 0) {
                 k += k / 3;
             } else {

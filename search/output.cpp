@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "board/makemove.h"
 #include "board/movegen.h"
@@ -77,8 +78,32 @@ static Move tableExtension(const Position& pos, const Move* line, int length) {
     return m;
 }
 
+// Checking the best line generates moves in the slots above the lists in
+// use. Those slots still hold scores that the quiescence search reads (its
+// check generators write none), so the slots and the list bounds are copied
+// before and put back after: printing never changes what the search does.
+// Held statically: no allocation per line.
+struct MoveListCopy {
+    int from;
+    MoveEntry slots[MoveListSlots];
+    std::int32_t firstMove[MaxPly];
+};
+static MoveListCopy listCopy;
+
+static void saveMoveLists(const Position& pos) {
+    listCopy.from = pos.firstMove[pos.ply + 1];
+    std::memcpy(listCopy.slots, pos.moveList + listCopy.from, sizeof(MoveEntry) * (MoveListSlots - listCopy.from));
+    std::memcpy(listCopy.firstMove, pos.firstMove, sizeof pos.firstMove);
+}
+
+static void restoreMoveLists(Position& pos) {
+    std::memcpy(pos.moveList + listCopy.from, listCopy.slots, sizeof(MoveEntry) * (MoveListSlots - listCopy.from));
+    std::memcpy(pos.firstMove, listCopy.firstMove, sizeof pos.firstMove);
+}
+
 // Appends the best line's moves, checking each one by playing it.
 static void appendBestLine(Position& pos, char* text, int* used, int depth, bool uci) {
+    saveMoveLists(pos);
     Move* line = pos.pv[0];
     int made = 0;
     // Each move is generated one ply deeper than the position it is made in.
@@ -106,6 +131,7 @@ static void appendBestLine(Position& pos, char* text, int* used, int depth, bool
     }
     if (pos.pvLength[0] > made) pos.pvLength[0] = made;
     for (int i = 0; i < made; ++i) unmakeMove(pos);
+    restoreMoveLists(pos);
 }
 
 void printSearchInfo(int depth, int score) {

@@ -15,7 +15,10 @@ constexpr int HopelessMargin = 210;
 
 // Makes the move and searches the child, with the depth for a child in
 // check or the other one. Raises best and alpha; true on a cutoff (best is
-// then the cutoff score). An illegal move changes nothing.
+// then the cutoff score). An illegal move changes nothing. The child's own
+// check state picks its search, also after a move from the check generators:
+// a piece that uncovers a line by moving along it gives no check, and the
+// evasion search needs a side that is in check.
 static bool searchChild(Position& pos, Move move, int checkedDepth, int quietDepth, int& alpha, int beta,
                         int& best) {
     if (!makeMove(pos, move)) return false;
@@ -94,14 +97,14 @@ int quiesce(Position& pos, int alpha, int beta, int qdepth) {
     if (searchStopped(pos)) return 0;
 
     if (qdepth >= 0 && best < beta) {
+        // The check generators write no scores: the selection step orders
+        // the checks by whatever the slots hold from the captures and the
+        // deeper plies searched before (always initialised memory, since
+        // every position record starts zeroed).
         if (full)
             genQuietChecks(pos);
         else
             genChecks(pos);
-        // The check generators leave the score field alone: start from equal
-        // scores so that the order is the generation order, whatever the
-        // slots held before.
-        for (int i = pos.firstMove[ply]; i < pos.firstMove[ply + 1]; ++i) pos.moveList[i].score = 0;
         if (searchNoisyMoves(pos, qdepth, 4, alpha, beta, best)) return best;
         if (searchStopped(pos)) return 0;
     }

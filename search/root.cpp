@@ -135,6 +135,9 @@ static void buildDisplayList(Position& pos) {
     for (int i = first; i < end; ++i) pos.moveList[i].score = 0;
 }
 
+// Milliseconds since runSearch began.
+static std::uint32_t searchMs() { return gameClockMs() - searchStartMs; }
+
 // Number of the move in the display order, as the current-move line shows it.
 static int displayNumber() { return movesToSearch - rootMoveCount + rootMoveNumber; }
 
@@ -211,7 +214,7 @@ static void insertMultiPvLine(const Position& pos, Move move, int v, int depth) 
     line.score = v;
     line.depth = depth - 8;
     line.selDepth = selDepth;
-    line.timeMs = gameClockMs() - searchStartMs;
+    line.timeMs = searchMs();
     line.nodes = totalNodes;
     line.tbHits = tbHits;
 }
@@ -263,10 +266,9 @@ int rootSearch(int depth) {
         const bool givesCheck = inCheck(pos);
         if (givesCheck) d = depth;
 
-        const std::uint32_t elapsed = gameClockMs() - searchStartMs;
         int v;
         if (!searchedOne) {
-            if (uci && elapsed > 1000) showCurrentMove(displayNumber());
+            if (uci && searchMs() > 1000) showCurrentMove(displayNumber());
             v = d < OnePly ? -quiesce(pos, -MateScore, -alpha, 6) : -searchPV(pos, -MateScore, -alpha, d, rootEval);
             searchedOne = true;
         } else if (d < OnePly) {
@@ -280,11 +282,13 @@ int rootSearch(int depth) {
                     return 0;
                 }
                 moveIntoDisplaySlot(move, displayNumber());
-                if (uci && gameClockMs() - searchStartMs > 1000) showCurrentMove(displayNumber());
+                if (uci && searchMs() > 1000) showCurrentMove(displayNumber());
                 rootFailHigh = 1;
                 v = -searchPV(pos, -MateScore, -alpha, d, rootEval);
-            } else if (uci && elapsed > 1000 && (rootMoveNumber % 4 == 0 || elapsed > 10000)) {
-                showCurrentMove(displayNumber());
+            } else if (uci) {
+                // Every fourth move once a second has passed, every move after ten.
+                const std::uint32_t now = searchMs();
+                if (now > 1000 && (rootMoveNumber % 4 == 0 || now > 10000)) showCurrentMove(displayNumber());
             }
         }
         unmakeMove(pos);

@@ -26,6 +26,9 @@ TimeBudget planMoveTime(const TimeControl& tc, int me, int gamePlies, bool uci, 
     TimeBudget b = {0, 0, tc.moveTimeLimit};
     if (tc.movesPerControl == 0 && tc.baseTime == 0) {
         // Fixed time per move (or no clock): only the hard limit applies.
+        // The reserve is 0 rather than whatever an earlier clock game left:
+        // the clocks then equal the move time, and an old reserve of three
+        // seconds would end a two-second move after its third ply.
         b.targetTime = tc.moveTimeLimit;
         return b;
     }
@@ -215,7 +218,7 @@ bool stopAfterIteration(int v, int scoreChange, int searchedMoves) {
         if (tbMaxPieces == -2) return true;
         const int myClock = timeControl.clock[me];
         if (myClock < timeControl.clock[me ^ 1] && iterDepth >= 24) {
-            const int lag = avgLag > 0 ? avgLag : 1;
+            const int lag = avgLag > 0 ? avgLag : 1;  // no lag sample yet: no division by 0
             if (v < lastScore - 25 && myClock >= 10 * avgLag) return false;
             if ((myClock < 200 && t >= 10) || t >= 2 * (myClock / lag)) return true;
         }

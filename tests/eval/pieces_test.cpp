@@ -111,6 +111,56 @@ TEST(PieceTerms, QueenLineRecordsSquareAndFreeFileCode) {
     EXPECT_EQ(b.frame.attackers[White], 0);
 }
 
+// Both colours read the one king-line table of real squares, whose order is
+// north, south, east, west: a rook beside the enemy king on its rank faces
+// north for either colour, which is White's direction toward the king and not
+// Black's. Values are the colour's own rook terms (in its favour); beside the
+// king the rook sees 7 empty file squares, 3 empty rank squares and the king.
+TEST(PieceTerms, RookTowardTheKingReadsOneTableForBothColours) {
+    const int base = 208 + 168 * 11 + 128 + 1942;
+    struct Case {
+        const char* fen;
+        const char* what;
+        int colour;
+        int mg;
+    } cases[] = {
+        {"8/3Rk3/8/8/8/8/8/4K3 w - -", "White rook d7 beside the king e7: north", White, base + 242},
+        {"4k3/8/8/8/8/8/3rK3/8 b - -", "Black rook d2 beside the king e2: also north", Black, base},
+        {"4k3/4r3/8/8/8/8/8/4K3 b - -", "Black rook e7 down the open file to e1", Black,
+         208 + 168 * 13 + 128 + 1942 + 242 + 1706},
+    };
+    for (const Case& c : cases) {
+        Board b(c.fen);
+        PieceRun run(*b);
+        evaluatePieces(*b, run.frame);
+        EXPECT_EQ(c.colour == White ? run.frame.mg : -run.frame.mg, c.mg) << c.what;
+        EXPECT_EQ(run.frame.attackers[c.colour], 1) << c.what;
+        EXPECT_EQ(run.frame.attackWeight[c.colour], RookAttackWeight) << c.what;
+    }
+}
+
+// Queens are visited highest square first for both colours, and the last one
+// visited (the lowest) is the queen the king safety looks at.
+TEST(PieceTerms, QueenLineKeepsTheLowestQueen) {
+    struct Case {
+        const char* fen;
+        const char* what;
+        int colour;
+        int queenLine;
+    } cases[] = {
+        {"6k1/8/8/8/6Q1/8/8/Q5K1 w - -", "White g4 then a1", White, sq("a1")},
+        {"q5k1/8/8/6q1/8/8/8/6K1 b - -", "Black a8 then g5, down the free g-file", Black,
+         sq("g5") | (South * 16 + 4) << 8},
+        {"6k1/8/8/8/6Q1/8/8/6K1 w - -", "one White queen up the g-file", White, sq("g4") | (North * 16 + 4) << 8},
+    };
+    for (const Case& c : cases) {
+        Board b(c.fen);
+        PieceRun run(*b);
+        evaluatePieces(*b, run.frame);
+        EXPECT_EQ(run.frame.queenLine[c.colour], c.queenLine) << c.what;
+    }
+}
+
 TEST(Shelter, ShelterAndStormOfKnownPawnSets) {
     struct Case {
         const char* fen;

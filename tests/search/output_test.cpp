@@ -129,6 +129,30 @@ TEST_F(OutputTest, LineIsExtendedFromTheTable) {
     EXPECT_TRUE(lineIsLegal(game, game.pv[0], game.pvLength[0]));
 }
 
+// The line is checked by generating moves above the root list, in slots
+// whose old scores the quiescence search still reads: building the line, in
+// either protocol and with or without post, leaves every slot and list bound
+// as it was.
+TEST_F(OutputTest, ThinkingLineLeavesTheMoveListsAlone) {
+    Position& pos = game;
+    genAllOrEvasions(pos);  // the root list, ply 0
+    for (const std::uint32_t flags : {FlagUci, FlagUci | FlagPost, FlagXboard | FlagPost}) {
+        settings.optionFlags = flags;
+        for (int i = pos.firstMove[1]; i < MoveListSlots; ++i) pos.moveList[i] = {Move(i), U32(7 * i)};
+        const std::int32_t firstMoves[3] = {pos.firstMove[0], pos.firstMove[1], pos.firstMove[2]};
+        setLine({"e2e4", "e7e5", "g1f3", "b8c6"});
+        printed(20, 0);
+        for (int i = pos.firstMove[1]; i < MoveListSlots; ++i) {
+            ASSERT_EQ(pos.moveList[i].move, Move(i)) << "slot " << i;
+            ASSERT_EQ(pos.moveList[i].score, U32(7 * i)) << "slot " << i;
+        }
+        EXPECT_EQ(pos.firstMove[0], firstMoves[0]);
+        EXPECT_EQ(pos.firstMove[1], firstMoves[1]);
+        EXPECT_EQ(pos.firstMove[2], firstMoves[2]);
+        EXPECT_EQ(pos.pvLength[0], 4);
+    }
+}
+
 TEST_F(OutputTest, TablebaseDrawPrintsZero) {
     settings.optionFlags = FlagUci | FlagPost;
     tbMaxPieces = -2;

@@ -204,6 +204,27 @@ TEST_F(SearchTest, QuiescenceWinsAHangingPiece) {
     EXPECT_GT(v, e + 500);
 }
 
+// The check generators write no scores, so the quiescence search tries the
+// checks in the order of the scores their slots already hold. White has no
+// capture; its quiet checks come knights first (Nf7+, Ng6+), then Ra8 mate.
+TEST_F(SearchTest, QuiescenceChecksFollowTheScoresLeftInTheirSlots) {
+    const char* fen = "7k/6pp/8/4N3/8/8/8/R5K1 w - - 0 1";
+    auto nodesWithSlotScores = [&](U32 mateSlotScore, int* score) {
+        auto pos = positionFromFen(fen);
+        for (int i = 0; i < 8; ++i) pos->moveList[i].score = 0;
+        pos->moveList[2].score = mateSlotScore;
+        *score = quiesce(*pos, 0, 5000, 0);
+        return pos->nodes;
+    };
+    int inGenerationOrder = 0, mateFirst = 0;
+    const int nodesInGenerationOrder = nodesWithSlotScores(0, &inGenerationOrder);
+    const int nodesMateFirst = nodesWithSlotScores(100, &mateFirst);
+    EXPECT_EQ(inGenerationOrder, MateScore - 1);
+    EXPECT_EQ(mateFirst, MateScore - 1);
+    EXPECT_EQ(nodesMateFirst, 2);  // the root and the mated child
+    EXPECT_GT(nodesInGenerationOrder, nodesMateFirst);
+}
+
 TEST_F(SearchTest, StoppedSearchReturnsZeroAndUnwinds) {
     auto pos = positionFromFen(QuietMiddlegame);
     const U64 key = pos->key;

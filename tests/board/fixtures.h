@@ -1,0 +1,116 @@
+// Shared helpers of the board tests: positions on the heap set from FEN,
+// comparison of two records' board state, make/unmake that check the record
+// after every step, and the perft data file.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/attacks.h"
+#include "board/makemove.h"
+#include "board/position.h"
+#include "tools/perft.h"
+
+namespace board_test {
+
+// The geometry tables are built once per test program, as initApp does.
+inline void ensureTables() {
+    static const bool built = [] {
+        buildAttackTables();
+        return true;
+    }();
+    (void)built;
+}
+
+// A Position is about 100 KB: tests keep theirs on the heap, zeroed.
+inline std::unique_ptr<Position> newPosition() {
+    ensureTables();
+    return std::unique_ptr<Position>(new Position());
+}
+
+inline std::unique_ptr<Position> positionFromFen(const char* fen) {
+    auto pos = newPosition();
+    EXPECT_TRUE(setPositionFromFenOn(*pos, fen)) << fen;
+    return pos;
+}
+
+inline ::testing::AssertionResult isConsistent(const Position& pos) {
+    const char* reason = "";
+    if (positionIsOk(pos, &reason)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "positionIsOk fails: " << reason;
+}
+
+// Same board state: every field up to the neighbour table, the neighbour rows
+// of occupied squares (rows of empty squares are not maintained), the keys
+// and the two counters.
+inline ::testing::AssertionResult sameBoardState(const Position& a, const Position& b) {
+    if (std::memcmp(&a, &b, offsetof(Position, neighbour)) != 0)
+        return ::testing::AssertionFailure() << "fields before neighbour differ";
+    for (int s = 0; s < 64; ++s)
+        if (!isEmpty(a.board[s]) && std::memcmp(a.neighbour[s], b.neighbour[s], 8) != 0)
+            return ::testing::AssertionFailure() << "neighbour row of square " << s << " differs";
+    if (a.key != b.key) return ::testing::AssertionFailure() << "key differs";
+    if (a.pawnKey != b.pawnKey) return ::testing::AssertionFailure() << "pawnKey differs";
+    if (a.ply != b.ply || a.historyPly != b.historyPly) return ::testing::AssertionFailure() << "ply counters differ";
+    return ::testing::AssertionSuccess();
+}
+
+// The check state recorded by make agrees with the one computed from scratch:
+// same in-check and double-check bits, and a recorded checker really attacks.
+inline ::testing::AssertionResult checkStateAgrees(const Position& pos) {
+    const int recorded = pos.checkers[pos.historyPly];
+    const int computed = computeCheckers(pos);
+    const unsigned flags = 64u | DoubleCheckBit;
+    if ((unsigned(recorded) & flags) != (unsigned(computed) & flags))
+        return ::testing::AssertionFailure() << std::hex << "recorded 0x" << recorded << ", computed 0x" << computed;
+    if (inCheckState(recorded)) {
+        const int checker = recorded & 63;
+        const PieceCode p = pos.board[checker];
+        if (!isColour(p, pos.xside)) return ::testing::AssertionFailure() << "checker square " << checker << " not enemy";
+        if (squareAttacked(pos, pos.kingSquare[pos.side], pos.xside) == false)
+            return ::testing::AssertionFailure() << "recorded check but king not attacked";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Makes a move and checks the record; returns makeMove's result.
+inline int makeChecked(Position& pos, Move move) {
+    const int made = makeMove(pos, move);
+    EXPECT_TRUE(isConsistent(pos)) << "after make of 0x" << std::hex << move;
+    if (made) {
+        EXPECT_TRUE(checkStateAgrees(pos)) << "after make of 0x" << std::hex << move;
+    }
+    return made;
+}
+
+inline void unmakeChecked(Position& pos) {
+    unmakeMove(pos);
+    EXPECT_TRUE(isConsistent(pos)) << "after unmake";
+}
+
+// A bare move word as the generators build it.
+constexpr Move mv(Square from, Square to, U32 flags = 0) { return makeMoveWord(from, to, flags); }
+
+// Square from algebraic text ("e4").
+constexpr Square sq(const char* name) { return makeSquare(name[0] - 'a', name[1] - '1'); }
+
+// FENs of the perft data file, in file order.
+inline std::vector<std::string> perftFens() {
+    std::vector<std::string> fens;
+    std::FILE* f = std::fopen(ZARN_DATA_DIR "/perft.epd", "r");
+    if (f == nullptr) return fens;
+    char line[1024];
+    PerftEpdLine epd;
+    while (std::fgets(line, sizeof line, f))
+        if (readPerftEpdLine(line, epd) == EpdRead::Ok) fens.emplace_back(epd.fen);
+    std::fclose(f);
+    return fens;
+}
+
+}  // namespace board_test
