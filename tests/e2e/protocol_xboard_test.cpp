@@ -54,6 +54,17 @@ TEST(XboardProtocol, PingIsAnsweredInOrder) {
     EXPECT_EQ(engine.lines(3), (std::vector<std::string>{"pong 1", "pong 2", "pong "}));
 }
 
+TEST(XboardProtocol, CommandsWithoutAnAnswerStaySilent) {
+    ProtocolEngine engine;
+    startXboard(engine);
+    // No book is open, so "bk" lists nothing; "hint" has no move to offer.
+    for (const char* line : {"new", "force", "bk", "bk more", "hint", "draw", "computer", "name someone", "hard",
+                              "easy", "post", "nopost", "time 1000", "otim 1000", "sd 4", "st 2", ".", "result 1-0",
+                              "accepted ping", "ping 5"})
+        engine.send(line);
+    EXPECT_EQ(engine.line(), "pong 5");
+}
+
 TEST(XboardProtocol, LevelWithTooFewWordsIsAnError) {
     ProtocolEngine engine;
     startXboard(engine);
