@@ -166,6 +166,7 @@ int searchZW(Position& pos, int alpha, int beta, int depth, int flags) {
     // Null move with a three-ply reduction; the child reuses 10 - e as its evaluation.
     if (e - 10 >= beta && hasNullMoveMaterial(pos)) {
         makeNullMove(pos, 10 - e);
+        ttPrefetch(pos);
         int d = depth - 16;
         int v = d < OnePly ? -quiesce(pos, -beta, -beta + 1, 0)
                            : -searchZW(pos, -beta, -beta + 1, d, (flags ^ CutNode) | AllowIID);
@@ -206,6 +207,7 @@ int searchZW(Position& pos, int alpha, int beta, int depth, int flags) {
             }
         }
         if (!makeMove(pos, move)) continue;
+        ttPrefetch(pos);
 
         int v;
         if (inCheck(pos)) {
@@ -311,6 +313,7 @@ int searchCheck(Position& pos, int alpha, int beta, int depth, int flags) {
             }
         }
         if (!makeMove(pos, move)) continue;
+        ttPrefetch(pos);
 
         const bool givesCheck = inCheck(pos);
         int d = depth - OnePly;
@@ -413,6 +416,7 @@ int searchPV(Position& pos, int alpha, int beta, int depth, int parentEval) {
         const bool recapture = !seventh && previous != 0 && toSquare(move) == toSquare(previous) &&
                                previousGained;
         if (!makeMove(pos, move)) continue;
+        ttPrefetch(pos);
 
         const bool givesCheck = inCheck(pos);
         const int nd = givesCheck || single || seventh || recapture ? depth : depth - OnePly;
