@@ -166,8 +166,8 @@ int searchZW(Position& pos, int alpha, int beta, int depth, int flags) {
     // Null move with a three-ply reduction; the child reuses 10 - e as its evaluation.
     if (e - 10 >= beta && hasNullMoveMaterial(pos)) {
         makeNullMove(pos, 10 - e);
-        ttPrefetch(pos);
         int d = depth - 16;
+        if (d >= OnePly) ttPrefetch(pos);  // the quiescence search does not probe
         int v = d < OnePly ? -quiesce(pos, -beta, -beta + 1, 0)
                            : -searchZW(pos, -beta, -beta + 1, d, (flags ^ CutNode) | AllowIID);
         unmakeMove(pos);
@@ -207,7 +207,8 @@ int searchZW(Position& pos, int alpha, int beta, int depth, int flags) {
             }
         }
         if (!makeMove(pos, move)) continue;
-        ttPrefetch(pos);
+        // Only children that search (not the quiescence search) probe the table.
+        if (depth >= 2 * OnePly || inCheck(pos)) ttPrefetch(pos);
 
         int v;
         if (inCheck(pos)) {
@@ -313,13 +314,13 @@ int searchCheck(Position& pos, int alpha, int beta, int depth, int flags) {
             }
         }
         if (!makeMove(pos, move)) continue;
-        ttPrefetch(pos);
 
         const bool givesCheck = inCheck(pos);
         int d = depth - OnePly;
         if (givesCheck || single) d += 2;
         const bool reduced = depth >= 8 && n >= 2 && !givesCheck;
         if (reduced) d -= OnePly;
+        if (d >= OnePly) ttPrefetch(pos);
 
         int v;
         if (d < OnePly)
@@ -416,10 +417,10 @@ int searchPV(Position& pos, int alpha, int beta, int depth, int parentEval) {
         const bool recapture = !seventh && previous != 0 && toSquare(move) == toSquare(previous) &&
                                previousGained;
         if (!makeMove(pos, move)) continue;
-        ttPrefetch(pos);
 
         const bool givesCheck = inCheck(pos);
         const int nd = givesCheck || single || seventh || recapture ? depth : depth - OnePly;
+        if (nd >= OnePly) ttPrefetch(pos);
 
         int v;
         if (firstMove) {
