@@ -1,5 +1,10 @@
 #include "eval/evaluate.h"
 
+#include <cstddef>
+#include <cstring>
+
+#include "common/settings.h"
+
 #include "eval/endgame.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
@@ -65,9 +70,48 @@ int evaluateWith(const Position& pos, EvalBreakdown* trace) {
     return result;
 }
 
+// The search often evaluates one position twice in a row: a parent's
+// futility test and then the child, a node and then the quiescence search it
+// hands over to. Each thread keeps its last result and reuses it only for the
+// same Position record and key, at most one node later, with the same lazy
+// window and material settings (the only options the evaluation reads), so
+// that the result is always the one a fresh evaluation would give.
+constexpr std::size_t MaterialSettingsBytes =
+    offsetof(EngineSettings, materialImportance) + sizeof(std::int32_t) - offsetof(EngineSettings, minorVsPawns);
+static_assert(MaterialSettingsBytes == 7 * sizeof(std::int32_t), "the material settings are contiguous");
+
+struct LastEvaluation {
+    const Position* pos = nullptr;
+    std::uint64_t key = 0;
+    std::int32_t nodes = 0;
+    int lazyLow = 0, lazyHigh = 0;
+    unsigned char materialSettings[MaterialSettingsBytes] = {};
+    int value = 0;
+};
+thread_local LastEvaluation lastEvaluation;
+
+const void* materialSettings() { return &settings.minorVsPawns; }
+
 }  // namespace
 
-int evaluate(const Position& pos) { return evaluateWith<false>(pos, nullptr); }
+int evaluate(const Position& pos) {
+    if (pos.historyPly > 0 && pos.undo[pos.historyPly - 1].move == NullMove)
+        return evaluateWith<false>(pos, nullptr);  // the stored score, no cost
+    LastEvaluation& last = lastEvaluation;
+    if (last.pos == &pos && last.key == pos.key && std::uint32_t(pos.nodes - last.nodes) <= 1 &&
+        last.lazyLow == lazyLow && last.lazyHigh == lazyHigh &&
+        std::memcmp(last.materialSettings, materialSettings(), MaterialSettingsBytes) == 0)
+        return last.value;
+    const int value = evaluateWith<false>(pos, nullptr);
+    last.pos = &pos;
+    last.key = pos.key;
+    last.nodes = pos.nodes;
+    last.lazyLow = lazyLow;
+    last.lazyHigh = lazyHigh;
+    std::memcpy(last.materialSettings, materialSettings(), MaterialSettingsBytes);
+    last.value = value;
+    return value;
+}
 
 EvalBreakdown evaluateBreakdown(const Position& pos) {
     EvalBreakdown trace{};

@@ -167,6 +167,7 @@ int searchZW(Position& pos, int alpha, int beta, int depth, int flags) {
     if (e - 10 >= beta && hasNullMoveMaterial(pos)) {
         makeNullMove(pos, 10 - e);
         int d = depth - 16;
+        if (d >= OnePly) ttPrefetch(pos);  // the quiescence search does not probe
         int v = d < OnePly ? -quiesce(pos, -beta, -beta + 1, 0)
                            : -searchZW(pos, -beta, -beta + 1, d, (flags ^ CutNode) | AllowIID);
         unmakeMove(pos);
@@ -206,6 +207,8 @@ int searchZW(Position& pos, int alpha, int beta, int depth, int flags) {
             }
         }
         if (!makeMove(pos, move)) continue;
+        // Only children that search (not the quiescence search) probe the table.
+        if (depth >= 2 * OnePly || inCheck(pos)) ttPrefetch(pos);
 
         int v;
         if (inCheck(pos)) {
@@ -317,6 +320,7 @@ int searchCheck(Position& pos, int alpha, int beta, int depth, int flags) {
         if (givesCheck || single) d += 2;
         const bool reduced = depth >= 8 && n >= 2 && !givesCheck;
         if (reduced) d -= OnePly;
+        if (d >= OnePly) ttPrefetch(pos);
 
         int v;
         if (d < OnePly)
@@ -416,6 +420,7 @@ int searchPV(Position& pos, int alpha, int beta, int depth, int parentEval) {
 
         const bool givesCheck = inCheck(pos);
         const int nd = givesCheck || single || seventh || recapture ? depth : depth - OnePly;
+        if (nd >= OnePly) ttPrefetch(pos);
 
         int v;
         if (firstMove) {

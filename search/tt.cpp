@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "common/settings.h"
 #include "eval/pawn_table.h"
 
@@ -35,9 +39,23 @@ std::int32_t ttMaskForMegabytes(long long megabytes) {
     return std::int32_t((1LL << n) - 2);
 }
 
+// The table is aligned to 2 MB and, on Linux, offered to the kernel for huge
+// pages: a probe lands on a random window of a table of up to 1 GB, and with
+// 4 KB pages nearly every probe would also miss the address translation
+// cache. The 2 MB alignment also puts half of the windows (which start every
+// 32 bytes) within one cache line.
+constexpr std::size_t TableAlignment = std::size_t(2) << 20;
+
 static TransEntry* allocateEntries(std::int32_t mask) {
     std::size_t bytes = (std::size_t(mask) + 4) * sizeof(TransEntry);
-    return static_cast<TransEntry*>(std::calloc(1, bytes));
+    bytes = (bytes + TableAlignment - 1) / TableAlignment * TableAlignment;
+    void* table = std::aligned_alloc(TableAlignment, bytes);
+    if (!table) return nullptr;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    madvise(table, bytes, MADV_HUGEPAGE);  // a hint only: refused, the table still works
+#endif
+    std::memset(table, 0, bytes);
+    return static_cast<TransEntry*>(table);
 }
 
 bool ttAllocate() {
@@ -130,6 +148,15 @@ static constexpr std::uint32_t makeDepthWord(int moveDepth, int lowerDepth, int 
 
 static TransEntry* windowOf(const Position& pos) {
     return transTable + (std::uint32_t(pos.key) & std::uint32_t(tableMask));
+}
+
+// The window is 64 bytes starting on a 32-byte boundary, so it may span two
+// cache lines: both are asked for.
+void ttPrefetch(const Position& pos) {
+    if (!transTable) return;
+    const char* window = reinterpret_cast<const char*>(windowOf(pos));
+    __builtin_prefetch(window);
+    __builtin_prefetch(window + sizeof(TransEntry) * 4 - 1);
 }
 
 static std::uint32_t keyCheck(const Position& pos) { return std::uint32_t(pos.key >> 32); }

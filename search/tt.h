@@ -69,6 +69,10 @@ inline int ttScoreFromStore(int stored, int ply) {
 // flags (completeMove rebuilds them), or 0. Leaves the entry's age alone.
 Move ttProbeMove(const Position& pos);
 
+// Asks the cache for the position's window ahead of a probe or store: a hint
+// with no effect on the table. Callers issue it right after the key changes.
+void ttPrefetch(const Position& pos);
+
 // Probe for a cutoff at `depth` against `beta`. Returns true when a stored
 // bound decides the node: *score (read back for pos.ply) is then >= beta for
 // a lower bound, < beta for an upper bound. Whether or not it cuts, *move gets
