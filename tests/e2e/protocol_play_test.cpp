@@ -240,7 +240,9 @@ TEST(UciPlay, StopEndsAnInfiniteSearchAndIsReadyIsAnsweredDuringIt) {
     engine.readFor(300);
     engine.send("isready");
     EXPECT_TRUE(engine.untilPrefix("readyok", 2000).has_value());
-    engine.readFor(1500);  // past a second the current move is reported too
+    // Past a second of search the current root move is reported too; a
+    // loaded machine may take longer to get there.
+    EXPECT_TRUE(engine.untilPrefix("info currmove", 20000).has_value());
     engine.send("stop");
     auto best = engine.untilPrefix("bestmove", 3000);
     ASSERT_TRUE(best.has_value());
