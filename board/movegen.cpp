@@ -68,13 +68,6 @@ constexpr DirectionRange directionsOf(int type) {
 }
 constexpr int sliderTypes[3] = {Bishop, Rook, Queen};
 
-// True when the entry holds a slider of colour c that attacks along direction d.
-inline bool slidesAlong(PieceCode code, int colour, int d) {
-    if (!isColour(code, colour)) return false;
-    const int t = typeOf(code);
-    return t == Queen || t == (d >= 4 ? Bishop : Rook);
-}
-
 void castlingMoves(Position& pos, bool scored) {
     const int s = pos.side;
     const Square king = pos.kingSquare[s];

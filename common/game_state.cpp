@@ -6,7 +6,6 @@ GameControl gameControl = {6, 0, 0, CommandNone, {}, {-1, -1, 0}, 0, 0, 3, 0, 0,
 TimeControl timeControl = {0, 500, 0, {0, 0}, 500, 60, 20};
 std::atomic<std::int32_t> stopRequest{StopNone};
 std::int32_t searching = 0;
-CommandPoll commandPoll = [](bool) {};
 
 static std::uint32_t gameStartMs = nowMs();
 

@@ -70,13 +70,6 @@ extern TimeControl timeControl;
 extern std::atomic<std::int32_t> stopRequest;  // StopRequest
 extern std::int32_t searching;                 // a search of any kind is running
 
-// Takes one input line, if any, and dispatches it (waiting for one when
-// `wait` is set). The shell installs its poll here at start-up, so that the
-// search can read commands while it thinks without knowing the shell; until
-// then it does nothing.
-using CommandPoll = void (*)(bool wait);
-extern CommandPoll commandPoll;
-
 // Milliseconds since the current game began.
 std::uint32_t gameClockMs();
 void restartGameClock();

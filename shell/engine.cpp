@@ -64,7 +64,6 @@ int runEngine(int argc, char** argv) {
     if (!handleCommandLine(argc, argv)) return shutDown();
 
     startInputReader();
-    commandPoll = pollCommand;
     while (!engineInitialised()) {
         pollCommand(true);
         // The end of a redirected file before any protocol command.

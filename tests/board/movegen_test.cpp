@@ -10,7 +10,6 @@
 #include <initializer_list>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "common/settings.h"
+#include "tools/perft.h"
 
 namespace {
 
@@ -105,18 +105,6 @@ std::set<Move> legalSet(Position& pos, const std::vector<Move>& moves) {
     return out;
 }
 
-std::uint64_t perft(Position& pos, int depth) {
-    genAllOrEvasions(pos);
-    const std::vector<Move> moves = movesOf(pos);
-    std::uint64_t nodes = 0;
-    for (Move m : moves) {
-        if (!makeMove(pos, m)) continue;
-        nodes += depth == 1 ? 1 : perft(pos, depth - 1);
-        unmakeMove(pos);
-    }
-    return nodes;
-}
-
 struct EpdLine {
     std::string fen;
     std::vector<std::uint64_t> counts;  // counts[d - 1] = perft(d)
@@ -126,17 +114,14 @@ std::vector<EpdLine> readPerftFile() {
     std::vector<EpdLine> lines;
     std::ifstream in(std::string(ZARN_DATA_DIR) + "/perft.epd");
     std::string text;
+    PerftEpdLine epd;
     while (std::getline(in, text)) {
-        const auto semi = text.find(';');
-        if (semi == std::string::npos) continue;
-        EpdLine line{text.substr(0, semi), {}};
-        std::istringstream rest(text.substr(semi));
-        std::string field;
-        while (std::getline(rest, field, ';')) {
-            std::istringstream f(field);
-            std::string depth;
-            std::uint64_t count;
-            if (f >> depth >> count) line.counts.push_back(count);
+        if (readPerftEpdLine(text.c_str(), epd) != EpdRead::Ok) continue;
+        EpdLine line{epd.fen, {}};
+        for (int i = 0; i < epd.entryCount; ++i) {
+            const auto& e = epd.entries[i];
+            if (e.depth >= 1 && std::size_t(e.depth) > line.counts.size()) line.counts.resize(std::size_t(e.depth));
+            if (e.depth >= 1) line.counts[std::size_t(e.depth) - 1] = e.count;
         }
         lines.push_back(line);
     }
@@ -495,7 +480,7 @@ TEST_F(MoveGen, PerftCountsMatchTheReferenceFile) {
             setPositionFromFenOn(pos, line.fen.c_str());
             pos.ply = 0;
             pos.firstMove[0] = 0;
-            EXPECT_EQ(perft(pos, int(d)), line.counts[d - 1]) << line.fen << " depth " << d;
+            EXPECT_EQ(perftCount(pos, int(d)), line.counts[d - 1]) << line.fen << " depth " << d;
             ++checked;
         }
     }
