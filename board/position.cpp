@@ -9,6 +9,7 @@
 
 #include "board/attacks.h"
 #include "common/settings.h"
+#include "platform/console_out.h"
 
 Position game;
 
@@ -259,10 +260,10 @@ void printBoard() {
             PieceCode p = game.board[makeSquare(file, rank)];
             char letter = '.';
             if (!isEmpty(p)) letter = char(pieceLetters[typeOf(p)] | (isBlackPiece(p) ? 0x20 : 0));
-            std::printf("%c%c", letter, file == 7 ? '\n' : ' ');
+            out("%c%c", letter, file == 7 ? '\n' : ' ');
         }
     }
-    std::fflush(stdout);
+    outFlush();
 }
 
 bool positionIsOk(const Position& pos, const char** reason) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "common/settings.h"
+#include "platform/console_out.h"
 
 MaterialEntry* materialTable = nullptr;
 
@@ -216,8 +217,8 @@ bool buildMaterialTable() {
                 std::int32_t key = pieceKey + wP * materialKeyValue[White][Pawn] + bP * materialKeyValue[Black][Pawn];
                 int index = key & 0xFFFFFF;
                 if (table[index]) {
-                    std::printf("ERROR: matInfo array collision\n");
-                    std::fflush(stdout);
+                    out("ERROR: matInfo array collision\n");
+                    outFlush();
                 }
                 int value = config >= 0 ? base[config + ImbalanceConfigs * wP + 9 * ImbalanceConfigs * bP]
                                         : twoQueens[wP][bP];

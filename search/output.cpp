@@ -13,6 +13,7 @@
 #include "search/root.h"
 #include "search/search.h"
 #include "search/tt.h"
+#include "platform/console_out.h"
 
 // Text of the last thinking line, kept for the reprint at a ponder hit.
 constexpr int LineSize = 4096;
@@ -138,8 +139,8 @@ void printSearchInfo(int depth, int score) {
     const bool post = hasFlag(FlagPost);
     if (depth < 1) {
         if (post && lastLine[0]) {
-            std::printf("%s\n", lastLine);
-            std::fflush(stdout);
+            out("%s\n", lastLine);
+            outFlush();
         }
         return;
     }
@@ -160,20 +161,20 @@ void printSearchInfo(int depth, int score) {
     }
     if (game.pvLength[0] > 0) appendBestLine(game, lastLine, &used, depth, uci);
     if (post) {
-        std::printf("%s\n", lastLine);
-        std::fflush(stdout);
+        out("%s\n", lastLine);
+        outFlush();
     }
 }
 
 void printIterationStart(int plies) {
-    std::printf("info depth %d seldepth %d\n", plies, plies);
-    std::fflush(stdout);
+    out("info depth %d seldepth %d\n", plies, plies);
+    outFlush();
 }
 
 void printCurrentMove(Move move, int number, std::uint64_t nodes) {
-    std::printf("info currmove %s currmovenumber %d nodes %llu\n", moveToCoord(move), number,
+    out("info currmove %s currmovenumber %d nodes %llu\n", moveToCoord(move), number,
                 (unsigned long long)nodes);
-    std::fflush(stdout);
+    outFlush();
 }
 
 void printMultiPv() {
@@ -190,9 +191,9 @@ void printMultiPv() {
                    k + 1, kind, value, line.depth / 4, line.selDepth / 4, long(line.timeMs),
                    (unsigned long long)line.nodes, nodesPerSecond(line.nodes, line.timeMs), unsigned(line.tbHits));
         for (int i = 0; i < LineMoves && line.moves[i]; ++i) appendText(text, &used, " %s", moveToCoord(line.moves[i]));
-        std::printf("%s\n", text);
+        out("%s\n", text);
     }
-    std::fflush(stdout);
+    outFlush();
 }
 
 void printAnalysisStatus() {
@@ -201,8 +202,8 @@ void printAnalysisStatus() {
     int index = rootMoveNumber - 1;
     int count = pos.firstMove[1] - pos.firstMove[0];
     Move current = index >= 0 && index < count ? pos.moveList[pos.firstMove[0] + index].move : 0;
-    std::printf("stat01: %ld %llu %d %d %d %s\n", long(elapsed / 10),
+    out("stat01: %ld %llu %d %d %d %s\n", long(elapsed / 10),
                 (unsigned long long)(totalNodes + std::uint64_t(pos.nodes)), (iterDepth - 8) / 4,
                 rootMoveCount - rootMoveNumber, rootMoveCount, current ? moveToCoord(current) : "");
-    std::fflush(stdout);
+    outFlush();
 }

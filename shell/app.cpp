@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "search/tt.h"
 #include "shell/game_control.h"
+#include "platform/console_out.h"
 
 bool engineInitialised() { return transTable != nullptr; }
 
@@ -41,8 +42,8 @@ int initApp() {
     allocatePawnTables();
     buildMaterialTable();
     if (!transTable || !pawnTables[PawnTableCount - 1] || !materialTable) {
-        std::printf("ERROR (not enough memory): initApp\n");
-        std::fflush(stdout);
+        out("ERROR (not enough memory): initApp\n");
+        outFlush();
         return 0;
     }
     sideKey = SideKeyValue;
@@ -63,21 +64,21 @@ void printMemoryReport() {
     long long ttKb = (static_cast<long long>(settings.ttMask) + 4 + 4096) * 16 / 1024;  // spare block = 4096 entries
     int pawnKb = settings.threads * 1280;
     int tablebaseMb = tablebaseMaxPieces > 0 ? settings.tablebaseCacheMb : 0;
-    std::printf(
+    out(
         "Memory Usage:\n    Transposition Table: %d KB\n    Pawn Hash          : %d KB\n"
         "    Endgame Tablebase  : %d MB\n\nEGTB Status: ",
         int(ttKb), pawnKb, tablebaseMb);
     if (tablebaseMaxPieces > 0)
-        std::printf("Maximum %d piece tablebases found\n\n", tablebaseMaxPieces);
+        out("Maximum %d piece tablebases found\n\n", tablebaseMaxPieces);
     else if (hasFlag(FlagUci))
-        std::printf("Not set yet by UCI\n\n");
+        out("Not set yet by UCI\n\n");
     else
-        std::printf("Not found\n\n");
-    std::printf("Threads: %d\n\n", settings.threads);
-    std::fflush(stdout);
+        out("Not found\n\n");
+    out("Threads: %d\n\n", settings.threads);
+    outFlush();
 }
 
 void endProcess(int code) {
-    std::fflush(stdout);
+    outFlush();
     std::exit(code);
 }

@@ -16,6 +16,7 @@
 #include "shell/uci.h"
 #include "shell/words.h"
 #include "shell/xboard.h"
+#include "platform/console_out.h"
 
 // Pause between looks at the pending input while waiting for a line (ms).
 constexpr int LineWaitMs = 50;
@@ -26,8 +27,8 @@ static bool ensureInitialised() { return engineInitialised() || initApp() == 1; 
 static void selectXboard(char* rest) {
     settings.optionFlags = (settings.optionFlags | FlagXboard) & ~FlagUci;
     // Tells the front end to wait while the tables are allocated.
-    std::printf("feature done=0\n");
-    std::fflush(stdout);
+    out("feature done=0\n");
+    outFlush();
     freeAll();
     if (!initApp()) endProcess(1);
     printMemoryReport();
@@ -45,7 +46,7 @@ static void selectUci(char* rest) {
 static void boardCommand() {
     if (!ensureInitialised()) return;
     printBoard();
-    std::fflush(stdout);
+    outFlush();
 }
 
 // "chk e": the static evaluation of the game position, with the lazy
@@ -55,8 +56,8 @@ static void checkCommand(char* rest) {
     if (!ensureInitialised() || word[0] != 'e' || searching) return;
     lazyLow = -500;
     lazyHigh = 500;
-    std::printf("Eval: %d\n", evaluate(game));
-    std::fflush(stdout);
+    out("Eval: %d\n", evaluate(game));
+    outFlush();
 }
 
 // No tablebase is registered while the tablebase interface is absent, so the
@@ -64,10 +65,10 @@ static void checkCommand(char* rest) {
 static void egtbCommand() {
     if (!ensureInitialised()) return;
     if (tablebaseMaxPieces < 0)
-        std::printf("EGTB not found\n");
+        out("EGTB not found\n");
     else
-        std::printf("Position not in EGTB\n");
-    std::fflush(stdout);
+        out("Position not in EGTB\n");
+    outFlush();
 }
 
 static void speedIndexCommand() {
@@ -104,8 +105,8 @@ void dispatchCommand(char* line) {
     } else if (std::strcmp(word, "quit") == 0) {
         endProcess(0);
     } else {
-        std::printf("Enter the protocol first (xboard or uci)\n");
-        std::fflush(stdout);
+        out("Enter the protocol first (xboard or uci)\n");
+        outFlush();
     }
 }
 

@@ -13,11 +13,12 @@
 #include "shell/engine_name.h"
 #include "shell/game_control.h"
 #include "shell/input_reader.h"
+#include "platform/console_out.h"
 
 static int shutDown() {
     freeAll();
     debugPrint("close\n");
-    std::fflush(stdout);
+    outFlush();
     return 0;
 }
 
@@ -29,14 +30,14 @@ static bool handleCommandLine(int argc, char** argv) {
     if (std::strcmp(option, "/xboard") == 0) return true;
     if (std::strcmp(option, "/CB") == 0) {
         if (argc < 3) {
-            std::printf("Please specify path to the PGN file\n");
+            out("Please specify path to the PGN file\n");
         } else {
             // Book building needs the tables; a failed initialisation stops here.
             initApp();
         }
         return false;
     }
-    std::printf("Invalid option!\n");
+    out("Invalid option!\n");
     return false;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "shell/edition.h"
+#include "platform/console_out.h"
 
 char engineName[EngineNameSize];
 
@@ -22,7 +23,7 @@ void setEngineName(const char* invocation) {
 }
 
 void printBanner() {
-    std::printf("%s\n", engineName);
-    std::printf("Copyright (C) 2026 the Zarn developers; a chess engine for xboard and UCI front ends\n\n");
-    std::fflush(stdout);
+    out("%s\n", engineName);
+    out("Copyright (C) 2026 the Zarn developers; a chess engine for xboard and UCI front ends\n\n");
+    outFlush();
 }

@@ -17,6 +17,7 @@
 #include "shell/debug_log.h"
 #include "shell/dispatch.h"
 #include "shell/input_reader.h"
+#include "platform/console_out.h"
 
 char moveTextHistory[MaxHistoryPly][MoveTextSize];
 char gameStartText[CommandArgumentSize];
@@ -118,8 +119,8 @@ void newGame(bool clearTables) {
 // ------------------------------------------------------------ result check
 
 static void printResult(const char* result, const char* reason) {
-    std::printf("%s {%s}\n", result, reason);
-    std::fflush(stdout);
+    out("%s {%s}\n", result, reason);
+    outFlush();
 }
 
 // The last move's first "+" becomes "#".
@@ -171,13 +172,13 @@ void checkResult() {
 
 void stopAtFullRecord() {
     if (game.historyPly <= MaxGamePly || gameControl.gameOver) return;
-    std::printf("ERROR (maximum number of moves reached): main\n");
-    std::fflush(stdout);
+    out("ERROR (maximum number of moves reached): main\n");
+    outFlush();
     gameControl.gameOver = 1;
     // A UCI front end that sent "go" waits for an answer.
     if (hasFlag(FlagUci) && gameControl.engineColour == game.side) {
-        std::printf("bestmove 0000\n");
-        std::fflush(stdout);
+        out("bestmove 0000\n");
+        outFlush();
         gameControl.engineColour = NoColour;
     }
 }
@@ -200,8 +201,8 @@ void applyPendingMove() {
                           'a' + fileOf(received.to), '1' + rankOf(received.to));
     if (received.promotion > ' ' && received.promotion < 127) text[n++] = char(received.promotion);
     text[n] = '\0';
-    std::printf("Illegal move: %s\n", text);
-    std::fflush(stdout);
+    out("Illegal move: %s\n", text);
+    outFlush();
     debugPrint("Illegal Move-> %d %d (%lu)\n", received.from, received.to, static_cast<unsigned long>(gameClockMs()));
 }
 
@@ -387,8 +388,8 @@ static Move firstLegalMove() {
 }
 
 static void printBestMove(Move move) {
-    std::printf("bestmove %s\n", move ? moveToCoord(move) : "0000");
-    std::fflush(stdout);
+    out("bestmove %s\n", move ? moveToCoord(move) : "0000");
+    outFlush();
 }
 
 // The engine resigns a lost game only when the opponent has more than five
@@ -463,8 +464,8 @@ void think() {
         Move best = bestLineMove(0);
         if (!isLegalInGame(best)) best = firstLegalMove();
         if (best == 0) {
-            std::printf("ERROR (no legal moves): think\n");
-            std::fflush(stdout);
+            out("ERROR (no legal moves): think\n");
+            outFlush();
             gameControl.engineColour = NoColour;
             gameControl.gameOver = 1;
             if (uci) printBestMove(0);
@@ -478,8 +479,8 @@ void think() {
         char coordinate[8];
         std::snprintf(coordinate, sizeof coordinate, "%s", moveToCoord(best));
         if (!playGameMove(best)) {
-            std::printf("ERROR (unexpected illegal move error): think\n");
-            std::fflush(stdout);
+            out("ERROR (unexpected illegal move error): think\n");
+            outFlush();
             gameControl.gameOver = 1;
             if (uci) printBestMove(0);
             return;
@@ -491,19 +492,19 @@ void think() {
             const bool withPonder =
                 hasFlag(FlagPonder) && std::abs(score) < MateBound && isLegalInGame(reply);
             if (withPonder)
-                std::printf("bestmove %s ponder %s\n", coordinate, moveToCoord(reply));
+                out("bestmove %s ponder %s\n", coordinate, moveToCoord(reply));
             else
-                std::printf("bestmove %s\n", coordinate);
-            std::fflush(stdout);
+                out("bestmove %s\n", coordinate);
+            outFlush();
             debugPrint("SENT MOVE-> %s\n", text);
         } else {
             if (decideResignation(score)) {
-                std::printf("resign\n");
-                std::fflush(stdout);
+                out("resign\n");
+                outFlush();
                 gameControl.gameOver = 1;
             } else {
-                std::printf("move %s\n", announcedText(best, fullSan));
-                std::fflush(stdout);
+                out("move %s\n", announcedText(best, fullSan));
+                outFlush();
                 debugPrint("SENT MOVE-> %s\n", text);
             }
         }

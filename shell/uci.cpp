@@ -15,6 +15,7 @@
 #include "search/limits.h"
 #include "shell/game_control.h"
 #include "shell/words.h"
+#include "platform/console_out.h"
 
 namespace {
 
@@ -45,60 +46,60 @@ bool tablesInUse() { return searching != 0; }
 // ------------------------------------------------------------------ "uci"
 
 void printOptions31() {
-    std::printf("option name Hash type spin default %d min 1 max 1024\n", ttMegabytes(settings.ttMask));
-    std::printf("option name NalimovPath type string default %s\n", settings.tablebasePath);
-    std::printf("option name NalimovCache type spin default %d min 1 max 128\n",
+    out("option name Hash type spin default %d min 1 max 1024\n", ttMegabytes(settings.ttMask));
+    out("option name NalimovPath type string default %s\n", settings.tablebasePath);
+    out("option name NalimovCache type spin default %d min 1 max 128\n",
                 settings.tablebasePath[0] ? settings.tablebaseCacheMb : 1);
-    std::printf("option name Ponder type check default %s\n", onOff(FlagPonder));
-    std::printf("option name OwnBook type check default true\n");
-    std::printf("option name MultiPV type spin default 1 min 1 max %d\n", MaxMultiPv);
-    std::printf("option name UCI_Opponent type string\n");
-    std::printf("option name PreserveHash type check default %s\n", onOff(FlagPreserveHash));
-    std::printf("option name Clear Hash type button\n");
-    std::printf("option name EnableBookLearning type check default %s\n", onOff(FlagLearn));
-    std::printf("option name CanResign type check default %s\n", onOff(FlagResign));
-    std::printf("option name MaxThreads type spin default %d min 1 max %d\n", settings.threads, MaxThreadCount);
-    std::printf("option name PruningLevel type spin default %d min -1000 max 100\n", settings.pruningLevel);
-    std::printf("option name PruningType type combo default %s var Normal var Smart\n",
+    out("option name Ponder type check default %s\n", onOff(FlagPonder));
+    out("option name OwnBook type check default true\n");
+    out("option name MultiPV type spin default 1 min 1 max %d\n", MaxMultiPv);
+    out("option name UCI_Opponent type string\n");
+    out("option name PreserveHash type check default %s\n", onOff(FlagPreserveHash));
+    out("option name Clear Hash type button\n");
+    out("option name EnableBookLearning type check default %s\n", onOff(FlagLearn));
+    out("option name CanResign type check default %s\n", onOff(FlagResign));
+    out("option name MaxThreads type spin default %d min 1 max %d\n", settings.threads, MaxThreadCount);
+    out("option name PruningLevel type spin default %d min -1000 max 100\n", settings.pruningLevel);
+    out("option name PruningType type combo default %s var Normal var Smart\n",
                 settings.pruningType == 0 ? "Normal" : "Smart");
-    std::printf("option name DrawContemptScore type spin default %d min -100 max 100\n", settings.drawContempt);
-    std::printf("option name MinEgtbDepth type spin default %d min 2 max 100\n", settings.minEgtbDepth);
-    std::printf("option name MaterialImportance type spin default %d min -100 max 100\n",
+    out("option name DrawContemptScore type spin default %d min -100 max 100\n", settings.drawContempt);
+    out("option name MinEgtbDepth type spin default %d min 2 max 100\n", settings.minEgtbDepth);
+    out("option name MaterialImportance type spin default %d min -100 max 100\n",
                 settings.materialImportance);
-    std::printf("option name Minor_vs_Pawns_Score type spin default %d min -100 max 100\n", settings.minorVsPawns);
-    std::printf("option name Rook_vs_Pawns_Score type spin default %d min -100 max 100\n", settings.rookVsPawns);
-    std::printf("option name Rook_vs_Minor_Score type spin default %d min -30 max 30\n", settings.rookVsMinor);
-    std::printf("option name TwoMinors_vs_Rook_Score type spin default %d min -100 max 100\n",
+    out("option name Minor_vs_Pawns_Score type spin default %d min -100 max 100\n", settings.minorVsPawns);
+    out("option name Rook_vs_Pawns_Score type spin default %d min -100 max 100\n", settings.rookVsPawns);
+    out("option name Rook_vs_Minor_Score type spin default %d min -30 max 30\n", settings.rookVsMinor);
+    out("option name TwoMinors_vs_Rook_Score type spin default %d min -100 max 100\n",
                 settings.twoMinorsVsRook);
-    std::printf("option name ThreeMinors_vs_Queen_Score type spin default %d min -100 max 100\n",
+    out("option name ThreeMinors_vs_Queen_Score type spin default %d min -100 max 100\n",
                 settings.threeMinorsVsQueen);
-    std::printf("option name TwoRooks_vs_Queen_Score type spin default %d min -60 max 60\n",
+    out("option name TwoRooks_vs_Queen_Score type spin default %d min -60 max 60\n",
                 settings.twoRooksVsQueen);
 }
 
 // Edition 3.0 prints fixed defaults and then makes the settings match them.
 void printOptions30() {
-    std::printf("option name Hash type spin default 64 min 1 max 1024\n");
-    std::printf("option name NalimovPath type string default \n");
-    std::printf("option name NalimovCache type spin default 1 min 1 max 128\n");
-    std::printf("option name Ponder type check default false\n");
-    std::printf("option name OwnBook type check default true\n");
-    std::printf("option name MultiPV type spin default 1 min 1 max %d\n", MaxMultiPv);
-    std::printf("option name UCI_Opponent type string\n");
-    std::printf("option name PreserveHash type check default false\n");
-    std::printf("option name Clear Hash type button\n");
-    std::printf("option name EnableBookLearning type check default false\n");
-    std::printf("option name CanResign type check default false\n");
-    std::printf("option name MaxThreads type spin default 1 min 1 max %d\n", MaxThreadCount);
-    std::printf("option name DrawContemptScore type spin default 0 min -100 max 100\n");
-    std::printf("option name MinEgtbDepth type spin default 3 min 2 max 100\n");
-    std::printf("option name MaterialImportance type spin default 0 min -100 max 100\n");
-    std::printf("option name Minor_vs_Pawns_Score type spin default 0 min -100 max 100\n");
-    std::printf("option name Rook_vs_Pawns_Score type spin default 0 min -100 max 100\n");
-    std::printf("option name Rook_vs_Minor_Score type spin default 0 min -30 max 30\n");
-    std::printf("option name TwoMinors_vs_Rook_Score type spin default 0 min -100 max 100\n");
-    std::printf("option name ThreeMinors_vs_Queen_Score type spin default 0 min -100 max 100\n");
-    std::printf("option name TwoRooks_vs_Queen_Score type spin default 0 min -60 max 60\n");
+    out("option name Hash type spin default 64 min 1 max 1024\n");
+    out("option name NalimovPath type string default \n");
+    out("option name NalimovCache type spin default 1 min 1 max 128\n");
+    out("option name Ponder type check default false\n");
+    out("option name OwnBook type check default true\n");
+    out("option name MultiPV type spin default 1 min 1 max %d\n", MaxMultiPv);
+    out("option name UCI_Opponent type string\n");
+    out("option name PreserveHash type check default false\n");
+    out("option name Clear Hash type button\n");
+    out("option name EnableBookLearning type check default false\n");
+    out("option name CanResign type check default false\n");
+    out("option name MaxThreads type spin default 1 min 1 max %d\n", MaxThreadCount);
+    out("option name DrawContemptScore type spin default 0 min -100 max 100\n");
+    out("option name MinEgtbDepth type spin default 3 min 2 max 100\n");
+    out("option name MaterialImportance type spin default 0 min -100 max 100\n");
+    out("option name Minor_vs_Pawns_Score type spin default 0 min -100 max 100\n");
+    out("option name Rook_vs_Pawns_Score type spin default 0 min -100 max 100\n");
+    out("option name Rook_vs_Minor_Score type spin default 0 min -30 max 30\n");
+    out("option name TwoMinors_vs_Rook_Score type spin default 0 min -100 max 100\n");
+    out("option name ThreeMinors_vs_Queen_Score type spin default 0 min -100 max 100\n");
+    out("option name TwoRooks_vs_Queen_Score type spin default 0 min -60 max 60\n");
 }
 
 void resetSettings30() {
@@ -118,7 +119,7 @@ void resetSettings30() {
 }
 
 void uciHello() {
-    std::printf("id name %s\nid author Orvel\n", engineName);
+    out("id name %s\nid author Orvel\n", engineName);
     if (editionNumber == 30) {
         printOptions30();
         resetSettings30();
@@ -126,8 +127,8 @@ void uciHello() {
         printOptions31();
         restartTablebases();
     }
-    std::printf("uciok\n");
-    std::fflush(stdout);
+    out("uciok\n");
+    outFlush();
 }
 
 // -------------------------------------------------------------- setoption
@@ -338,8 +339,8 @@ void clockWords(char* word, char* rest) {
 }
 
 void notSupported() {
-    std::printf("Command not supported!\n");
-    std::fflush(stdout);
+    out("Command not supported!\n");
+    outFlush();
 }
 
 void goCommand(char* rest) {
@@ -401,8 +402,8 @@ void uciCommand(const char* word, char* rest) {
     } else if (is("setoption")) {
         setOptionCommand(rest);
     } else if (is("isready")) {
-        std::printf("readyok\n");
-        std::fflush(stdout);
+        out("readyok\n");
+        outFlush();
     } else if (is("debug")) {
         char* value = cutWord(rest);
         lowerCase(value);

@@ -10,18 +10,19 @@
 #include "shell/clock_words.h"
 #include "shell/engine_name.h"
 #include "shell/words.h"
+#include "platform/console_out.h"
 
 // The engine thinks on its own move: neither a ponder search nor analysis.
 static bool thinkingOnOwnMove() { return searching && !gameControl.pondering && !analysisMode; }
 
 static void printFeatures() {
-    std::printf("feature ping=1 setboard=1 san=0 time=1 draw=0\n");
-    std::printf("feature sigint=0 sigterm=0 reuse=1 analyze=1\n");
-    std::printf("feature myname=\"%s\" name=1\n", engineName);
-    std::printf("feature playother=1 colors=0\n");
-    std::printf("feature variants=\"normal\"\n");
-    std::printf("feature done=1\n");
-    std::fflush(stdout);
+    out("feature ping=1 setboard=1 san=0 time=1 draw=0\n");
+    out("feature sigint=0 sigterm=0 reuse=1 analyze=1\n");
+    out("feature myname=\"%s\" name=1\n", engineName);
+    out("feature playother=1 colors=0\n");
+    out("feature variants=\"normal\"\n");
+    out("feature done=1\n");
+    outFlush();
 }
 
 static void levelCommand(char* rest) {
@@ -29,8 +30,8 @@ static void levelCommand(char* rest) {
     for (char*& word : words) {
         word = cutWord(rest);
         if (*word == '\0') {
-            std::printf("ERROR (wrong number of parameters): level <nmoves> <min> <inc>\n");
-            std::fflush(stdout);
+            out("ERROR (wrong number of parameters): level <nmoves> <min> <inc>\n");
+            outFlush();
             return;
         }
     }
@@ -107,8 +108,8 @@ static void hintCommand() {
     else if (analysisMode && game.pvLength[0] >= 1)
         hint = game.pv[0][0];
     if (hint == 0) return;
-    std::printf("Hint: %s\n", moveToCoord(hint));
-    std::fflush(stdout);
+    out("Hint: %s\n", moveToCoord(hint));
+    outFlush();
 }
 
 bool readMoveWord(const char* word, PendingMove* out) {
@@ -198,8 +199,8 @@ void xboardCommand(const char* word, char* rest) {
     } else if (is("ping")) {
         const char* tag = cutWord(rest);
         stopRequest = StopAbort;
-        std::printf("pong %s\n", tag);
-        std::fflush(stdout);
+        out("pong %s\n", tag);
+        outFlush();
     } else if (is("playother")) {
         gc.engineColour = game.side ^ 1;
         gc.forceMode = 0;

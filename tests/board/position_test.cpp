@@ -3,6 +3,7 @@
 
 #include "common/settings.h"
 #include "tests/board/fixtures.h"
+#include "tests/platform/captured_output.h"
 
 using namespace board_test;
 
@@ -21,7 +22,7 @@ U64 keyFromScratch(const Position& pos) {
     return key;
 }
 
-TEST(PositionKeys, QuotedConstantsAreExact) {
+TEST(PositionKeys, ZobristConstantsAreExact) {
     EXPECT_EQ(pieceKeys[White][Pawn][0], 0x3ecdb9b0a74e44b0ULL);
     EXPECT_EQ(pieceKeys[White][Pawn][1], 0x1c65dbe348e094c4ULL);
     EXPECT_EQ(pieceKeys[White][Pawn][2], 0x4ac2f7be56fb6fe6ULL);
@@ -308,9 +309,9 @@ TEST(PositionSetup, ComputeCheckers) {
 TEST(PositionSetup, PrintBoardOfGamePosition) {
     ensureTables();
     setPositionFromFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -");
-    ::testing::internal::CaptureStdout();
+    CapturedOutput output;
     printBoard();
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(output.take(),
               "r . . . k . . r\n"
               "p . p p q p b .\n"
               "b n . . p n p .\n"

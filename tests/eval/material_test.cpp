@@ -8,6 +8,7 @@
 
 #include "board/attacks.h"
 #include "common/settings.h"
+#include "tests/platform/captured_output.h"
 
 namespace {
 
@@ -77,13 +78,13 @@ protected:
 };
 
 // Base values the data must hold, by equal pawn counts 0..8 a side.
-struct QuotedCase {
+struct BaseValueCase {
     const char* name;
     const char* white;
     const char* black;
     int base[9];
 };
-const QuotedCase quotedCases[] = {
+const BaseValueCase baseValueCases[] = {
     {"all pieces", "QRRBBNN", "QRRBBNN", {0, 0, 0, 0, 0, 0, 0, 0, 0}},
     {"bishop pair against bishop and knight", "QRRBB", "QRRBN",
      {1535, 1445, 1355, 1265, 1175, 1085, 995, 905, 815}},
@@ -93,8 +94,8 @@ const QuotedCase quotedCases[] = {
     {"queen against rook", "Q", "R", {-1486, -1473, -1459, -1446, -1433, -1419, -1407, -1393, -1380}},
 };
 
-TEST_F(MaterialTable, HoldsTheQuotedBaseValuesForBothColours) {
-    for (const QuotedCase& q : quotedCases) {
+TEST_F(MaterialTable, HoldsTheKnownBaseValuesForBothColours) {
+    for (const BaseValueCase& q : baseValueCases) {
         for (int n = 0; n <= 8; ++n) {
             MaterialCounts m = dist(q.white, n, q.black, n);
             int bal = materialBalance(m);
@@ -352,9 +353,9 @@ TEST_F(MaterialTable, ImbalancesAStrongPlayerAccepts) {
 
 TEST_F(MaterialTable, BuildPrintsNothingAndKeepsAnExistingTable) {
     freeMaterialTable();
-    testing::internal::CaptureStdout();
+    CapturedOutput output;
     ASSERT_TRUE(buildMaterialTable());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(output.take(), "");
     MaterialEntry* first = materialTable;
     materialTable[0] = 12345;
     ASSERT_TRUE(buildMaterialTable());

@@ -9,6 +9,7 @@
 #include "search/quiesce.h"
 #include "search/root.h"
 #include "search_setup.h"
+#include "tests/platform/captured_output.h"
 
 namespace {
 
@@ -49,9 +50,9 @@ protected:
         return line;
     }
     static std::string printed(int depth, int score) {
-        testing::internal::CaptureStdout();
+        CapturedOutput output;
         printSearchInfo(depth, score);
-        return testing::internal::GetCapturedStdout();
+        return output.take();
     }
 };
 
@@ -168,10 +169,10 @@ TEST_F(OutputTest, EmptyLinePrintsTheHeaderAlone) {
 }
 
 TEST_F(OutputTest, ProgressLines) {
-    testing::internal::CaptureStdout();
+    CapturedOutput output;
     printIterationStart(4);
     printCurrentMove(makeMoveWord(12, 28), 3, 777);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(output.take(),
               "info depth 4 seldepth 4\ninfo currmove e2e4 currmovenumber 3 nodes 777\n");
 }
 
@@ -193,9 +194,9 @@ TEST_F(OutputTest, MultiPvBlockStopsAtTheFirstEmptyLine) {
     multiPvLines[0] = first;
     multiPvLines[1] = second;
     multiPvLines[2].depth = -1;
-    testing::internal::CaptureStdout();
+    CapturedOutput output;
     printMultiPv();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(output.take(),
               "info multipv 1 score cp 40 depth 3 seldepth 6 time 2000 nodes 100000 nps 50000 tbhits 0 pv e2e4 e7e5\n"
               "info multipv 2 score mate 2 depth 3 seldepth 6 time 2000 nodes 100000 nps 50000 tbhits 0 pv d2d4\n");
 }

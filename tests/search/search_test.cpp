@@ -9,6 +9,7 @@
 #include "search/quiesce.h"
 #include "search/root.h"
 #include "search_setup.h"
+#include "tests/platform/captured_output.h"
 
 namespace {
 
@@ -318,9 +319,9 @@ TEST_F(SearchTest, RootWithoutMovesEndsAtOnce) {
 }
 
 TEST_F(SearchTest, DepthLimitEndsAfterTheDisplayedDepth) {
-    testing::internal::CaptureStdout();
+    CapturedOutput output;
     searchFromScratch(QuietMiddlegame, 2);
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = output.take();
     EXPECT_NE(out.find("info depth 1 seldepth 1\n"), std::string::npos) << out;
     EXPECT_NE(out.find("info depth 2 seldepth 2\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("info depth 3"), std::string::npos) << out;
@@ -332,9 +333,9 @@ TEST_F(SearchTest, MultiPvWithFewerMovesThanLines) {
     settings.optionFlags |= FlagPost;
     // Two legal moves: Kxa2 and Kb1.
     const char* fen = "7k/8/8/8/8/8/r7/K7 w - - 0 1";
-    testing::internal::CaptureStdout();
+    CapturedOutput output;
     searchFromScratch(fen, 3);
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = output.take();
     EXPECT_NE(out.find("info multipv 1 "), std::string::npos) << out;
     EXPECT_NE(out.find("info multipv 2 "), std::string::npos) << out;
     EXPECT_EQ(out.find("info multipv 3 "), std::string::npos) << out;

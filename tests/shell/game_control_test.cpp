@@ -20,6 +20,7 @@
 #include "shell/game_control.h"
 #include "shell/uci.h"
 #include "shell/xboard.h"
+#include "tests/platform/captured_output.h"
 
 namespace {
 
@@ -63,16 +64,16 @@ protected:
         gameControl.commandArgument[0] = '\0';
     }
     static std::string xboard(const char* line) {
-        ::testing::internal::CaptureStdout();
+        CapturedOutput output;
         send(false, line);
         mainLoopSteps();
-        return ::testing::internal::GetCapturedStdout();
+        return output.take();
     }
     static std::string uci(const char* line) {
-        ::testing::internal::CaptureStdout();
+        CapturedOutput output;
         send(true, line);
         mainLoopSteps();
-        return ::testing::internal::GetCapturedStdout();
+        return output.take();
     }
 };
 
@@ -342,9 +343,9 @@ TEST_F(GameControlTest, MateIsAnnouncedFromTheEnginesPointOfView) {
         xboard("force");
         ASSERT_TRUE(playGameMove(findGameMove(5, 61, 0)));  // Qf8#
         gameControl.engineColour = c.engineColour;
-        ::testing::internal::CaptureStdout();
+        CapturedOutput output;
         checkResult();
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.line);
+        EXPECT_EQ(output.take(), c.line);
         EXPECT_EQ(gameControl.gameOver, 1);
         EXPECT_STREQ(moveTextHistory[0], "Qf8#");
     }
@@ -403,10 +404,10 @@ TEST_F(GameControlTest, InsufficientMaterialIsClaimedOnlyWhenNoMateIsPossible) {
 
 TEST_F(GameControlTest, AFullRecordEndsTheGameOnce) {
     game.historyPly = MaxGamePly + 1;
-    ::testing::internal::CaptureStdout();
+    CapturedOutput output;
     stopAtFullRecord();
     stopAtFullRecord();
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "ERROR (maximum number of moves reached): main\n");
+    EXPECT_EQ(output.take(), "ERROR (maximum number of moves reached): main\n");
     EXPECT_EQ(gameControl.gameOver, 1);
     game.historyPly = 0;
 }
@@ -415,9 +416,9 @@ TEST_F(GameControlTest, AFullRecordEndsTheGameOnce) {
 
 TEST_F(GameControlTest, UciOptionLinesInOrderWithCurrentDefaults) {
     settings.optionFlags |= FlagPonder;
-    ::testing::internal::CaptureStdout();
+    CapturedOutput output;
     send(true, "uci");
-    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string out = output.take();
     const char* expected =
         "id name Zarn 3.1\nid author Orvel\n"
         "option name Hash type spin default 8 min 1 max 1024\n"
