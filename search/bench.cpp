@@ -8,24 +8,25 @@
 #include "common/settings.h"
 #include "search/limits.h"
 #include "search/root.h"
+#include "search/tt.h"
+#include "platform/console_out.h"
 
-namespace {
-
-struct BenchRow {
-    const char* fen;  // board, side, castling, en passant
-    int depth;        // displayed plies
-    int referenceNodes;
-    int referenceMs;  // Pentium 4, 1.7 GHz
-};
-
-constexpr BenchRow benchRows[4] = {
+const BenchPosition benchPositions[BenchPositionCount] = {
     {"r1b2rk1/pp3ppp/2n1pn2/q1bp4/2P2B2/P1N1PN2/1PQ2PPP/R3KB1R w KQ -", 9, 8563901, 23359},
     {"r2qrb1k/1p1b2p1/p2ppn1p/8/3NP3/1BN5/PPP3QP/1K3RR1 w - -", 10, 10913874, 27708},
     {"5r1k/pb2r1bp/1p2B1p1/n7/4qNQ1/4B3/P4PPP/2RR2K1 w - -", 10, 11602712, 23979},
     {"r5k1/p4n1p/6p1/3Pp3/2p1P3/1r6/2B3PP/R4R1K b - -", 13, 8964885, 21088},
 };
 
-}  // namespace
+std::uint64_t searchBenchPosition(const char* fen, int depth) {
+    restartGameClock();
+    ttClearAll();
+    resetSearchForNewGame();
+    setPositionFromFen(fen);
+    timeControl = TimeControl{0, 0, 0, {0, 0}, 0, depth, 0};
+    runSearch();
+    return totalNodes;
+}
 
 void runBenchmark(void (*startNewGame)()) {
     const std::uint32_t savedFlags = settings.optionFlags;
@@ -41,8 +42,8 @@ void runBenchmark(void (*startNewGame)()) {
     gameControl.pondering = 0;
 
     std::int32_t nodeSum = 0, timeSum = 0, referenceNodeSum = 0, referenceTimeSum = 0;
-    for (int i = 0; i < 4; ++i) {
-        const BenchRow& row = benchRows[i];
+    for (int i = 0; i < BenchPositionCount; ++i) {
+        const BenchPosition& row = benchPositions[i];
         startNewGame();
         setPositionFromFen(row.fen);
         tc.maxDepth = row.depth;
@@ -50,8 +51,8 @@ void runBenchmark(void (*startNewGame)()) {
         runSearch();
         const std::int32_t elapsed = std::int32_t(gameClockMs() - start);
         const std::int32_t nodes = game.nodes;
-        std::printf("Position %d ->  Time: %dms, Nodes: %d\n", i + 1, elapsed, nodes);
-        std::fflush(stdout);
+        out("Position %d ->  Time: %dms, Nodes: %d\n", i + 1, elapsed, nodes);
+        outFlush();
         nodeSum += nodes;
         timeSum += elapsed;
         referenceNodeSum += row.referenceNodes;
@@ -60,9 +61,9 @@ void runBenchmark(void (*startNewGame)()) {
     // Nodes per millisecond are thousands of nodes per second.
     const float referenceSpeed = float(referenceNodeSum) / float(referenceTimeSum);
     const float speed = float(nodeSum) / float(timeSum > 0 ? timeSum : 1);
-    std::printf("\nAvg KNPS on P4 1.7GHz is %.3f  ,  Avg KNPS for this machine is %.3f\n", referenceSpeed, speed);
-    std::printf("\n*** Speed Index is %.3f ***\n", speed / referenceSpeed);
-    std::fflush(stdout);
+    out("\nAvg KNPS on P4 1.7GHz is %.3f  ,  Avg KNPS for this machine is %.3f\n", referenceSpeed, speed);
+    out("\n*** Speed Index is %.3f ***\n", speed / referenceSpeed);
+    outFlush();
     settings.optionFlags = savedFlags;
     analysisMode = savedAnalysis;
 }

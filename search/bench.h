@@ -3,6 +3,26 @@
 // machine's speed against reference figures of a Pentium 4 at 1.7 GHz.
 #pragma once
 
+#include <cstdint>
+
+// The benchmark positions. Searched one after the other to their depths with
+// one thread, each from cleared tables, their node counts add up to the
+// fingerprint of search and evaluation.
+struct BenchPosition {
+    const char* fen;  // board, side, castling, en passant
+    int depth;        // displayed plies
+    int referenceNodes;
+    int referenceMs;  // Pentium 4, 1.7 GHz
+};
+constexpr int BenchPositionCount = 4;
+extern const BenchPosition benchPositions[BenchPositionCount];
+
+// Searches one position to the displayed depth with cleared tables and the
+// game clock restarted first, as a new game would, so that the game clock
+// then reads the time it took; returns the nodes searched.
+// The game position holds the position afterwards.
+std::uint64_t searchBenchPosition(const char* fen, int depth);
+
 // Searches the four positions and prints the results. `startNewGame` is the
 // game controller's new game with cleared tables, run before each position.
 // Leaves the game position and the time settings as the last search left

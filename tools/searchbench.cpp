@@ -16,6 +16,7 @@
 #include "board/position.h"
 #include "common/game_state.h"
 #include "common/settings.h"
+#include "search/bench.h"
 #include "search/movepick.h"
 #include "search/root.h"
 #include "search/tt.h"
@@ -23,18 +24,6 @@
 #include "shell/config.h"
 
 namespace {
-
-struct BenchPosition {
-    const char* fen;
-    int depth;  // displayed plies
-};
-
-constexpr BenchPosition benchPositions[4] = {
-    {"r1b2rk1/pp3ppp/2n1pn2/q1bp4/2P2B2/P1N1PN2/1PQ2PPP/R3KB1R w KQ -", 9},
-    {"r2qrb1k/1p1b2p1/p2ppn1p/8/3NP3/1BN5/PPP3QP/1K3RR1 w - -", 10},
-    {"5r1k/pb2r1bp/1p2B1p1/n7/4qNQ1/4B3/P4PPP/2RR2K1 w - -", 10},
-    {"r5k1/p4n1p/6p1/3Pp3/2p1P3/1r6/2B3PP/R4R1K b - -", 13},
-};
 
 // The engine's defaults (no configuration file) with one thread and no
 // thinking output.
@@ -72,19 +61,12 @@ int main(int argc, char** argv) {
 
     unsigned long long totalNodesAll = 0;
     std::uint32_t totalMs = 0, totalCpuMs = 0;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < BenchPositionCount; ++i) {
         const BenchPosition& b = benchPositions[i];
-        ttClearAll();
-        resetSearchForNewGame();
-        restartGameClock();
-        setPositionFromFen(b.fen);
         const int depth = fixedDepth ? fixedDepth : b.depth;
-        timeControl = TimeControl{0, 0, 0, {0, 0}, 0, depth, 0};
-
-        const std::uint32_t start = gameClockMs(), cpuStart = processMs();
-        runSearch();
-        const std::uint32_t ms = gameClockMs() - start, cpuMs = processMs() - cpuStart;
-        const unsigned long long nodes = totalNodes;
+        const std::uint32_t cpuStart = processMs();
+        const unsigned long long nodes = searchBenchPosition(b.fen, depth);
+        const std::uint32_t ms = gameClockMs(), cpuMs = processMs() - cpuStart;
         totalNodesAll += nodes;
         totalMs += ms;
         totalCpuMs += cpuMs;
