@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <regex>
+#include <vector>
 
 #include "tests/e2e/protocol_engine.h"
 
@@ -168,25 +169,6 @@ TEST(XboardPlay, ALostGameIsResignedOnTheThirdBadMoveUnderMovesPerControl) {
     }
 }
 
-TEST(XboardPlay, QuitAndEndOfInputInTheMiddleOfASearch) {
-    {
-        ProtocolEngine engine;
-        startXboard(engine);
-        for (const char* line : {"new", "st 60", "e2e4"}) engine.send(line);
-        engine.readFor(500);
-        engine.send("quit");
-        EXPECT_EQ(engine.exitCode(3000), 0);
-    }
-    {
-        ProtocolEngine engine;
-        startXboard(engine);
-        for (const char* line : {"new", "st 60", "e2e4"}) engine.send(line);
-        engine.readFor(500);
-        engine.closeInput();
-        EXPECT_EQ(engine.exitCode(3000), 0);
-    }
-}
-
 // --------------------------------------------------------------------- UCI
 
 TEST(UciPlay, DepthSearchPrintsInfoLinesAndBestMove) {
@@ -335,26 +317,39 @@ TEST(UciPlay, PonderHitAndPonderMiss) {
     EXPECT_TRUE(isBestMove(*best)) << *best;
 }
 
-TEST(UciPlay, QuitAndEndOfInputInTheMiddleOfASearch) {
-    {
+// "quit" or the end of input in the middle of a search ends the program at
+// once, in both protocols; UCI still answers the search with its best move.
+TEST(Play, QuitAndEndOfInputInTheMiddleOfASearch) {
+    struct Case {
+        const char* what;
+        bool uci;
+        bool closeInput;  // else "quit"
+        std::vector<const char*> lines;
+        int searchMs;
+        const char* answer;  // the line that must come before the end, or nullptr
+    };
+    const Case cases[] = {
+        {"xboard quit", false, false, {"new", "st 60", "e2e4"}, 500, nullptr},
+        {"xboard end of input", false, true, {"new", "st 60", "e2e4"}, 500, nullptr},
+        {"uci quit", true, false, {"position startpos", "go infinite"}, 300, "bestmove"},
+        {"uci end of input", true, true, {"position startpos", "go infinite"}, 300, "bestmove"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         ProtocolEngine engine;
-        startUci(engine);
-        engine.send("position startpos");
-        engine.send("go infinite");
-        engine.readFor(300);
-        engine.send("quit");
-        auto best = engine.untilPrefix("bestmove", 3000);
-        ASSERT_TRUE(best.has_value());
-        EXPECT_EQ(engine.exitCode(3000), 0);
-    }
-    {
-        ProtocolEngine engine;
-        startUci(engine);
-        engine.send("position startpos");
-        engine.send("go infinite");
-        engine.readFor(300);
-        engine.closeInput();
-        EXPECT_TRUE(engine.untilPrefix("bestmove", 3000).has_value());
+        if (c.uci)
+            startUci(engine);
+        else
+            startXboard(engine);
+        for (const char* line : c.lines) engine.send(line);
+        engine.readFor(c.searchMs);
+        if (c.closeInput)
+            engine.closeInput();
+        else
+            engine.send("quit");
+        if (c.answer) {
+            EXPECT_TRUE(engine.untilPrefix(c.answer, 3000).has_value());
+        }
         EXPECT_EQ(engine.exitCode(3000), 0);
     }
 }

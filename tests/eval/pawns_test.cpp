@@ -223,6 +223,21 @@ TEST(PawnRace, ValuesAndOutcomes) {
         {"7k/8/8/P7/4P2p/8/8/K7 w - -", "a8-h1 blocked by the pawn on e4", 3, 3, RaceTempoBonus},
         // Two queens a full move apart: the first one is in time.
         {"7k/8/P7/8/7p/8/8/K7 b - -", "a6 against h4, Black to move", 2, 3, RaceWinBonus},
+        // Two caught passers far apart count as the slower one's moves + 1;
+        // side by side they count 16. The + 1 decides races against a runner
+        // of equal speed.
+        {"8/8/4k3/1P4P1/8/8/8/K7 b - -", "b5 and g5 against Ke6", 4, RaceNone, RaceWinBonus},
+        {"8/8/4k3/1P4P1/8/8/8/K7 w - -", "the same, White to move", 4, RaceNone, RaceWinBonus},
+        {"8/8/4k3/1P4P1/7p/8/8/K7 b - -", "pair (4) against h4 (3), Black first", 4, 3, -RaceWinBonus},
+        {"8/8/4k3/1P4P1/8/7p/8/K7 b - -", "pair against h3 (2)", 4, 2, -RaceWinBonus},
+        {"8/8/4k3/1P4P1/7p/8/8/K7 w - -", "pair (4) against h4 (3), White first", 4, 3, -RaceTempoBonus},
+        {"8/8/4k3/1P2P3/8/8/8/K7 b - -", "b5 and e5 too close together", RaceNone, RaceNone, 0},
+        {"8/4k3/8/3PP3/8/8/8/K7 w - -", "d5 and e5 side by side", RaceConnectedValue, RaceNone, RaceWinBonus},
+        {"8/4k3/8/3PP3/8/8/p7/7K w - -", "side by side lose to any runner", RaceConnectedValue, 1, -RaceWinBonus},
+        // A passer that the defender catches only because he has the move
+        // costs him that move when he would rather push his own pawn.
+        {"7K/8/8/P5k1/1p6/8/8/8 b - -", "b4 against a5 caught with the move", 3, 3, -RaceTempoBonus},
+        {"7K/8/4P3/P5k1/1p6/8/8/8 b - -", "the loose e6 costs the defender his move", 3, 3, RaceTempoBonus},
     };
     for (const Case& c : cases) {
         PassedRun run(*Board(c.fen));
@@ -251,44 +266,6 @@ TEST(PawnRace, KingEscortAndTheBlockedRookPawn) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(PassedRun(*Board(c.fen)).frame.raceValue[White], c.raceWhite) << c.what;
-}
-
-// Two caught passers far apart count as the slower one's moves + 1; side by
-// side they count 16. The + 1 decides races against a runner of equal speed.
-TEST(PawnRace, PairsOfCaughtPassers) {
-    struct Case {
-        const char* fen;
-        const char* what;
-        int raceWhite, raceBlack, bonus;
-    } cases[] = {
-        {"8/8/4k3/1P4P1/8/8/8/K7 b - -", "b5 and g5 against Ke6", 4, RaceNone, RaceWinBonus},
-        {"8/8/4k3/1P4P1/8/8/8/K7 w - -", "the same, White to move", 4, RaceNone, RaceWinBonus},
-        {"8/8/4k3/1P4P1/7p/8/8/K7 b - -", "pair (4) against h4 (3), Black first", 4, 3, -RaceWinBonus},
-        {"8/8/4k3/1P4P1/8/7p/8/K7 b - -", "pair against h3 (2)", 4, 2, -RaceWinBonus},
-        {"8/8/4k3/1P4P1/7p/8/8/K7 w - -", "pair (4) against h4 (3), White first", 4, 3, -RaceTempoBonus},
-        {"8/8/4k3/1P2P3/8/8/8/K7 b - -", "b5 and e5 too close together", RaceNone, RaceNone, 0},
-        {"8/4k3/8/3PP3/8/8/8/K7 w - -", "d5 and e5 side by side", RaceConnectedValue, RaceNone, RaceWinBonus},
-        {"8/4k3/8/3PP3/8/8/p7/7K w - -", "side by side lose to any runner", RaceConnectedValue, 1, -RaceWinBonus},
-    };
-    for (const Case& c : cases) {
-        PassedRun run(*Board(c.fen));
-        EXPECT_EQ(run.frame.raceValue[White], c.raceWhite) << c.what;
-        EXPECT_EQ(run.frame.raceValue[Black], c.raceBlack) << c.what;
-        EXPECT_EQ(run.frame.sideToMoveEg, c.bonus) << c.what;
-    }
-}
-
-// A passer that the defender catches only because he has the move costs him
-// that move when he would rather push his own pawn.
-TEST(PawnRace, LoosePasserCostsTheDefenderHisMove) {
-    PassedRun without(*Board("7K/8/8/P5k1/1p6/8/8/8 b - -"));
-    EXPECT_EQ(without.frame.raceValue[White], 3);
-    EXPECT_EQ(without.frame.raceValue[Black], 3);
-    EXPECT_EQ(without.frame.sideToMoveEg, -RaceTempoBonus);
-    PassedRun with(*Board("7K/8/4P3/P5k1/1p6/8/8/8 b - -"));
-    EXPECT_EQ(with.frame.raceValue[White], 3);
-    EXPECT_EQ(with.frame.raceValue[Black], 3);
-    EXPECT_EQ(with.frame.sideToMoveEg, RaceTempoBonus);
 }
 
 TEST(PawnRace, NoRaceWhileTheOpponentHasPieces) {

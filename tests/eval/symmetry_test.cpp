@@ -53,16 +53,13 @@ std::vector<std::string> symmetryPositions() {
     return all;
 }
 
-TEST(EvalSymmetry, DataFilesGiveManyPositions) {
-    const auto positions = symmetryPositions();
-    EXPECT_GT(positions.size(), 4000u);
-}
-
 TEST(EvalSymmetry, MirroredPositionNegatesEveryTotal) {
     lazyLow = -500;
     lazyHigh = 500;
+    const auto positions = symmetryPositions();
+    ASSERT_GT(positions.size(), 4000u) << "the data files give too few positions";
     int compared = 0;
-    for (const std::string& fen : symmetryPositions()) {
+    for (const std::string& fen : positions) {
         Board original(fen);
         Board mirrored(evaltest::mirrorFen(fen));
         ASSERT_EQ(evaltest::fenOf(*mirrored), evaltest::mirrorFen(evaltest::fenOf(*original))) << fen;
