@@ -28,8 +28,10 @@ x86: deps
 	  -DCMAKE_CXX_FLAGS=-m32 -DCMAKE_EXE_LINKER_FLAGS=-m32 >/dev/null
 	cmake --build $(X86) -j $(JOBS) --target zarn-3.1-x86 zarn-3.0-x86
 
+# The debug build: invariant checks on, under the address and
+# undefined-behaviour sanitizers.
 asan: deps-base
-	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DZARN_ARCH=x64 \
+	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DZARN_ARCH=x64 -DZARN_ASSERTS=ON \
 	  -DCMAKE_CXX_FLAGS="-O1 -g -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined" \
 	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 	cmake --build $(ASAN) -j $(JOBS) --target unit_tests

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "board/attacks.h"
+#include "common/check.h"
 
 namespace {
 
@@ -339,6 +340,11 @@ int makeMove(Position& pos, Move move) {
         return 0;
     }
     recordCheckState(pos, move);
+    // A made move never leaves its own king attacked, so a move made while
+    // in check is an evasion.
+    ZARN_ASSERT(!squareAttacked(pos, pos.kingSquare[pos.xside], pos.side));
+    ZARN_ASSERT(checkStateIsOk(pos));
+    ZARN_ASSERT(positionIsOk(pos));
     return 1;
 }
 
@@ -355,6 +361,7 @@ void unmakeMove(Position& pos) {
     if (e.move == NullMove) {
         pos.key ^= sideKey;
         if (pos.epSquare != -1) pos.key ^= epKeys[pos.epSquare];
+        ZARN_ASSERT(positionIsOk(pos));
         return;
     }
 
@@ -415,9 +422,11 @@ void unmakeMove(Position& pos) {
         }
         relink(pos, from, e.fromRow, s, t);
     }
+    ZARN_ASSERT(positionIsOk(pos));
 }
 
 void makeNullMove(Position& pos, int storedScore) {
+    ZARN_ASSERT(!inCheck(pos));
     const int h = pos.historyPly;
     UndoEntry& u = pos.undo[h];
     u.move = NullMove;
@@ -437,6 +446,7 @@ void makeNullMove(Position& pos, int storedScore) {
     pos.key ^= sideKey;
     pos.side = pos.xside;
     pos.xside = pos.side ^ 1;
+    ZARN_ASSERT(positionIsOk(pos));
 }
 
 void updateCheckers(Position& pos, Move move) { recordCheckState(pos, move); }

@@ -333,6 +333,13 @@ bool positionIsOk(const Position& pos, const char** reason) {
     return true;
 }
 
+bool checkStateIsOk(const Position& pos) {
+    const int recorded = currentCheckers(pos);
+    const unsigned flags = unsigned(NotInCheck) | DoubleCheckBit;
+    if ((unsigned(recorded) & flags) != (unsigned(computeCheckers(pos)) & flags)) return false;
+    return !inCheckState(recorded) || isColour(pos.board[recorded & 63], pos.xside);
+}
+
 void copyPosition(Position& dst, const Position& src) {
     // The board state is the leading run of plain fields up to historyPly.
     constexpr std::size_t boardState = offsetof(Position, historyPly) + sizeof(std::int32_t);

@@ -156,6 +156,11 @@ inline bool inCheck(const Position& pos) { return inCheckState(pos.checkers[pos.
 // Returns true when the record is consistent; on failure writes a short reason.
 bool positionIsOk(const Position& pos, const char** reason = nullptr);
 
+// The recorded check state of the side to move agrees with the board: the
+// in-check and double-check bits of computeCheckers, and a recorded checker
+// is an enemy piece (in double check either checker may be the one recorded).
+bool checkStateIsOk(const Position& pos);
+
 // Copies the board state (everything up to and including the keys, plus undo
 // and check history) from one record to another.
 void copyPosition(Position& dst, const Position& src);

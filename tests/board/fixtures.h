@@ -61,22 +61,11 @@ inline ::testing::AssertionResult sameBoardState(const Position& a, const Positi
     return ::testing::AssertionSuccess();
 }
 
-// The check state recorded by make agrees with the one computed from scratch:
-// same in-check and double-check bits, and a recorded checker really attacks.
+// The check state recorded by make agrees with the one computed from scratch.
 inline ::testing::AssertionResult checkStateAgrees(const Position& pos) {
-    const int recorded = pos.checkers[pos.historyPly];
-    const int computed = computeCheckers(pos);
-    const unsigned flags = 64u | DoubleCheckBit;
-    if ((unsigned(recorded) & flags) != (unsigned(computed) & flags))
-        return ::testing::AssertionFailure() << std::hex << "recorded 0x" << recorded << ", computed 0x" << computed;
-    if (inCheckState(recorded)) {
-        const int checker = recorded & 63;
-        const PieceCode p = pos.board[checker];
-        if (!isColour(p, pos.xside)) return ::testing::AssertionFailure() << "checker square " << checker << " not enemy";
-        if (squareAttacked(pos, pos.kingSquare[pos.side], pos.xside) == false)
-            return ::testing::AssertionFailure() << "recorded check but king not attacked";
-    }
-    return ::testing::AssertionSuccess();
+    if (checkStateIsOk(pos)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << std::hex << "recorded 0x" << currentCheckers(pos) << ", computed 0x"
+                                         << computeCheckers(pos);
 }
 
 // Makes a move and checks the record; returns makeMove's result.

@@ -1,4 +1,5 @@
 #include "board/movegen.h"
+#include "common/check.h"
 #include "tests/board/fixtures.h"
 
 using namespace board_test;
@@ -301,3 +302,12 @@ TEST(MakeMove, EveryMoveOfThePerftPositionsRestoresTheRecord) {
 }
 
 }  // namespace
+
+// Debug builds stop at the first make or unmake that leaves an inconsistent
+// record: a key out of step with the board is caught by the next move made.
+TEST(MakeMoveDeathTest, DebugBuildStopsAtAnInconsistentRecord) {
+    if (!AssertsEnabled) GTEST_SKIP() << "invariant checks are off in this build";
+    auto pos = positionFromFen("4k3/8/8/8/8/8/8/R3K2R w KQ -");
+    pos->key ^= 1;
+    EXPECT_DEATH(makeMove(*pos, mv(sq("a1"), sq("a2"))), "check failed: positionIsOk");
+}

@@ -87,12 +87,40 @@ std::vector<Move> generate(Position& pos, Gen gen) {
 // mover's king is not attacked afterwards (an independent look, since
 // makeMove trusts that a side in check only passes evasions). When
 // `givesCheck` is set it receives whether the opponent is then in check.
+// Whether the mover's king is safe after `m`, found by moving the pieces on a
+// copy without makeMove, whose own test relies on being given an evasion when
+// in check. Castling is never legal in check and is not handled here.
+bool kingSafeAfter(const Position& pos, Move m) {
+    std::unique_ptr<Position> copy(new Position());
+    copyPosition(*copy, pos);
+    Position& p = *copy;
+    const int us = pos.side, them = pos.xside;
+    const Square from = fromSquare(m), to = toSquare(m);
+    const int type = typeOf(p.board[from]);
+    const Square victim = isEnPassant(m) ? Square(us == White ? to - 8 : to + 8) : to;
+    if (!isEmpty(p.board[victim])) {
+        liftPiece(p, victim, them, typeOf(p.board[victim]));
+        p.board[victim] = Empty;
+    }
+    liftPiece(p, from, us, type);
+    p.board[from] = Empty;
+    const int placed = isPromotion(m) ? promotionType(m) : type;
+    placePiece(p, to, us, placed);
+    p.board[to] = makeCode(us, placed);
+    if (type == King) p.kingSquare[us] = to;
+    return findAttacker(p, p.kingSquare[us], them) == NoSquare;
+}
+
 bool legal(Position& pos, Move m, bool* givesCheck = nullptr) {
     const bool wasInCheck = inCheck(pos);
-    if (!makeMove(pos, m)) return false;
+    if (wasInCheck && (isCastling(m) || !kingSafeAfter(pos, m))) return false;
+    // Out of check makeMove's own test must refuse a move that exposes the
+    // king; in check it must accept every evasion.
+    const int made = makeMove(pos, m);
+    EXPECT_TRUE(made || !wasInCheck) << "makeMove refused the evasion " << moveToCoord(m);
+    if (!made) return false;
     const bool ok = findAttacker(pos, pos.kingSquare[pos.xside], pos.side) == NoSquare;
-    // out of check, makeMove's own test must have refused such a move
-    EXPECT_TRUE(ok || wasInCheck) << "makeMove accepted " << moveToCoord(m);
+    EXPECT_TRUE(ok) << "makeMove accepted " << moveToCoord(m);
     if (givesCheck) *givesCheck = findAttacker(pos, pos.kingSquare[pos.side], pos.xside) != NoSquare;
     unmakeMove(pos);
     return ok;

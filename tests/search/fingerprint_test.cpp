@@ -3,6 +3,7 @@
 // of the default size. A change that alters the search or the evaluation
 // changes this number; such a change records the new number here and says
 // why in its commit message. A change that should not alter play keeps it.
+#include "common/check.h"
 #include "search/bench.h"
 #include "search_setup.h"
 
@@ -12,6 +13,8 @@ constexpr std::uint64_t RecordedFingerprint = 6989428;
 constexpr int DefaultHashMb = 64;  // the table size of an engine without zarn.cfg
 
 TEST(Fingerprint, BenchmarkNodeTotalIsTheRecordedOne) {
+    // Minutes with every move checked; the release build's run is the one that counts.
+    if (AssertsEnabled) GTEST_SKIP() << "invariant checks are on in this build";
     prepareSearchTests();
     const int testHashMb = ttMegabytes(settings.ttMask);
     ttResize(DefaultHashMb);

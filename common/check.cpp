@@ -1,0 +1,10 @@
+#include "common/check.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+void assertionFailed(const char* condition, const char* file, int line) {
+    std::fprintf(stderr, "%s:%d: check failed: %s\n", file, line, condition);
+    std::fflush(stderr);
+    std::abort();
+}
