@@ -396,11 +396,12 @@ static void printBestMove(Move move) {
     std::fflush(stdout);
 }
 
-// The engine resigns a lost game only when the opponent has more than five
-// seconds for each move left to the time control (xboard, can-resign on).
 constexpr int ResignScore = -800;        // centipawns: resign below this ...
 constexpr int ResignSearches = 3;        // ... after this many searches in a row
 constexpr int ResignOpponentTime = 500;  // centiseconds per move left to the control
+
+// The engine resigns a lost game only when the opponent has more than five
+// seconds for each move left to the time control (xboard, can-resign on).
 static bool decideResignation(int score) {
     const TimeControl& tc = timeControl;
     if (!hasFlag(FlagResign) || tc.movesPerControl <= 0) return false;
