@@ -29,17 +29,14 @@ static void appendText(char* buffer, int* used, const char* format, ...) {
     if (n > 0) *used = *used + n < LineSize - 1 ? *used + n : LineSize - 1;
 }
 
+// Mate scores count plies to the mate from the root, the UCI line full moves.
 const char* uciScoreKind(int score, int* value) {
-    if (score > MateBound) {
-        *value = (30001 - score) / 2;
-        return "mate";
+    if (!isMateScore(score)) {
+        *value = score;
+        return "cp";
     }
-    if (score < -MateBound) {
-        *value = (-30001 - score) / 2;
-        return "mate";
-    }
-    *value = score;
-    return "cp";
+    *value = score > 0 ? (MateScore + 1 - score) / 2 : (-MateScore - 1 - score) / 2;
+    return "mate";
 }
 
 static int printedScore(int score) { return tbMaxPieces == -2 ? 0 : score; }
@@ -110,7 +107,7 @@ static void appendBestLine(Position& pos, char* text, int* used, int depth, bool
     // Each move is generated one ply deeper than the position it is made in.
     while (made < MaxSearchPly - 1) {
         if (made == pos.pvLength[0]) {
-            if (made >= depth / 4) break;
+            if (made >= depth / OnePly) break;
             Move extension = tableExtension(pos, line, made);
             if (!extension) break;
             line[made] = extension;
@@ -153,10 +150,10 @@ void printSearchInfo(int depth, int score) {
         int value;
         const char* kind = uciScoreKind(score, &value);
         appendText(lastLine, &used, "info score %s %d depth %d seldepth %d time %ld nodes %llu nps %d tbhits %u pv",
-                   kind, value, depth / 4, selDepth / 4, long(elapsed), (unsigned long long)totalNodes,
+                   kind, value, depth / OnePly, selDepth / OnePly, long(elapsed), (unsigned long long)totalNodes,
                    nodesPerSecond(totalNodes, elapsed), unsigned(tbHits));
     } else {
-        appendText(lastLine, &used, "%2d %5d %6ld %llu  ", depth / 4, score, long(elapsed / 10),
+        appendText(lastLine, &used, "%2d %5d %6ld %llu  ", depth / OnePly, score, long(elapsed / 10),
                    (unsigned long long)totalNodes);
     }
     if (game.pvLength[0] > 0) appendBestLine(game, lastLine, &used, depth, uci);
@@ -188,7 +185,7 @@ void printMultiPv() {
         int value;
         const char* kind = uciScoreKind(printedScore(line.score), &value);
         appendText(text, &used, "info multipv %d score %s %d depth %d seldepth %d time %ld nodes %llu nps %d tbhits %u pv",
-                   k + 1, kind, value, line.depth / 4, line.selDepth / 4, long(line.timeMs),
+                   k + 1, kind, value, line.depth / OnePly, line.selDepth / OnePly, long(line.timeMs),
                    (unsigned long long)line.nodes, nodesPerSecond(line.nodes, line.timeMs), unsigned(line.tbHits));
         for (int i = 0; i < LineMoves && line.moves[i]; ++i) appendText(text, &used, " %s", moveToCoord(line.moves[i]));
         out("%s\n", text);
@@ -203,7 +200,7 @@ void printAnalysisStatus() {
     int count = pos.firstMove[1] - pos.firstMove[0];
     Move current = index >= 0 && index < count ? pos.moveList[pos.firstMove[0] + index].move : 0;
     out("stat01: %ld %llu %d %d %d %s\n", long(elapsed / 10),
-                (unsigned long long)(totalNodes + std::uint64_t(pos.nodes)), (iterDepth - 8) / 4,
+        (unsigned long long)(totalNodes + std::uint64_t(pos.nodes)), displayedDepth(iterDepth),
                 rootMoveCount - rootMoveNumber, rootMoveCount, current ? moveToCoord(current) : "");
     outFlush();
 }

@@ -16,7 +16,7 @@ const char* uciScoreKind(int score, int* value);
 // depth in quarter plies; below 1 the last line is printed again (used at a
 // ponder hit). The best line is checked move by move: it is cut at the
 // first move that cannot be played, and extended from the transposition
-// table up to depth / 4 moves.
+// table up to depth / OnePly moves.
 void printSearchInfo(int depth, int score);
 // "info depth %d seldepth %d" at the start of an iteration (displayed plies).
 void printIterationStart(int plies);

@@ -10,9 +10,6 @@
 
 int selDepth = 0;
 
-// Below alpha by more than this (centipawns), pawn captures cannot help.
-constexpr int HopelessMargin = 210;
-
 // Makes the move and searches the child, with the depth for a child in
 // check or the other one. Raises best and alpha; true on a cutoff (best is
 // then the cutoff score). An illegal move changes nothing. The child's own
@@ -34,24 +31,25 @@ static bool searchChild(Position& pos, Move move, int checkedDepth, int quietDep
 }
 
 // The current ply's captures or checks, best score first. A move that loses
-// material is tried only while qdepth >= unsafeFrom, and costs its child 4
-// (a safe one 1) of qdepth. True on a cutoff; returns early when stopped.
-static bool searchNoisyMoves(Position& pos, int qdepth, int unsafeFrom, int& alpha, int beta, int& best) {
+// material is tried only while qdepth > unsafeFloor, and costs its child
+// QuiesceLooseCost (a safe one QuiesceForcingCost) of qdepth. True on a
+// cutoff; returns early when stopped.
+static bool searchNoisyMoves(Position& pos, int qdepth, int unsafeFloor, int& alpha, int beta, int& best) {
     const int end = pos.firstMove[pos.ply + 1];
     for (int i = pos.firstMove[pos.ply]; i < end; ++i) {
         selectBest(pos, i, end);
         const Move move = pos.moveList[i].move;
         const bool safe = seeNotLosing(pos, move) != 0;
         if (searchStopped(pos)) return false;
-        if (!safe && qdepth <= unsafeFrom) continue;
-        const int childDepth = qdepth - (safe ? 1 : 4);
+        if (!safe && qdepth <= unsafeFloor) continue;
+        const int childDepth = qdepth - (safe ? QuiesceForcingCost : QuiesceLooseCost);
         if (searchChild(pos, move, childDepth, childDepth, alpha, beta, best)) return true;
     }
     return false;
 }
 
 static void notePly(int ply) {
-    if (ply >= selDepth / 4) selDepth = 4 * ply;
+    if (ply >= selDepth / OnePly) selDepth = OnePly * ply;
 }
 
 int quiesce(Position& pos, int alpha, int beta, int qdepth) {
@@ -93,10 +91,10 @@ int quiesce(Position& pos, int alpha, int beta, int qdepth) {
         genPieceCaptures(pos);
     }
 
-    if (searchNoisyMoves(pos, qdepth, 1, alpha, beta, best)) return best;
+    if (searchNoisyMoves(pos, qdepth, QuiesceUnsafeCaptureFloor, alpha, beta, best)) return best;
     if (searchStopped(pos)) return 0;
 
-    if (qdepth >= 0 && best < beta) {
+    if (qdepth >= QuiesceCheckFloor && best < beta) {
         // The check generators write no scores: the selection step orders
         // the checks by whatever the slots hold from the captures and the
         // deeper plies searched before (always initialised memory, since
@@ -105,7 +103,7 @@ int quiesce(Position& pos, int alpha, int beta, int qdepth) {
             genQuietChecks(pos);
         else
             genChecks(pos);
-        if (searchNoisyMoves(pos, qdepth, 4, alpha, beta, best)) return best;
+        if (searchNoisyMoves(pos, qdepth, QuiesceUnsafeCheckFloor, alpha, beta, best)) return best;
         if (searchStopped(pos)) return 0;
     }
     return best;
@@ -151,9 +149,10 @@ int quiesceEvasions(Position& pos, int alpha, int beta, int qdepth) {
     orderEvasions(pos, first, end);
     int best = matedAt(ply);
     const bool only = end - first == 1;
+    const int quietDepth = qdepth - (only ? QuiesceForcingCost : QuiesceLooseCost);
     for (int i = first; i < end; ++i) {
         if (searchStopped(pos)) return 0;
-        if (searchChild(pos, pos.moveList[i].move, qdepth - 1, only ? qdepth - 1 : qdepth - 4, alpha, beta, best))
+        if (searchChild(pos, pos.moveList[i].move, qdepth - QuiesceForcingCost, quietDepth, alpha, beta, best))
             return best;
     }
     return best;

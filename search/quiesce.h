@@ -6,7 +6,7 @@
 
 #include "board/position.h"
 
-// Greatest depth reached in this iteration, 4 x the deepest ply.
+// Greatest depth reached in this iteration, OnePly x the deepest ply.
 extern int selDepth;
 
 // Side to move not in check: stand pat, captures, then checking moves.

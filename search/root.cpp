@@ -18,7 +18,7 @@
 #include "search/timeman.h"
 #include "search/tt.h"
 
-int iterDepth = 4;
+int iterDepth = OnePly;
 int rootBest = -MateScore;
 int lastScore = 0;
 int previousIterationScore = 0;
@@ -38,6 +38,10 @@ std::uint32_t tbHits = 0;
 std::uint32_t searchStartMs = 0;
 SearchSnapshot searchSnapshot = {-1, 0, 0};
 SearchSnapshot ponderSnapshot = {-1, 0, 0};
+
+// From this iteration on (displayed depth 3) the root search prints each new
+// best line as it finds it; shallower iterations print theirs when complete.
+constexpr int LinesAsFoundDepth = iterationDepth(3);
 
 static int previousSearchSide = NoColour;  // none after a new game
 static int gameEndFlag = 0;
@@ -204,7 +208,7 @@ static void insertMultiPvLine(const Position& pos, Move move, int v, int depth) 
     for (int k = used; k > at; --k) multiPvLines[k] = multiPvLines[k - 1];
 
     MultiPvLine& line = multiPvLines[at];
-    int displayed = (depth - 8) / 4;
+    int displayed = displayedDepth(depth);
     int maxMoves = displayed < 1 ? 1 : displayed;
     int childMoves = pos.pvLength[1] - 1;
     line.moves[0] = move;
@@ -212,7 +216,7 @@ static void insertMultiPvLine(const Position& pos, Move move, int v, int depth) 
     for (int i = 0; i < childMoves && n < maxMoves && n < LineMoves; ++i) line.moves[n++] = pos.pv[1][1 + i];
     line.moves[n] = 0;
     line.score = v;
-    line.depth = depth - 8;
+    line.depth = depth - DisplayedDepthOffset;
     line.selDepth = selDepth;
     line.timeMs = searchMs();
     line.nodes = totalNodes;
@@ -222,7 +226,7 @@ static void insertMultiPvLine(const Position& pos, Move move, int v, int depth) 
 // The best line: the move and the child's line (pv row 1 holds pvLength[1]
 // - 1 moves), no longer than the displayed depth but at least the move.
 static void takeBestLine(Position& pos, Move move, int depth) {
-    int displayed = (depth - 8) / 4;
+    int displayed = displayedDepth(depth);
     int length = displayed < 1 ? 1 : displayed;
     if (pos.pvLength[1] < length) length = pos.pvLength[1];
     if (length > LineMoves) length = LineMoves;
@@ -235,7 +239,8 @@ int rootSearch(int depth) {
     Position& pos = game;
     const bool uci = hasFlag(FlagUci);
     const int lines = multiPvCount();
-    if (uci && (depth - 8) / 4 > 0 && (lines < 2 || depth >= 20)) printIterationStart((depth - 8) / 4);
+    if (uci && displayedDepth(depth) > 0 && (lines < 2 || depth >= LinesAsFoundDepth))
+        printIterationStart(displayedDepth(depth));
 
     buildDisplayList(pos);
 
@@ -269,10 +274,11 @@ int rootSearch(int depth) {
         int v;
         if (!searchedOne) {
             if (uci && searchMs() > 1000) showCurrentMove(displayNumber());
-            v = d < OnePly ? -quiesce(pos, -MateScore, -alpha, 6) : -searchPV(pos, -MateScore, -alpha, d, rootEval);
+            v = d < OnePly ? -quiesce(pos, -MateScore, -alpha, QuiesceDepthPV)
+                           : -searchPV(pos, -MateScore, -alpha, d, rootEval);
             searchedOne = true;
         } else if (d < OnePly) {
-            v = -quiesce(pos, -MateScore, -alpha, 6);
+            v = -quiesce(pos, -MateScore, -alpha, QuiesceDepthPV);
         } else {
             v = givesCheck ? -searchCheck(pos, -alpha - 1, -alpha, d, NodeFlags)
                            : -searchZW(pos, -alpha - 1, -alpha, d, NodeFlags);
@@ -305,13 +311,13 @@ int rootSearch(int depth) {
             if (newBest) takeBestLine(pos, move, depth);
             if (lines < 2) {
                 alpha = v;
-                if (depth >= 20) printSearchInfo(depth - 8, v);
+                if (depth >= LinesAsFoundDepth) printSearchInfo(depth - DisplayedDepthOffset, v);
             } else {
                 insertMultiPvLine(pos, move, v, depth);
                 int used = 0;
                 while (used < lines && multiPvLines[used].depth >= 0) ++used;
                 if (used == lines) alpha = multiPvLines[lines - 1].score;
-                if (depth >= 20) printMultiPv();
+                if (depth >= LinesAsFoundDepth) printMultiPv();
             }
         }
     }
@@ -361,7 +367,7 @@ static void restoreBestLineFromSaved(Position& pos) {
 void runSearch() {
     Position& pos = game;
     searching = 1;
-    iterDepth = 4;
+    iterDepth = OnePly;
     beginParallelSearch(pos);
     stopRequest = StopNone;
 
@@ -413,7 +419,7 @@ void runSearch() {
 
     bool aborted = false;
     int v = 0;
-    const int lastDepth = 4 * timeControl.maxDepth + 8;
+    const int lastDepth = iterationDepth(timeControl.maxDepth);
     while (iterDepth <= lastDepth) {
         const std::uint64_t nodesBefore = totalNodes;
         const std::uint32_t iterationStart = gameClockMs();
@@ -424,7 +430,7 @@ void runSearch() {
         selDepth = iterDepth;
 
         v = rootSearch(iterDepth);
-        if (iterDepth >= 24) setLazyWindow(v, pos.side);
+        if (iterDepth >= 6 * OnePly) setLazyWindow(v, pos.side);
         if (searchStopped(pos)) {
             aborted = true;
             break;
@@ -438,9 +444,11 @@ void runSearch() {
         const int scoreChange = v - previousIterationScore;
         previousIterationScore = v;
 
-        if (iterDepth >= 9 && iterDepth <= 19 && settings.multiPv < 2) printSearchInfo(iterDepth - 8, v);
+        // Displayed depths 1 and 2; deeper lines were printed by the root search.
+        if (iterDepth > iterationDepth(0) && iterDepth < LinesAsFoundDepth && settings.multiPv < 2)
+            printSearchInfo(iterDepth - DisplayedDepthOffset, v);
         if (stopAfterIteration(v, scoreChange, movesToSearch)) break;
-        iterDepth += 4;
+        iterDepth += OnePly;
     }
 
     if (!aborted) {
@@ -455,12 +463,13 @@ void runSearch() {
         if (gameControl.pondering) {
             pos.pvLength[0] = 0;
             lastScore = ponderSnapshot.lastScore;
-        } else if (rootBest < -29999) {
+        } else if (rootBest <= -MateScore) {  // no root move finished in this iteration
             restoreBestLineFromSaved(pos);
             lastScore = previousIterationScore;
         } else {
             lastScore = rootBest;
-            if (stopRequest == StopMoveNow && iterDepth < 20) printSearchInfo(iterDepth - 8, rootBest);
+            if (stopRequest == StopMoveNow && iterDepth < LinesAsFoundDepth)
+                printSearchInfo(iterDepth - DisplayedDepthOffset, rootBest);
         }
     }
 

@@ -2,7 +2,7 @@
 // position one ply deeper at a time until a limit or a stop request ends it;
 // rootSearch searches every root move of one iteration, keeps the best line
 // (principal-variation row 0 of the game position) and the MultiPV lines.
-// Depths in quarter plies; the displayed depth is the iteration's plies - 2.
+// Depths in quarter plies; an iteration is shown as displayedDepth(depth).
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,7 @@ constexpr int LineMoves = 64;
 struct MultiPvLine {
     Move moves[LineMoves + 1];  // zero-terminated
     int score;
-    int depth;      // displayed depth in quarter plies, -1 = empty record
+    int depth;      // displayed depth in quarter plies (depth - DisplayedDepthOffset), -1 = empty record
     int selDepth;   // quarter plies
     std::uint32_t timeMs;
     std::uint64_t nodes;
@@ -31,7 +31,7 @@ struct SearchSnapshot {
 };
 
 extern int iterDepth;            // depth of the running iteration
-extern int rootBest;             // best score of this iteration, -30000 before any
+extern int rootBest;             // best score of this iteration, -MateScore before any
 extern int lastScore;            // score of the last finished search
 extern int previousIterationScore;
 extern int rootFailHigh;         // a later root move failed high in this iteration

@@ -11,15 +11,14 @@
 #include "search/timeman.h"
 #include "search/tt.h"
 
-int razorMargin[8] = {45, 45, 95, 145, 195, 245, 15000, 15000};
+std::array<int, 8> razorMargin = razorMarginBase;
 int drawScore[2] = {0, 0};
 int tbMaxPieces = -1;
 
 constexpr int SplitPV = 0, SplitZW = 1, SplitCheck = 2;
-constexpr int SplitDepth = 12;  // quarter plies: no split below three plies
 
 void prepareSearchTables(int pruningLevel, int searchingSide, int contempt) {
-    for (int i = 0; i < 8; ++i) {
+    for (std::size_t i = 0; i < razorMargin.size(); ++i) {
         int m = razorMarginBase[i] - pruningLevel;
         razorMargin[i] = m < 0 ? 0 : m;
     }
@@ -153,22 +152,23 @@ int searchZW(Position& pos, int alpha, int beta, int depth, int flags) {
     const bool cutNode = (flags & CutNode) != 0;
 
     // Reverse futility: a position far enough above beta at the horizon.
-    if (depth <= 6 && e - 80 >= beta) return e;
+    if (depth <= ReverseFutilityDepth && e - ReverseFutilityMargin >= beta) return e;
 
     // Razoring: well below beta near the horizon, let the quiescence search decide.
-    if (depth <= 20 && e + razorMargin[plies] < beta) {
-        int v = quiesce(pos, alpha, beta, cutNode ? 0 : plies + 1);
+    if (depth <= RazorDepth && e + razorMargin[plies] < beta) {
+        int v = quiesce(pos, alpha, beta, cutNode ? QuiesceDepthPlain : plies + 1);
         if (searchStopped(pos)) return 0;
         if (v < beta) return v > e + razorMargin[plies] ? v : e + razorMargin[plies];
-        if (depth <= (cutNode ? 6 : 10)) return v;
+        if (depth <= (cutNode ? RazorTrustDepthCut : RazorTrustDepth)) return v;
     }
 
-    // Null move with a three-ply reduction; the child reuses 10 - e as its evaluation.
-    if (e - 10 >= beta && hasNullMoveMaterial(pos)) {
-        makeNullMove(pos, 10 - e);
-        int d = depth - 16;
+    // Null move with a three-ply reduction; the child reuses NullMoveTempo - e
+    // as its evaluation.
+    if (e - NullMoveTempo >= beta && hasNullMoveMaterial(pos)) {
+        makeNullMove(pos, NullMoveTempo - e);
+        int d = depth - OnePly - NullMoveReduction;
         if (d >= OnePly) ttPrefetch(pos);  // the quiescence search does not probe
-        int v = d < OnePly ? -quiesce(pos, -beta, -beta + 1, 0)
+        int v = d < OnePly ? -quiesce(pos, -beta, -beta + 1, QuiesceDepthPlain)
                            : -searchZW(pos, -beta, -beta + 1, d, (flags ^ CutNode) | AllowIID);
         unmakeMove(pos);
         if (searchStopped(pos)) return 0;
@@ -179,16 +179,16 @@ int searchZW(Position& pos, int alpha, int beta, int depth, int flags) {
     }
 
     // Internal iterative deepening finds a move to try first.
-    if (depth >= 16 && !hashMove && depth > upperDepth + 8 && (flags & AllowIID) &&
-        (e >= beta || depth >= 24)) {
-        int v = searchZW(pos, alpha, beta, depth - 8, flags);
+    if (depth >= IIDMinDepth && !hashMove && depth > upperDepth + IIDUpperGap && (flags & AllowIID) &&
+        (e >= beta || depth >= IIDAnyScoreDepth)) {
+        int v = searchZW(pos, alpha, beta, depth - IIDReduction, flags);
         if (searchStopped(pos)) return 0;
         if (v > alpha && pos.pvLength[ply] > ply) hashMove = pos.pv[ply][ply] & MoveIdentity;
     }
 
-    const int margin = lateMoveMargin[plies < 7 ? plies : 7];
-    const int base = cutNode ? 6 : 2;
-    const int pruneAfter = settings.pruningType == 1 ? 6 : 8 - base;
+    const int margin = lateMoveMargin[plies < 7 ? plies : 7];  // 7 stands for 7 plies and more
+    const int base = cutNode ? LateBaseCutNode : LateBase;
+    const int pruneAfter = settings.pruningType == 1 ? SmartPruneAfter : NormalPruneBudget - base;
     int n = 0, late = base;
     int best = NoScore;
     Move bestMove = 0;
@@ -213,22 +213,22 @@ int searchZW(Position& pos, int alpha, int beta, int depth, int flags) {
         int v;
         if (inCheck(pos)) {
             // Half-ply check extension.
-            v = -searchCheck(pos, -beta, -alpha, depth - 2, flags ^ NodeFlags);
+            v = -searchCheck(pos, -beta, -alpha, depth - OnePly + HalfPly, flags ^ NodeFlags);
         } else {
             const int stage = pos.pickers[ply].stage;
             if (n > pruneAfter && stage == PickQuiets && margin - evaluate(pos) < beta) {
                 unmakeMove(pos);
                 continue;
             }
-            if (depth >= 12 && stage >= PickKillers + 2 && stage <= PickQuiets && late >= 5) {
+            if (depth >= LmrMinDepth && stage >= PickKillers + 2 && stage <= PickQuiets && late >= LmrLateMoves) {
                 int r = 2 * base;
                 if (settings.pruningType == 1) {
-                    if (n >= 8 && -(evaluate(pos) + e) < -10) r += 2;
-                } else if (n >= 12) {
-                    r += 2;
+                    if (n >= SmartLmrMoves && -(evaluate(pos) + e) < -SmartLmrDrop) r += HalfPly;
+                } else if (n >= NormalLmrMoves) {
+                    r += HalfPly;
                 }
                 int d = depth - OnePly - r;
-                v = d < OnePly ? -quiesce(pos, -beta, -alpha, 0)
+                v = d < OnePly ? -quiesce(pos, -beta, -alpha, QuiesceDepthPlain)
                                : -searchZW(pos, -beta, -alpha, d, flags ^ NodeFlags);
                 if (v >= beta) {
                     if (searchStopped(pos)) {
@@ -239,7 +239,7 @@ int searchZW(Position& pos, int alpha, int beta, int depth, int flags) {
                 }
             } else {
                 v = depth - OnePly < OnePly
-                        ? -quiesce(pos, -beta, -alpha, 0)
+                        ? -quiesce(pos, -beta, -alpha, QuiesceDepthPlain)
                         : -searchZW(pos, -beta, -alpha, depth - OnePly, flags ^ NodeFlags);
             }
         }
@@ -317,14 +317,15 @@ int searchCheck(Position& pos, int alpha, int beta, int depth, int flags) {
 
         const bool givesCheck = inCheck(pos);
         int d = depth - OnePly;
-        if (givesCheck || single) d += 2;
-        const bool reduced = depth >= 8 && n >= 2 && !givesCheck;
+        if (givesCheck || single) d += HalfPly;
+        const bool reduced = depth >= EvasionReduceDepth && n >= EvasionReduceAfter && !givesCheck;
         if (reduced) d -= OnePly;
         if (d >= OnePly) ttPrefetch(pos);
 
         int v;
         if (d < OnePly)
-            v = givesCheck ? -quiesceEvasions(pos, -beta, -alpha, 0) : -quiesce(pos, -beta, -alpha, 0);
+            v = givesCheck ? -quiesceEvasions(pos, -beta, -alpha, QuiesceDepthPlain)
+                           : -quiesce(pos, -beta, -alpha, QuiesceDepthPlain);
         else
             v = givesCheck ? -searchCheck(pos, -beta, -alpha, d, flags ^ NodeFlags)
                            : -searchZW(pos, -beta, -alpha, d, flags ^ NodeFlags);
@@ -381,7 +382,7 @@ int searchPV(Position& pos, int alpha, int beta, int depth, int parentEval) {
     Move hashMove = ttProbeMove(pos);
     const int e = evaluate(pos);
 
-    if (depth >= 8 && !hashMove) {
+    if (depth >= PvIIDMinDepth && !hashMove) {
         int v = searchPV(pos, alpha, beta, depth - OnePly, parentEval);
         if (searchStopped(pos)) return 0;
         if (v > alpha && pos.pvLength[ply] > ply) hashMove = pos.pv[ply][ply] & MoveIdentity;
@@ -399,7 +400,7 @@ int searchPV(Position& pos, int alpha, int beta, int depth, int parentEval) {
 
     const Move previous = pos.historyPly > 0 ? pos.undo[pos.historyPly - 1].move : 0;
     // The previous move won more than half a pawn for the side that made it.
-    const bool previousGained = -(e + parentEval) > 50;
+    const bool previousGained = -(e + parentEval) > RecaptureGain;
     int best = NoScore;
     Move bestMove = 0;
     bool firstMove = true;
@@ -424,11 +425,11 @@ int searchPV(Position& pos, int alpha, int beta, int depth, int parentEval) {
 
         int v;
         if (firstMove) {
-            v = nd < OnePly ? -quiesce(pos, -beta, -alpha, 6) : -searchPV(pos, -beta, -alpha, nd, e);
+            v = nd < OnePly ? -quiesce(pos, -beta, -alpha, QuiesceDepthPV) : -searchPV(pos, -beta, -alpha, nd, e);
             firstMove = false;
         } else if (nd < OnePly) {
-            v = -quiesce(pos, -alpha - 1, -alpha, 4);
-            if (v > alpha && !searchStopped(pos)) v = -quiesce(pos, -beta, -alpha, 6);
+            v = -quiesce(pos, -alpha - 1, -alpha, QuiesceDepthProbe);
+            if (v > alpha && !searchStopped(pos)) v = -quiesce(pos, -beta, -alpha, QuiesceDepthPV);
         } else {
             v = givesCheck ? -searchCheck(pos, -alpha - 1, -alpha, nd, NodeFlags)
                            : -searchZW(pos, -alpha - 1, -alpha, nd, NodeFlags);

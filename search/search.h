@@ -3,38 +3,25 @@
 // open window; searchZW is a zero-window node whose side to move is not in
 // check; searchCheck a zero-window node whose side to move is in check.
 //
-// Scores are centipawns from the side to move's view. A side mated at ply p
-// scores p - 30000, a side that mates at ply p scores 30000 - p; anything
-// beyond +-29000 is a mate score. All three functions fail soft and return 0
-// at once when the thread's stop flag is set; every caller then ignores the
-// result and returns 0 itself.
+// Scores and depths are in the units of search/values.h. All three functions
+// fail soft and return 0 at once when the thread's stop flag is set; every
+// caller then ignores the result and returns 0 itself.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "board/position.h"
-
-constexpr int MateScore = 30000;
-constexpr int MateBound = 29000;   // |score| above this is a mate score
-constexpr int NoScore = -31000;    // best score before any move was searched
-constexpr int MaxSearchPly = 62;   // nodes at this ply or deeper score a draw
-constexpr int OnePly = 4;          // depths are in quarter plies
-
-// Score of the side to move when it is mated at `ply`.
-constexpr int matedAt(int ply) { return ply - MateScore; }
+#include "search/values.h"
 
 // Zero-window node flags.
 constexpr int CutNode = 4;    // the node is expected to fail high
 constexpr int AllowIID = 8;   // internal iterative deepening may run here
 constexpr int NodeFlags = CutNode | AllowIID;  // the PV search's zero-window children
 
-// Razoring margins in centipawns by remaining plies (0..7); the search start
-// lowers the base by PruningLevel and raises negatives to 0.
-constexpr int razorMarginBase[8] = {45, 45, 95, 145, 195, 245, 15000, 15000};
-extern int razorMargin[8];
-// Late-move pruning margins in centipawns by remaining plies; 7 stands for
-// 7 plies and more.
-constexpr int lateMoveMargin[8] = {0, 0, 10, 40, 70, 100, 15000, 15000};
+// razorMarginBase lowered by the PruningLevel of this search (centipawns by
+// remaining plies, never negative).
+extern std::array<int, 8> razorMargin;
 // Score of a drawn PV node or root by side to move: minus the contempt for
 // the side the engine searches for, plus it for the opponent.
 extern int drawScore[2];
@@ -71,9 +58,8 @@ bool listHasLegalMove(Position& pos, int first, int end);
 
 // Narrows the window to the scores a node at `ply` can reach: no lower than
 // `lowest` (matedAt(ply) when the side may be mated here, matedAt(ply + 2)
-// when it is not in check) and no higher than 29999 - ply (mate given on
-// the next ply). True when that decides
-// the node; *score is then its result.
+// when it is not in check) and no higher than mateIn(ply + 1) (mate given on
+// the next ply). True when that decides the node; *score is then its result.
 inline bool mateDistanceCut(int lowest, int ply, int& alpha, int& beta, int* score) {
     if (lowest > alpha) {
         if (lowest >= beta) {
@@ -82,7 +68,7 @@ inline bool mateDistanceCut(int lowest, int ply, int& alpha, int& beta, int* sco
         }
         alpha = lowest;
     }
-    const int highest = 29999 - ply;
+    const int highest = mateIn(ply + 1);
     if (highest < beta) {
         if (highest <= alpha) {
             *score = highest;

@@ -171,7 +171,7 @@ static void handleStopRequest(int t, int limit) {
 
 void pollSearch() {
     // The first three plies neither read input nor look at the clock.
-    if (iterDepth <= 12 && stopRequest == StopNone) return;
+    if (iterDepth <= 3 * OnePly && stopRequest == StopNone) return;
     int t = 0, limit = 0;
     if (timeControl.moveTimeLimit != 0 && !gameControl.pondering) {
         int used = int((gameClockMs() - gameControl.thinkStart) / 10);
@@ -203,21 +203,22 @@ bool stopAfterIteration(int v, int scoreChange, int searchedMoves) {
         if (t > 4 * targetTime / 8 && stableScore) return true;
     }
 
-    if (iterDepth >= 12 && (v > MateBound || v < -MateBound)) return true;
-    if (searchedMoves == 1 && iterDepth >= 12 && !gameControl.pondering) return true;
+    if (iterDepth >= 3 * OnePly && isMateScore(v)) return true;
+    if (searchedMoves == 1 && iterDepth >= 3 * OnePly && !gameControl.pondering) return true;
 
     if (easyRecaptureSquare >= 0) {
         if (toSquare(game.pv[0][0]) == easyRecaptureSquare) {
-            if (!gameControl.pondering && iterDepth >= 24 && (!hasFlag(FlagPonder) || game.pvLength[0] > 1)) return true;
+            if (!gameControl.pondering && iterDepth >= 6 * OnePly && (!hasFlag(FlagPonder) || game.pvLength[0] > 1))
+                return true;
         } else {
             easyRecaptureSquare = -1;
         }
     }
 
-    if (lowTime && iterDepth > 8 && !gameControl.pondering) {
+    if (lowTime && iterDepth > 2 * OnePly && !gameControl.pondering) {
         if (tbMaxPieces == -2) return true;
         const int myClock = timeControl.clock[me];
-        if (myClock < timeControl.clock[me ^ 1] && iterDepth >= 24) {
+        if (myClock < timeControl.clock[me ^ 1] && iterDepth >= 6 * OnePly) {
             const int lag = avgLag > 0 ? avgLag : 1;  // no lag sample yet: no division by 0
             if (v < lastScore - 25 && myClock >= 10 * avgLag) return false;
             if ((myClock < 200 && t >= 10) || t >= 2 * (myClock / lag)) return true;

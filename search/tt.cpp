@@ -104,7 +104,6 @@ void ttNewSearch() {
 
 constexpr std::uint32_t LockBit = 1u << 27;
 constexpr int MateFlag = 128;
-constexpr int MateLimit = 29000;  // |score| above this is a mate score
 
 static std::atomic_ref<std::uint32_t> depthWord(TransEntry& e) {
     return std::atomic_ref<std::uint32_t>(*reinterpret_cast<std::uint32_t*>(&e.moveDepth));
@@ -238,8 +237,8 @@ enum class Bound { Exact, Lower, Upper };
 // stays free for the mate flag.
 static int depthByte(int depth, Bound bound, int score) {
     int d = depth < 0 ? 0 : depth > 127 ? 127 : depth;
-    if (bound == Bound::Lower && score > MateLimit) d |= MateFlag;
-    if (bound == Bound::Upper && score < -MateLimit) d |= MateFlag;
+    if (bound == Bound::Lower && score > MateBound) d |= MateFlag;
+    if (bound == Bound::Upper && score < -MateBound) d |= MateFlag;
     return d;
 }
 

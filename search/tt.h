@@ -1,6 +1,6 @@
 // The shared transposition table: two bounds with two depths per entry, a
 // move with its own depth, a per-entry lock bit, aged by a 6-bit counter.
-// Scores in centipawns (mate 30000), depths in quarter plies.
+// Scores in centipawns, depths in quarter plies (search/values.h).
 #pragma once
 
 #include <bit>
@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "board/position.h"
+#include "search/values.h"
 
 struct TransEntry {
     std::uint32_t check;      // high 32 bits of the key; 0 when empty
@@ -50,18 +51,18 @@ void ttResize(long long megabytes);
 void ttClearAll();
 void ttNewSearch();
 
-// Mate scores are kept in the table as distances from the node that stored
-// them and read back as distances from the root. Callers of the stores turn
-// a node score into its stored form with this (ply = distance from the root);
-// the probes undo it themselves.
+// Mate scores (isMateScore) are kept in the table as distances from the node
+// that stored them and read back as distances from the root. Callers of the
+// stores turn a node score into its stored form with this (ply = distance
+// from the root); the probes undo it themselves.
 inline int ttScoreToStore(int score, int ply) {
-    if (score > 29000) return score + ply;
-    if (score < -29000) return score - ply;
+    if (score > MateBound) return score + ply;
+    if (score < -MateBound) return score - ply;
     return score;
 }
 inline int ttScoreFromStore(int stored, int ply) {
-    if (stored > 29000) return stored - ply;
-    if (stored < -29000) return stored + ply;
+    if (stored > MateBound) return stored - ply;
+    if (stored < -MateBound) return stored + ply;
     return stored;
 }
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-constexpr std::int32_t MaxDepthPlies = 60;
+#include "search/values.h"  // MaxDepthPlies
 
 // xboard "level" base time: minutes, or minutes:seconds ("0:30" is 30 s).
 std::int32_t readBaseTime(const char* text);

@@ -129,6 +129,11 @@ static void markMate() {
     if (char* plus = std::strchr(moveTextHistory[game.historyPly - 1], '+')) *plus = '#';
 }
 
+// A mate score, or the bound itself: the game control's tests (no draw claim,
+// no pondering) count a score of exactly +-MateBound with the mates, unlike
+// isMateScore.
+static bool mateOrBound(int score) { return std::abs(score) >= MateBound; }
+
 // A dead position: no sequence of moves can mate. King against king, a
 // single minor piece, or bishops of one square colour only.
 static bool insufficientMaterial() {
@@ -164,7 +169,7 @@ void checkResult() {
     } else if (game.fifty >= 100) {
         printResult("1/2-1/2", "Draw by fifty move rule");
         gameControl.gameOver = 1;
-    } else if (insufficientMaterial() && std::abs(lastScore) < MateBound) {
+    } else if (insufficientMaterial() && !mateOrBound(lastScore)) {
         // A claim only: the game goes on and the line comes again after each move.
         printResult("1/2-1/2", "Insufficient material");
     }
@@ -332,7 +337,7 @@ void runPendingCommand() {
         gameControl.savedMoveTimeLimit = timeControl.moveTimeLimit;
         gameControl.savedMaxDepth = timeControl.maxDepth;
         timeControl.moveTimeLimit = 0;
-        timeControl.maxDepth = 60;
+        timeControl.maxDepth = MaxDepthPlies;
         break;
     default:
         break;
@@ -392,18 +397,22 @@ static void printBestMove(Move move) {
     outFlush();
 }
 
+constexpr int ResignScore = -800;        // centipawns: resign below this ...
+constexpr int ResignSearches = 3;        // ... after this many searches in a row
+constexpr int ResignOpponentTime = 500;  // centiseconds per move left to the control
+
 // The engine resigns a lost game only when the opponent has more than five
 // seconds for each move left to the time control (xboard, can-resign on).
 static bool decideResignation(int score) {
     const TimeControl& tc = timeControl;
     if (!hasFlag(FlagResign) || tc.movesPerControl <= 0) return false;
-    if (score >= -800) {
+    if (score >= ResignScore) {
         gameControl.resignCount = 0;
         return false;
     }
-    if (++gameControl.resignCount < 3) return false;
+    if (++gameControl.resignCount < ResignSearches) return false;
     const int movesLeft = tc.movesPerControl - (game.historyPly / 2) % tc.movesPerControl;
-    return movesLeft > 0 && tc.clock[game.side] / movesLeft + tc.increment > 500;
+    return movesLeft > 0 && tc.clock[game.side] / movesLeft + tc.increment > ResignOpponentTime;
 }
 
 // The xboard announcement: the SAN as stored, or the coordinates when the
@@ -430,7 +439,7 @@ static void chargeClock() {
 // opponent moves.
 static void startPondering(int score) {
     if (!hasFlag(FlagPonder) || gameControl.gameOver || gameControl.pendingCommand != CommandNone) return;
-    if (std::abs(score) >= MateBound || game.pvLength[0] < 2) return;
+    if (mateOrBound(score) || game.pvLength[0] < 2) return;
     const Move reply = game.pv[0][1];
     if (!isLegalInGame(reply) || !playGameMove(reply)) return;
     gameControl.ponderMove = reply;
@@ -490,7 +499,7 @@ void think() {
         if (uci) {
             const Move reply = bestLineMove(1);
             const bool withPonder =
-                hasFlag(FlagPonder) && std::abs(score) < MateBound && isLegalInGame(reply);
+                hasFlag(FlagPonder) && !mateOrBound(score) && isLegalInGame(reply);
             if (withPonder)
                 out("bestmove %s ponder %s\n", coordinate, moveToCoord(reply));
             else

@@ -20,6 +20,7 @@
 #include "search/movepick.h"
 #include "search/root.h"
 #include "search/tt.h"
+#include "search/values.h"
 #include "shell/app.h"
 #include "shell/config.h"
 
@@ -49,8 +50,8 @@ int main(int argc, char** argv) {
     int fixedDepth = 0;
     if (argc == 3 && std::strcmp(argv[1], "--depth") == 0) {
         fixedDepth = std::atoi(argv[2]);
-        if (fixedDepth < 1 || fixedDepth > 60) {
-            std::fprintf(stderr, "depth must be 1..60\n");
+        if (fixedDepth < 1 || fixedDepth > MaxDepthPlies) {
+            std::fprintf(stderr, "depth must be 1..%d\n", MaxDepthPlies);
             return 2;
         }
     } else if (argc != 1) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <regex>
 #include <string>
 
 #include "eval/evaluate.h"
@@ -326,6 +327,22 @@ TEST_F(SearchTest, DepthLimitEndsAfterTheDisplayedDepth) {
     EXPECT_NE(out.find("info depth 2 seldepth 2\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("info depth 3"), std::string::npos) << out;
     EXPECT_EQ(iterDepth, 4 * 2 + 8 + 4);
+}
+
+// The thinking lines show the depths of the iteration-start lines, both
+// those printed when an iteration ends (depths 1 and 2) and those printed as
+// the root search finds them (from depth 3); none goes beyond the limit.
+TEST_F(SearchTest, ThinkingLinesShowTheDisplayedDepths) {
+    settings.optionFlags |= FlagPost;
+    testing::internal::CaptureStdout();
+    searchFromScratch(QuietMiddlegame, 3);
+    std::string out = testing::internal::GetCapturedStdout();
+    for (const char* depth : {"1", "2", "3"}) {
+        const std::string shown = std::string(" depth ") + depth + " seldepth ";
+        EXPECT_NE(out.find("info" + shown + depth + "\n"), std::string::npos) << out;
+        EXPECT_TRUE(std::regex_search(out, std::regex("info score cp -?[0-9]+" + shown))) << depth << out;
+    }
+    EXPECT_EQ(out.find(" depth 4 "), std::string::npos) << out;
 }
 
 TEST_F(SearchTest, MultiPvWithFewerMovesThanLines) {

@@ -203,6 +203,31 @@ TEST_F(TransTableTest, MateScoresAreStoredFromTheNodeAndReadFromTheRoot) {
     EXPECT_EQ(score, -29990);
 }
 
+// The ply adjustment and the mate flag of the table treat exactly the scores
+// that isMateScore calls mates (as the printed score kind and the stop rules
+// do), and the adjustment is undone on the way back at the bound as well.
+TEST_F(TransTableTest, MateAdjustmentAndFlagAgreeWithIsMateScoreAtTheBound) {
+    struct Case { int score; bool mate; };
+    const Case cases[] = {{29000, false}, {29001, true}, {-29000, false}, {-29001, true}};
+    std::uint32_t index = 1000;
+    for (const Case& c : cases) {
+        EXPECT_EQ(isMateScore(c.score), c.mate) << c.score;
+        const int stored = ttScoreToStore(c.score, 3);
+        EXPECT_EQ(stored != c.score, c.mate) << c.score;
+        EXPECT_EQ(ttScoreFromStore(stored, 3), c.score) << c.score;
+
+        // Stored as the bound that carries the flag for a mate of its sign.
+        index += 4;
+        at(index, 1);
+        if (c.score > 0)
+            ttStoreLower(*pos, 4, g1f3, c.score);
+        else
+            ttStoreUpper(*pos, 4, c.score);
+        const int depthByte = c.score > 0 ? entry(index).lowerDepth : entry(index).upperDepth;
+        EXPECT_EQ((depthByte & 128) != 0, c.mate) << c.score;
+    }
+}
+
 TEST_F(TransTableTest, MateBoundsCarryTheFlagAndServeDeeperProbes) {
     struct Case { const char* what; int kind; int score; int depthByte; };  // kind 0 exact, 1 lower, 2 upper
     const Case cases[] = {
