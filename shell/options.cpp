@@ -80,13 +80,14 @@ constexpr OptionRule CacheRule = {.set = CacheBounds, .config = CacheBounds, .af
 // "setoption" outside 1..64 into 2.
 constexpr OptionRule CacheRule30 = {
     .set = {1, 2, 64, 2}, .config = {1, 32, 128, 128}, .afterSet = restartTablebasesAndReport};
-// Edition 3.0 only stores the path; the tables are set up at the next "uci".
+// Edition 3.0 only stores the path; setting NalimovCache starts the tables from it.
 constexpr OptionRule PathRule30 = {};
 
 }  // namespace
 
 // clang-format off
 const OptionRow optionRows[] = {
+    // The mask conversion brings every size to 8..1024 MB, for the file and setoption alike.
     {.name = "Hash", .setName = "hash", .configKey = "TT_SIZE", .type = OptionType::Spin,
      .field = &EngineSettings::ttMask, .toField = hashMask, .shown = hashMegabytes,
      .defaultValue = DefaultHashMb, .min = 1, .max = 1024, .onSet = resizeHash},
@@ -112,6 +113,7 @@ const OptionRow optionRows[] = {
      .flag = FlagLearn, .resetBy30 = true},
     {.name = "CanResign", .setName = "canresign", .configKey = "RESIGN", .type = OptionType::Check,
      .flag = FlagResign, .resetBy30 = true},
+    // Stored at once; the parallel search starts its helpers from it.
     {.name = "MaxThreads", .setName = "maxthreads", .configKey = "MAX_THREADS", .type = OptionType::Spin,
      .field = &EngineSettings::threads, .defaultValue = 1, .min = 1, .max = MaxThreadCount, .resetBy30 = true,
      .rule = {.set = ThreadBounds, .config = ThreadBounds}},
@@ -281,6 +283,7 @@ void applyConfigurationSetting(const char* key, const char* value, int edition) 
             if (number == 1) store(settings, row, 1, value);
             break;
         case OptionType::Combo:
+            // A number naming a choice, else the default (PRUNING_TYPE: 0 Normal, else Smart).
             store(settings, row, number >= 0 && number < row.choiceCount ? number : row.defaultValue, value);
             break;
         default:
