@@ -1,6 +1,7 @@
 // Everything a user can set, read directly by the floors that use it.
-// Defaults come from loadConfiguration; UCI setoption and a few xboard
-// commands change the fields at run time. Nothing is written back.
+// Defaults, ranges, configuration keys and option names are the rows of the
+// option table (shell/options.h); the configuration file, UCI setoption and a
+// few xboard commands change the fields. Nothing is written back.
 #pragma once
 
 #include <cstdint>
@@ -52,3 +53,9 @@ extern int tablebaseMaxPieces;
 extern int analysisMode;
 
 inline bool hasFlag(std::uint32_t flag) { return (settings.optionFlags & flag) != 0; }
+inline void setFlag(std::uint32_t flag, bool on) {
+    if (on)
+        settings.optionFlags |= flag;
+    else
+        settings.optionFlags &= ~flag;
+}

@@ -3,6 +3,8 @@
 // skipped without a message; nothing is ever written back.
 #pragma once
 
+#include "shell/edition.h"
+
 constexpr const char* ConfigurationFile = "zarn.cfg";
 // A line is read in pieces of at most this many characters; each piece is
 // treated as a line of its own.
@@ -10,7 +12,8 @@ constexpr int ConfigurationPieceLength = 254;
 
 // Every setting to its default value.
 void setDefaultSettings();
-// Applies one configuration line (its line end may still be attached).
-void applyConfigurationLine(const char* line);
+// Applies one configuration line (its line end may still be attached) with
+// the keys and ranges of `edition` (31 or 30).
+void applyConfigurationLine(const char* line, int edition = editionNumber);
 // Defaults first, then the file at `path` if it can be opened.
-void loadConfiguration(const char* path = ConfigurationFile);
+void loadConfiguration(const char* path = ConfigurationFile, int edition = editionNumber);

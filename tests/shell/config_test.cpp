@@ -15,14 +15,14 @@ class ConfigTest : public ::testing::Test {
 protected:
     void SetUp() override { setDefaultSettings(); }
 
-    // Writes `text` to a scratch file and loads it.
-    void loadText(const std::string& text) {
+    // Writes `text` to a scratch file and loads it as `edition` reads it.
+    void loadText(const std::string& text, int edition = 31) {
         char path[] = "/tmp/zarn-cfg-XXXXXX";
         int fd = mkstemp(path);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(write(fd, text.data(), text.size()), ssize_t(text.size()));
         close(fd);
-        loadConfiguration(path);
+        loadConfiguration(path, edition);
         unlink(path);
     }
 };
@@ -108,6 +108,45 @@ TEST_F(ConfigTest, ClampedAndPlainNumbers) {
         applyConfigurationLine(c.line);
         EXPECT_EQ(settings.*c.field, c.value) << c.line;
     }
+}
+
+// Edition 3.0 has no pruning keys (its search keeps level 0, type Smart) and
+// keeps small tablebase cache sizes as read.
+TEST_F(ConfigTest, EditionsDifferInPruningKeysAndCacheRange) {
+    struct Case {
+        const char* line;
+        int edition;
+        std::int32_t EngineSettings::*field;
+        std::int32_t value;
+    };
+    const Case cases[] = {
+        {"PRUNING_LEVEL -1000", 30, &EngineSettings::pruningLevel, 0},
+        {"PRUNING_TYPE 0", 30, &EngineSettings::pruningType, 1},
+        {"PRUNING_TYPE 0", 31, &EngineSettings::pruningType, 0},
+        {"EGTB_CACHE_SIZE 0", 30, &EngineSettings::tablebaseCacheMb, 32},
+        {"EGTB_CACHE_SIZE -7", 30, &EngineSettings::tablebaseCacheMb, 32},
+        {"EGTB_CACHE_SIZE 1", 30, &EngineSettings::tablebaseCacheMb, 1},
+        {"EGTB_CACHE_SIZE 1", 31, &EngineSettings::tablebaseCacheMb, 32},
+        {"EGTB_CACHE_SIZE 31", 30, &EngineSettings::tablebaseCacheMb, 31},
+        {"EGTB_CACHE_SIZE 31", 31, &EngineSettings::tablebaseCacheMb, 32},
+        {"EGTB_CACHE_SIZE 128", 30, &EngineSettings::tablebaseCacheMb, 128},
+        {"EGTB_CACHE_SIZE 129", 30, &EngineSettings::tablebaseCacheMb, 128},
+        {"MAX_THREADS 16", 30, &EngineSettings::threads, 8},  // the other clamps are shared
+        {"TT_SIZE 1", 30, &EngineSettings::ttMask, 524286},
+    };
+    for (const Case& c : cases) {
+        setDefaultSettings();
+        applyConfigurationLine(c.line, c.edition);
+        EXPECT_EQ(settings.*c.field, c.value) << c.line << " in edition " << c.edition;
+    }
+}
+
+TEST_F(ConfigTest, FileOfEdition30SkipsPruningKeysAndKeepsASmallCache) {
+    loadText("PRUNING_LEVEL 50\nPRUNING_TYPE 0\nEGTB_CACHE_SIZE 16\nMIN_EGTB_DEPTH 4\n", 30);
+    EXPECT_EQ(settings.pruningLevel, 0);
+    EXPECT_EQ(settings.pruningType, 1);
+    EXPECT_EQ(settings.tablebaseCacheMb, 16);
+    EXPECT_EQ(settings.minEgtbDepth, 4);
 }
 
 TEST_F(ConfigTest, PathStopsAtBlankEqualsAndLineEnd) {

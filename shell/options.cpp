@@ -1,0 +1,306 @@
+#include "shell/options.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "common/game_state.h"
+#include "eval/material.h"
+#include "search/root.h"
+#include "search/tt.h"
+#include "platform/console_out.h"
+#include "shell/debug_log.h"
+#include "shell/game_control.h"
+#include "shell/words.h"
+
+void restartTablebases() { tablebaseMaxPieces = -1; }
+
+namespace {
+
+constexpr std::int32_t DefaultHashMb = 64;
+constexpr int MaxThreadCount = 8;
+constexpr OptionBounds ThreadBounds = within(1, MaxThreadCount);
+constexpr OptionBounds CacheBounds = within(32, 128);  // tablebase cache, MB
+
+// Tables a running search reads may not be freed under it: resizing the hash
+// and rebuilding the material table wait for an idle engine (the front end's
+// "isready" discipline makes that the normal case).
+bool tablesInUse() { return searching != 0; }
+
+// ------------------------------------------------------------ row effects
+
+std::int32_t hashMask(std::int32_t megabytes) { return ttMaskForMegabytes(megabytes); }
+std::int32_t hashMegabytes(const EngineSettings& s) { return ttMegabytes(s.ttMask); }
+
+// Without a tablebase path no cache is in use, and the front end is shown 1.
+std::int32_t shownCacheMb(const EngineSettings& s) { return s.tablebasePath[0] ? s.tablebaseCacheMb : 1; }
+
+void resizeHash(std::int32_t megabytes, const char*, char*) {
+    if (!tablesInUse()) ttResize(megabytes);
+}
+
+void restartTablebasesWithPath() {
+    if (settings.tablebasePath[0] != '\0') restartTablebases();
+}
+
+// Edition 3.0 reports the restart in the debug output.
+void restartTablebasesAndReport() {
+    if (settings.tablebasePath[0] == '\0') return;
+    restartTablebases();
+    if (tablebaseMaxPieces > 0)
+        debugPrint("Maximum %d piece TB found\n", tablebaseMaxPieces);
+    else
+        debugPrint("TB failed to initialize\n");
+}
+
+// The book itself is opened and closed by the book code; game control asks
+// it again after this many searched moves.
+void setOwnBook(std::int32_t on, const char*, char*) { gameControl.bookTries = on ? 3 : 0; }
+
+// The value word is the opponent's title; the rating and the kind follow.
+void setOpponent(std::int32_t, const char*, char* rest) {
+    cutWord(rest);  // rating
+    const char* kind = cutWord(rest);
+    setFlag(FlagComputer, kind[0] == 'c' || kind[0] == 'C');
+}
+
+void clearHash(std::int32_t, const char*, char*) { ttClearAll(); }
+
+// The material table holds the importance: a new value clears the hash and
+// builds the table again. The six imbalance scores wait for the next build.
+void setMaterialImportance(std::int32_t importance, const char*, char*) {
+    if (importance == settings.materialImportance || tablesInUse()) return;
+    settings.materialImportance = importance;
+    ttClearAll();
+    rebuildMaterialTable();
+}
+
+constexpr const char* PruningTypes[] = {"Normal", "Smart"};
+
+constexpr OptionRule CacheRule = {.set = CacheBounds, .config = CacheBounds, .afterSet = restartTablebasesWithPath};
+// Edition 3.0 takes cache sizes 1..31 from the file as they are, and turns a
+// "setoption" outside 1..64 into 2.
+constexpr OptionRule CacheRule30 = {
+    .set = {1, 2, 64, 2}, .config = {1, 32, 128, 128}, .afterSet = restartTablebasesAndReport};
+// Edition 3.0 only stores the path; setting NalimovCache starts the tables from it.
+constexpr OptionRule PathRule30 = {};
+
+}  // namespace
+
+// clang-format off
+const OptionRow optionRows[] = {
+    // The mask conversion brings every size to 8..1024 MB, for the file and setoption alike.
+    {.name = "Hash", .setName = "hash", .configKey = "TT_SIZE", .type = OptionType::Spin,
+     .field = &EngineSettings::ttMask, .toField = hashMask, .shown = hashMegabytes,
+     .defaultValue = DefaultHashMb, .min = 1, .max = 1024, .onSet = resizeHash},
+    {.name = "NalimovPath", .setName = "nalimovpath", .configKey = "EGTB_PATH", .type = OptionType::String,
+     .isPath = true, .resetBy30 = true, .rule = {.afterSet = restartTablebases}, .rule30 = &PathRule30},
+    {.name = "NalimovCache", .setName = "nalimovcache", .configKey = "EGTB_CACHE_SIZE", .type = OptionType::Spin,
+     .field = &EngineSettings::tablebaseCacheMb, .shown = shownCacheMb, .defaultValue = 32, .min = 1, .max = 128,
+     .resetBy30 = true, .rule = CacheRule, .rule30 = &CacheRule30},
+    {.name = "Ponder", .setName = "ponder", .configKey = "PONDER", .type = OptionType::Check,
+     .flag = FlagPonder, .resetBy30 = true},
+    {.name = "OwnBook", .setName = "ownbook", .configKey = nullptr, .type = OptionType::Check,
+     .defaultValue = 1, .onSet = setOwnBook},
+    {.name = "MultiPV", .setName = "multipv", .configKey = nullptr, .type = OptionType::Spin,
+     .field = &EngineSettings::multiPv, .defaultValue = 1, .min = 1, .max = MaxMultiPv, .printsDefault = true,
+     .rule = {.set = within(1, MaxMultiPv)}},
+    {.name = "UCI_Opponent", .setName = "uci_opponent", .configKey = nullptr, .type = OptionType::String,
+     .onSet = setOpponent},
+    {.name = "PreserveHash", .setName = "preservehash", .configKey = "PRESERVE_HASH", .type = OptionType::Check,
+     .flag = FlagPreserveHash, .resetBy30 = true},
+    {.name = "Clear Hash", .setName = "clearhash", .configKey = nullptr, .type = OptionType::Button,
+     .onSet = clearHash},
+    {.name = "EnableBookLearning", .setName = "enablebooklearning", .configKey = "LEARN", .type = OptionType::Check,
+     .flag = FlagLearn, .resetBy30 = true},
+    {.name = "CanResign", .setName = "canresign", .configKey = "RESIGN", .type = OptionType::Check,
+     .flag = FlagResign, .resetBy30 = true},
+    // Stored at once; the parallel search starts its helpers from it.
+    {.name = "MaxThreads", .setName = "maxthreads", .configKey = "MAX_THREADS", .type = OptionType::Spin,
+     .field = &EngineSettings::threads, .defaultValue = 1, .min = 1, .max = MaxThreadCount, .resetBy30 = true,
+     .rule = {.set = ThreadBounds, .config = ThreadBounds}},
+    // Edition 3.0 has no pruning settings: its search always runs with these
+    // defaults (level 0, type Smart), its one fixed set of pruning rules.
+    {.name = "PruningLevel", .setName = "pruninglevel", .configKey = "PRUNING_LEVEL", .type = OptionType::Spin,
+     .field = &EngineSettings::pruningLevel, .defaultValue = 0, .min = -1000, .max = 100, .only31 = true},
+    {.name = "PruningType", .setName = "pruningtype", .configKey = "PRUNING_TYPE", .type = OptionType::Combo,
+     .field = &EngineSettings::pruningType, .defaultValue = 1, .choices = PruningTypes, .choiceCount = 2,
+     .only31 = true},
+    {.name = "DrawContemptScore", .setName = "drawcontemptscore", .configKey = "DRAW_CONTEMPT_SCORE",
+     .type = OptionType::Spin, .field = &EngineSettings::drawContempt, .min = -100, .max = 100, .resetBy30 = true},
+    {.name = "MinEgtbDepth", .setName = "minegtbdepth", .configKey = "MIN_EGTB_DEPTH", .type = OptionType::Spin,
+     .field = &EngineSettings::minEgtbDepth, .defaultValue = 3, .min = 2, .max = 100, .resetBy30 = true},
+    {.name = "MaterialImportance", .setName = "materialimportance", .configKey = "MATERIAL_IMPORTANCE",
+     .type = OptionType::Spin, .field = &EngineSettings::materialImportance, .min = -100, .max = 100,
+     .resetBy30 = true, .onSet = setMaterialImportance},
+    {.name = "Minor_vs_Pawns_Score", .setName = "minor_vs_pawns_score", .configKey = "MINOR_VS_PAWNS_SCORE",
+     .type = OptionType::Spin, .field = &EngineSettings::minorVsPawns, .min = -100, .max = 100, .resetBy30 = true},
+    {.name = "Rook_vs_Pawns_Score", .setName = "rook_vs_pawns_score", .configKey = "ROOK_VS_PAWNS_SCORE",
+     .type = OptionType::Spin, .field = &EngineSettings::rookVsPawns, .min = -100, .max = 100, .resetBy30 = true},
+    {.name = "Rook_vs_Minor_Score", .setName = "rook_vs_minor_score", .configKey = "ROOK_VS_MINOR_SCORE",
+     .type = OptionType::Spin, .field = &EngineSettings::rookVsMinor, .min = -30, .max = 30, .resetBy30 = true},
+    {.name = "TwoMinors_vs_Rook_Score", .setName = "twominors_vs_rook_score", .configKey = "TWO_MINORS_VS_ROOK_SCORE",
+     .type = OptionType::Spin, .field = &EngineSettings::twoMinorsVsRook, .min = -100, .max = 100,
+     .resetBy30 = true},
+    {.name = "ThreeMinors_vs_Queen_Score", .setName = "threeminors_vs_queen_score",
+     .configKey = "THREE_MINORS_VS_QUEEN_SCORE", .type = OptionType::Spin,
+     .field = &EngineSettings::threeMinorsVsQueen, .min = -100, .max = 100, .resetBy30 = true},
+    {.name = "TwoRooks_vs_Queen_Score", .setName = "tworooks_vs_queen_score", .configKey = "TWO_ROOKS_VS_QUEEN_SCORE",
+     .type = OptionType::Spin, .field = &EngineSettings::twoRooksVsQueen, .min = -60, .max = 60, .resetBy30 = true},
+};
+// clang-format on
+const int optionRowCount = int(sizeof optionRows / sizeof optionRows[0]);
+
+bool optionInEdition(const OptionRow& row, int edition) { return edition != 30 || !row.only31; }
+
+const OptionRow* findOption(const char* setName, int edition) {
+    for (const OptionRow& row : optionRows)
+        if (std::strcmp(row.setName, setName) == 0 && optionInEdition(row, edition)) return &row;
+    return nullptr;
+}
+
+namespace {
+
+const OptionRule& ruleFor(const OptionRow& row, int edition) {
+    return edition == 30 && row.rule30 ? *row.rule30 : row.rule;
+}
+
+// Stores a value in option units (a path as text) where the row keeps it.
+void store(EngineSettings& s, const OptionRow& row, std::int32_t value, const char* text) {
+    if (row.field) {
+        s.*row.field = row.toField ? row.toField(value) : value;
+    } else if (row.flag) {
+        if (value)
+            s.optionFlags |= row.flag;
+        else
+            s.optionFlags &= ~row.flag;
+    } else if (row.isPath) {
+        std::snprintf(s.tablebasePath, TablebasePathSize, "%s", text);
+    }
+}
+
+std::int32_t shownValue(const OptionRow& row, const EngineSettings& s) {
+    if (row.printsDefault) return row.defaultValue;
+    if (row.shown) return row.shown(s);
+    if (row.field) return s.*row.field;
+    if (row.flag) return (s.optionFlags & row.flag) != 0;
+    return row.defaultValue;
+}
+
+// The choice a combo index names; an index out of range shows the last one.
+const char* choiceName(const OptionRow& row, std::int32_t index) {
+    return row.choices[index >= 0 && index < row.choiceCount ? index : row.choiceCount - 1];
+}
+
+void printOption(const OptionRow& row, const EngineSettings& s) {
+    out("option name %s type ", row.name);
+    const std::int32_t value = shownValue(row, s);
+    switch (row.type) {
+    case OptionType::Spin:
+        out("spin default %d min %d max %d\n", value, row.min, row.max);
+        break;
+    case OptionType::Check:
+        out("check default %s\n", value ? "true" : "false");
+        break;
+    case OptionType::String:
+        if (row.isPath)
+            out("string default %s\n", s.tablebasePath);
+        else
+            out("string\n");
+        break;
+    case OptionType::Combo:
+        out("combo default %s", choiceName(row, value));
+        for (int i = 0; i < row.choiceCount; ++i) out(" var %s", row.choices[i]);
+        out("\n");
+        break;
+    case OptionType::Button:
+        out("button\n");
+        break;
+    }
+}
+
+bool startsTrue(const char* text) { return text[0] == 't' || text[0] == 'T'; }
+
+bool equalsIgnoringCase(const char* a, const char* b) {
+    for (; *a != '\0' && *b != '\0'; ++a, ++b)
+        if ((*a | 0x20) != (*b | 0x20)) return false;
+    return *a == *b;
+}
+
+// A "setoption" value word in option units: a combo takes the choice it
+// names in any case, and its default for any other word.
+std::int32_t setoptionValue(const OptionRow& row, const char* text) {
+    switch (row.type) {
+    case OptionType::Spin:
+        return parseDecimal(text);
+    case OptionType::Check:
+        return startsTrue(text);
+    case OptionType::Combo:
+        for (int i = 0; i < row.choiceCount; ++i)
+            if (equalsIgnoringCase(text, row.choices[i])) return i;
+        return row.defaultValue;
+    case OptionType::String:
+    case OptionType::Button:
+        break;
+    }
+    return 0;
+}
+
+}  // namespace
+
+EngineSettings defaultSettings() {
+    EngineSettings s{};
+    s.optionFlags = FlagXboard | FlagPost;
+    for (const OptionRow& row : optionRows) store(s, row, row.defaultValue, "");
+    return s;
+}
+
+void printUciOptions(const EngineSettings& shown, int edition) {
+    for (const OptionRow& row : optionRows)
+        if (optionInEdition(row, edition)) printOption(row, shown);
+}
+
+void setOption(const char* name, const char* value, char* rest, int edition) {
+    const OptionRow* row = findOption(name, edition);
+    if (!row) return;
+    const OptionRule& rule = ruleFor(*row, edition);
+    const std::int32_t number = applyBounds(rule.set, setoptionValue(*row, value));
+    if (row->onSet) {
+        row->onSet(number, value, rest);
+        return;
+    }
+    // A string without a value word keeps its text.
+    if (!(row->isPath && value[0] == '\0')) store(settings, *row, number, value);
+    if (rule.afterSet) rule.afterSet();
+}
+
+void applyConfigurationSetting(const char* key, const char* value, int edition) {
+    for (const OptionRow& row : optionRows) {
+        if (!row.configKey || std::strcmp(key, row.configKey) != 0) continue;
+        if (!optionInEdition(row, edition)) return;
+        const std::int32_t number = parseDecimal(value);
+        switch (row.type) {
+        case OptionType::Check:
+            // On/off keys only switch on, and only with exactly 1.
+            if (number == 1) store(settings, row, 1, value);
+            break;
+        case OptionType::Combo:
+            // A number naming a choice, else the default (PRUNING_TYPE: 0 Normal, else Smart).
+            store(settings, row, number >= 0 && number < row.choiceCount ? number : row.defaultValue, value);
+            break;
+        default:
+            store(settings, row, applyBounds(ruleFor(row, edition).config, number), value);
+            break;
+        }
+        return;
+    }
+}
+
+void resetToPrintedDefaults() {
+    const EngineSettings defaults = defaultSettings();
+    restartTablebases();  // the path is emptied: the cache is released
+    for (const OptionRow& row : optionRows)
+        if (row.resetBy30) store(settings, row, row.defaultValue, "");
+    // The printed Hash size must also be the table in use, never a mask
+    // larger than the allocation: a new table rather than a plain store.
+    if (settings.ttMask != defaults.ttMask) ttResize(DefaultHashMb);
+}

@@ -1,0 +1,164 @@
+// The option table, row by row: names as "setoption" compares them, ranges,
+// printed defaults read back through "setoption", and the edition 3.0 rules.
+#include "shell/options.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/settings.h"
+#include "shell/config.h"
+
+namespace {
+
+class OptionTableTest : public ::testing::Test {
+protected:
+    void SetUp() override { setDefaultSettings(); }
+    void TearDown() override { setDefaultSettings(); }
+
+    static std::vector<std::string> printedLines(const EngineSettings& shown, int edition) {
+        ::testing::internal::CaptureStdout();
+        printUciOptions(shown, edition);
+        std::istringstream out(::testing::internal::GetCapturedStdout());
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(out, line);) lines.push_back(line);
+        return lines;
+    }
+    static void set(const char* name, const char* value, int edition) {
+        char rest[] = "";
+        char* tail = rest;
+        setOption(name, value, tail, edition);
+    }
+};
+
+const OptionRule& ruleOf(const OptionRow& row, int edition) {
+    return edition == 30 && row.rule30 ? *row.rule30 : row.rule;
+}
+
+TEST_F(OptionTableTest, RowsNameKeyAndRangeConsistently) {
+    std::set<std::string> setNames, keys;
+    for (int i = 0; i < optionRowCount; ++i) {
+        const OptionRow& row = optionRows[i];
+        // "setoption" joins the words of a name lower-cased, without blanks.
+        std::string joined;
+        for (const char* c = row.name; *c != '\0'; ++c)
+            if (*c != ' ') joined += char(std::tolower(static_cast<unsigned char>(*c)));
+        EXPECT_EQ(joined, row.setName);
+        EXPECT_TRUE(setNames.insert(row.setName).second) << row.setName;
+        if (row.configKey) {
+            EXPECT_TRUE(keys.insert(row.configKey).second) << row.configKey;
+        }
+        if (row.type != OptionType::Spin) continue;
+        EXPECT_LE(row.min, row.defaultValue) << row.name;
+        EXPECT_LE(row.defaultValue, row.max) << row.name;
+        // Where "setoption" brings a value into range, the result is one the
+        // printed range allows.
+        for (int edition : {31, 30}) {
+            const OptionBounds& b = ruleOf(row, edition).set;
+            if (b.low == INT32_MIN && b.high == INT32_MAX) continue;
+            for (std::int32_t v : {b.raisedTo, b.loweredTo}) {
+                EXPECT_LE(row.min, v) << row.name << " in edition " << edition;
+                EXPECT_LE(v, row.max) << row.name << " in edition " << edition;
+            }
+        }
+    }
+}
+
+// Each printed default, sent back through "setoption", leaves the settings
+// as they were: printing and reading agree on units, names and choices.
+TEST_F(OptionTableTest, PrintedDefaultsReadBackUnchanged) {
+    const EngineSettings defaults = defaultSettings();
+    const std::vector<std::string> lines = printedLines(defaults, 31);
+    ASSERT_EQ(int(lines.size()), optionRowCount);
+    for (int i = 0; i < optionRowCount; ++i) {
+        const OptionRow& row = optionRows[i];
+        const std::string& line = lines[i];
+        ASSERT_EQ(line.rfind(std::string("option name ") + row.name + " type ", 0), 0u) << line;
+        if (row.onSet) continue;  // effects beyond the settings (table resize, book, opponent)
+        const std::size_t at = line.find(" default ");
+        ASSERT_NE(at, std::string::npos) << line;
+        std::string value = line.substr(at + 9);
+        value = value.substr(0, value.find(' '));
+        set(row.setName, value.c_str(), 31);
+        if (row.field) {
+            EXPECT_EQ(settings.*row.field, defaults.*row.field) << line;
+        }
+        EXPECT_EQ(settings.optionFlags, defaults.optionFlags) << line;
+        EXPECT_STREQ(settings.tablebasePath, defaults.tablebasePath) << line;
+    }
+}
+
+TEST_F(OptionTableTest, Edition30KnowsNoPruningOptions) {
+    const std::vector<std::string> lines31 = printedLines(defaultSettings(), 31);
+    std::vector<std::string> lines30 = printedLines(defaultSettings(), 30);
+    std::vector<std::string> expected;
+    for (const std::string& line : lines31)
+        if (line.find(" Pruning") == std::string::npos) expected.push_back(line);
+    EXPECT_EQ(lines30, expected);
+    EXPECT_EQ(lines31.size(), lines30.size() + 2);
+    EXPECT_EQ(findOption("pruninglevel", 30), nullptr);
+    EXPECT_NE(findOption("pruninglevel", 31), nullptr);
+}
+
+TEST_F(OptionTableTest, SetoptionFollowsTheEdition) {
+    struct Case {
+        const char* name;
+        const char* value;
+        int edition;
+        std::int32_t EngineSettings::*field;
+        std::int32_t stored;
+    };
+    const Case cases[] = {
+        {"nalimovcache", "100", 31, &EngineSettings::tablebaseCacheMb, 100},
+        {"nalimovcache", "100", 30, &EngineSettings::tablebaseCacheMb, 2},
+        {"nalimovcache", "0", 30, &EngineSettings::tablebaseCacheMb, 2},
+        {"nalimovcache", "16", 30, &EngineSettings::tablebaseCacheMb, 16},
+        {"nalimovcache", "16", 31, &EngineSettings::tablebaseCacheMb, 32},
+        {"nalimovcache", "64", 30, &EngineSettings::tablebaseCacheMb, 64},
+        {"pruninglevel", "-500", 30, &EngineSettings::pruningLevel, 0},
+        {"pruningtype", "normal", 30, &EngineSettings::pruningType, 1},
+        {"pruningtype", "Normal", 31, &EngineSettings::pruningType, 0},
+        {"maxthreads", "20", 30, &EngineSettings::threads, 8},
+    };
+    for (const Case& c : cases) {
+        setDefaultSettings();
+        set(c.name, c.value, c.edition);
+        EXPECT_EQ(settings.*c.field, c.stored) << c.name << " " << c.value << " in edition " << c.edition;
+    }
+}
+
+TEST_F(OptionTableTest, Edition30ResetKeepsOnlyWhatItDoesNotPrint) {
+    const EngineSettings defaults = defaultSettings();
+    settings.optionFlags |= FlagPonder | FlagLearn | FlagResign | FlagPreserveHash | FlagComputer;
+    std::snprintf(settings.tablebasePath, TablebasePathSize, "/tb");
+    settings.tablebaseCacheMb = 100;
+    settings.threads = 4;
+    settings.drawContempt = -20;
+    settings.minEgtbDepth = 9;
+    settings.materialImportance = 30;
+    settings.minorVsPawns = settings.rookVsPawns = settings.rookVsMinor = 5;
+    settings.twoMinorsVsRook = settings.threeMinorsVsQueen = settings.twoRooksVsQueen = 6;
+    settings.multiPv = 3;     // printed as the fixed 1, but not reset
+    settings.pruningType = 0;  // not an edition 3.0 setting
+    tablebaseMaxPieces = 5;
+    resetToPrintedDefaults();
+    EXPECT_EQ(settings.optionFlags, defaults.optionFlags | FlagComputer);
+    EXPECT_STREQ(settings.tablebasePath, "");
+    EXPECT_EQ(tablebaseMaxPieces, -1);
+    for (auto field : {&EngineSettings::tablebaseCacheMb, &EngineSettings::threads, &EngineSettings::drawContempt,
+                       &EngineSettings::minEgtbDepth, &EngineSettings::materialImportance,
+                       &EngineSettings::minorVsPawns, &EngineSettings::rookVsPawns, &EngineSettings::rookVsMinor,
+                       &EngineSettings::twoMinorsVsRook, &EngineSettings::threeMinorsVsQueen,
+                       &EngineSettings::twoRooksVsQueen, &EngineSettings::ttMask})
+        EXPECT_EQ(settings.*field, defaults.*field);
+    EXPECT_EQ(settings.multiPv, 3);
+    EXPECT_EQ(settings.pruningType, 0);
+}
+
+}  // namespace
