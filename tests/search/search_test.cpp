@@ -334,9 +334,9 @@ TEST_F(SearchTest, DepthLimitEndsAfterTheDisplayedDepth) {
 // the root search finds them (from depth 3); none goes beyond the limit.
 TEST_F(SearchTest, ThinkingLinesShowTheDisplayedDepths) {
     settings.optionFlags |= FlagPost;
-    testing::internal::CaptureStdout();
+    CapturedOutput output;
     searchFromScratch(QuietMiddlegame, 3);
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = output.take();
     for (const char* depth : {"1", "2", "3"}) {
         const std::string shown = std::string(" depth ") + depth + " seldepth ";
         EXPECT_NE(out.find("info" + shown + depth + "\n"), std::string::npos) << out;

@@ -14,6 +14,7 @@
 
 #include "common/settings.h"
 #include "shell/config.h"
+#include "tests/platform/captured_output.h"
 
 namespace {
 
@@ -23,9 +24,9 @@ protected:
     void TearDown() override { setDefaultSettings(); }
 
     static std::vector<std::string> printedLines(const EngineSettings& shown, int edition) {
-        ::testing::internal::CaptureStdout();
+        CapturedOutput output;
         printUciOptions(shown, edition);
-        std::istringstream out(::testing::internal::GetCapturedStdout());
+        std::istringstream out(output.take());
         std::vector<std::string> lines;
         for (std::string line; std::getline(out, line);) lines.push_back(line);
         return lines;
