@@ -40,7 +40,7 @@ static void appendMoveMark(int slot, char mark) {
 // itself never carries a search ply.
 static void generateGameMoves() {
     game.ply = 0;
-    genAllOrEvasions(game);
+    genScoredMoves(game);
 }
 
 static bool legalMoveExists() {
@@ -97,7 +97,6 @@ void newGame(bool clearTables) {
     gameStartText[0] = '\0';
     searchMovesText[0] = '\0';
     setInitialPosition();
-    buildOrderPst();
     resetSearchForNewGame();
     generateGameMoves();
     timeControl.clock[White] = timeControl.clock[Black] = timeControl.baseTime;

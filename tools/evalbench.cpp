@@ -70,7 +70,7 @@ void collectFromGames(std::vector<Snapshot>& out) {
         setPositionFromFenOn(*pos, startFens[game % (sizeof startFens / sizeof *startFens)]);
         for (int ply = 0; ply < PliesPerGame && int(out.size()) < PositionTarget; ++ply) {
             pos->ply = 0;
-            genAll(*pos);
+            genAll(*pos, Promotions::NoBishop);
             const int first = pos->firstMove[0], count = pos->firstMove[1] - first;
             bool moved = false;
             // Try the moves from a random place on until one is legal.

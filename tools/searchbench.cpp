@@ -42,7 +42,6 @@ bool prepareEngine() {
     setDefaultSettings();
     settings.threads = 1;
     if (!initApp()) return false;
-    buildOrderPst();
     settings.optionFlags = 0;
     return true;
 }

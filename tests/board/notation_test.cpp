@@ -42,12 +42,8 @@ protected:
     void SetUp() override {
         pos_ = std::make_unique<Position>();
         savedFlags_ = settings.optionFlags;
-        analysisMode = 1;  // every promotion is generated
     }
-    void TearDown() override {
-        settings.optionFlags = savedFlags_;
-        analysisMode = 0;
-    }
+    void TearDown() override { settings.optionFlags = savedFlags_; }
 
     // The position of `fen`, then the moves of `played` (coordinates) made.
     Position& load(const char* fen, std::initializer_list<const char*> played = {}) {
@@ -64,7 +60,7 @@ protected:
 
     // The generated move whose coordinate text is `coord`, or the null move.
     Move generated(const char* coord) {
-        genAllOrEvasions(*pos_);
+        genAllOrEvasions(*pos_, Promotions::All);
         for (int i = pos_->firstMove[0]; i < pos_->firstMove[1]; ++i)
             if (std::strcmp(moveToCoord(pos_->moveList[i].move), coord) == 0) return pos_->moveList[i].move;
         return NullMove;
@@ -250,7 +246,7 @@ TEST_F(Notation, PromotionToAKingReadsAsAMoveNoGeneratorMakes) {
     Move m = 0;
     ASSERT_EQ(parseCoordMove(pos, "e7e8k", &m), 1);
     EXPECT_EQ(promotionType(m), int(King));
-    genAll(pos);
+    genAll(pos, Promotions::All);
     for (int i = pos.firstMove[0]; i < pos.firstMove[1]; ++i) EXPECT_NE(pos.moveList[i].move, m);
 }
 
