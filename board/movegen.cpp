@@ -63,9 +63,9 @@ void castlingMoves(Position& pos) {
     const int shortRight = s == White ? WhiteShort : BlackShort;
     const int longRight = s == White ? WhiteLong : BlackLong;
     const Square base = s == White ? 0 : 56;
-    if ((pos.castling & shortRight) && pos.neighbour[king][East] == castleRookSquare[s][0])
+    if ((pos.castling & shortRight) && pos.neighbour[king][East] == pos.castleRookSquare[s][0])
         addMove(pos, king, base + 6, ShortCastleFlag);
-    if ((pos.castling & longRight) && pos.neighbour[king][West] == castleRookSquare[s][1])
+    if ((pos.castling & longRight) && pos.neighbour[king][West] == pos.castleRookSquare[s][1])
         addMove(pos, king, base + 2, LongCastleFlag);
 }
 
@@ -576,9 +576,9 @@ bool moveIsValid(const Position& pos, Move move) {
         if (from != king) return false;
         if (move & ShortCastleFlag)
             return (pos.castling & (s == White ? WhiteShort : BlackShort)) &&
-                   pos.neighbour[king][East] == castleRookSquare[s][0];
+                   pos.neighbour[king][East] == pos.castleRookSquare[s][0];
         return (pos.castling & (s == White ? WhiteLong : BlackLong)) &&
-               pos.neighbour[king][West] == castleRookSquare[s][1];
+               pos.neighbour[king][West] == pos.castleRookSquare[s][1];
     }
     if (move == NullMove) return false;
     const PieceCode piece = pos.board[from];

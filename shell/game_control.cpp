@@ -209,7 +209,11 @@ void applyPendingMove() {
 // A FEN the engine can play from: set up, and the side not to move is not
 // in check (its king could be taken).
 static bool setGamePosition(const char* fen) {
-    if (!setPositionFromFen(fen)) return false;
+    bool rookFiles = false;
+    if (!setPositionFromFen(fen, &rookFiles)) return false;
+    // A castling field with rook files: castling is read and written as king
+    // takes rook from now on.
+    if (rookFiles) settings.optionFlags |= FlagKingTakesRook;
     const int other = game.xside;
     if (squareAttacked(game, game.kingSquare[other], game.side)) {
         setInitialPosition();
