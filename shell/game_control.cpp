@@ -258,6 +258,7 @@ static bool gameIsPrefixOfParked(int parked) {
 static Move parkedMove(const char* text) {
     Move parsed;
     if (!parseCoordMove(game, text, &parsed)) return 0;
+    if (hasFlag(FlagKingTakesRook)) parsed = kingTakesRookAsCastling(game, parsed);
     // The reader does not check the rules; only a generated move is played.
     Move legal = findGameMove(fromSquare(parsed), toSquare(parsed), 'q');
     if (!legal || isCastling(legal) != isCastling(parsed)) return 0;

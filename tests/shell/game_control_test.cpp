@@ -264,6 +264,12 @@ TEST_F(GameControlTest, RookFileCastlingTurnsOnKingTakesRook) {
         xboard((std::string("setboard ") + c.fen).c_str());
         EXPECT_EQ(hasFlag(FlagKingTakesRook), c.kingTakesRook) << c.fen;
     }
+    // From then on a king move onto its own rook castles.
+    send(true, "position fen r3k2r/8/8/8/8/8/8/R3K2R w HAha - moves e1h1");
+    mainLoopSteps();
+    EXPECT_EQ(game.historyPly, 1);
+    EXPECT_EQ(game.kingSquare[White], 6);
+    EXPECT_EQ(game.board[5], makeCode(White, Rook));
     settings.optionFlags &= ~FlagKingTakesRook;
 }
 
