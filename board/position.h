@@ -127,8 +127,7 @@ extern Position game;
 extern const U64 pieceKeys[2][6][64];
 extern const U64 castleKeys[16];
 extern const U64 epKeys[64];
-extern U64 sideKey;  // set by initApp to its fixed value
-constexpr U64 SideKeyValue = 0xc139b61d3da793b1ULL;
+constexpr U64 sideKey = 0xc139b61d3da793b1ULL;  // XORed into the key when white is to move
 
 // Set-up of the game position. setInitialPosition returns the check state.
 // setPositionFromFen returns false, leaving the position unchanged, when the

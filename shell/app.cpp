@@ -45,7 +45,6 @@ int initApp() {
         std::fflush(stdout);
         return 0;
     }
-    sideKey = SideKeyValue;
     buildAttackTables();
     newGame(true);
     setTimeDefaults();

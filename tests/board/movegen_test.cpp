@@ -26,7 +26,6 @@ class MoveGen : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         buildAttackTables();
-        sideKey = SideKeyValue;
     }
     void SetUp() override { pos_ = std::make_unique<Position>(); }
 

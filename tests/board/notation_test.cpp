@@ -37,7 +37,6 @@ class Notation : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         buildAttackTables();
-        sideKey = SideKeyValue;
     }
     void SetUp() override {
         pos_ = std::make_unique<Position>();

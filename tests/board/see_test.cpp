@@ -14,7 +14,6 @@ class See : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         buildAttackTables();
-        sideKey = SideKeyValue;
     }
     Position& load(const char* fen) {
         pos_ = std::make_unique<Position>();

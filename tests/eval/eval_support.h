@@ -23,7 +23,6 @@ namespace evaltest {
 // checked on every call.
 inline void ensureTables() {
     static const bool built = [] {
-        sideKey = SideKeyValue;
         buildAttackTables();
         return true;
     }();

@@ -31,7 +31,6 @@ class MovePickerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         buildAttackTables();
-        sideKey = SideKeyValue;
         analysisMode = 0;
     }
     void SetUp() override {

@@ -21,7 +21,6 @@ class Ordering : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         buildAttackTables();
-        sideKey = SideKeyValue;
     }
     void SetUp() override {
         pos_ = std::make_unique<Position>();
