@@ -3,13 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "board/attacks.h"
 #include "board/position.h"
 #include "common/game_state.h"
 #include "common/settings.h"
-#include "eval/material.h"
-#include "eval/pawn_table.h"
 #include "platform/clock.h"
+#include "search/init.h"
 #include "search/tt.h"
 #include "shell/game_control.h"
 
@@ -37,26 +35,18 @@ static void startRandomGenerator() {
 }
 
 int initApp() {
-    ttAllocate();
-    allocatePawnTables();
-    buildMaterialTable();
-    if (!transTable || !pawnTables[PawnTableCount - 1] || !materialTable) {
+    if (!initEngineTables()) {
         std::printf("ERROR (not enough memory): initApp\n");
         std::fflush(stdout);
         return 0;
     }
-    buildAttackTables();
     newGame(true);
     setTimeDefaults();
     startRandomGenerator();
     return 1;
 }
 
-void freeAll() {
-    ttFree();
-    freePawnTables();
-    freeMaterialTable();
-}
+void freeAll() { freeEngineTables(); }
 
 void printMemoryReport() {
     long long ttKb = (static_cast<long long>(settings.ttMask) + 4 + 4096) * 16 / 1024;  // spare block = 4096 entries

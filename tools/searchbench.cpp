@@ -16,10 +16,9 @@
 #include "board/position.h"
 #include "common/game_state.h"
 #include "common/settings.h"
-#include "search/movepick.h"
+#include "search/init.h"
 #include "search/root.h"
 #include "search/tt.h"
-#include "shell/app.h"
 #include "shell/config.h"
 
 namespace {
@@ -41,7 +40,7 @@ constexpr BenchPosition benchPositions[4] = {
 bool prepareEngine() {
     setDefaultSettings();
     settings.threads = 1;
-    if (!initApp()) return false;
+    if (!initEngineTables()) return false;
     settings.optionFlags = 0;
     return true;
 }

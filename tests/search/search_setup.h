@@ -14,20 +14,20 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "common/settings.h"
+#include "search/init.h"
 #include "search/limits.h"
 #include "search/movepick.h"
 #include "search/root.h"
 #include "search/search.h"
 #include "search/timeman.h"
 #include "search/tt.h"
-#include "shell/app.h"
 #include "shell/config.h"
 
 inline void prepareSearchTests() {
     static bool ready = false;
     if (!ready) {
         setDefaultSettings();
-        ASSERT_EQ(initApp(), 1);
+        ASSERT_TRUE(initEngineTables());
         ttResize(8);
         ready = true;
     }

@@ -1,0 +1,20 @@
+#include "search/init.h"
+
+#include "board/attacks.h"
+#include "eval/material.h"
+#include "eval/pawn_table.h"
+#include "search/tt.h"
+
+bool initEngineTables() {
+    ttAllocate();
+    allocatePawnTables();
+    buildMaterialTable();
+    buildAttackTables();
+    return transTable && pawnTables[PawnTableCount - 1] && materialTable;
+}
+
+void freeEngineTables() {
+    ttFree();
+    freePawnTables();
+    freeMaterialTable();
+}
