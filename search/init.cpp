@@ -1,6 +1,5 @@
 #include "search/init.h"
 
-#include "board/attacks.h"
 #include "eval/material.h"
 #include "eval/pawn_table.h"
 #include "search/tt.h"
@@ -9,7 +8,6 @@ bool initEngineTables() {
     ttAllocate();
     allocatePawnTables();
     buildMaterialTable();
-    buildAttackTables();
     return transTable && pawnTables[PawnTableCount - 1] && materialTable;
 }
 

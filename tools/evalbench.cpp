@@ -114,7 +114,6 @@ int main(int argc, char** argv) {
         std::printf("usage: zarn-evalbench [rounds] [epd-file]\n");
         return 1;
     }
-    buildAttackTables();
     if (!allocatePawnTables() || !buildMaterialTable()) {
         std::printf("ERROR (not enough memory): zarn-evalbench\n");
         return 1;

@@ -158,7 +158,6 @@ int runBench() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    buildAttackTables();
     if (argc < 2) return usage();
 
     if (std::strcmp(argv[1], "--bench") == 0) return argc == 2 ? runBench() : usage();

@@ -24,9 +24,6 @@ namespace {
 
 class MoveGen : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        buildAttackTables();
-    }
     void SetUp() override { pos_ = std::make_unique<Position>(); }
 
     // The position of `fen`, then the moves of `played` (coordinates) made.

@@ -35,9 +35,6 @@ int readExact(Reader reader, const Position& pos, const std::string& text, Move*
 
 class Notation : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        buildAttackTables();
-    }
     void SetUp() override {
         pos_ = std::make_unique<Position>();
         savedFlags_ = settings.optionFlags;

@@ -13,10 +13,7 @@ namespace {
 
 constexpr U64 PerftNodeLimit = 2000000;
 
-class Perft : public ::testing::Test {
-protected:
-    void SetUp() override { ensureTables(); }
-};
+class Perft : public ::testing::Test {};
 
 TEST_F(Perft, CountsOfThePerftFile) {
     std::FILE* f = std::fopen(ZARN_DATA_DIR "/perft.epd", "r");

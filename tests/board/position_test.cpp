@@ -79,7 +79,6 @@ TEST(PositionSetup, StartPosition) {
 }
 
 TEST(PositionSetup, GamePositionVariants) {
-    ensureTables();
     setInitialPosition();
     EXPECT_TRUE(isConsistent(game));
     EXPECT_EQ(game.materialKey, 531436);
@@ -324,7 +323,6 @@ TEST(PositionSetup, ComputeCheckers) {
 }
 
 TEST(PositionSetup, PrintBoardOfGamePosition) {
-    ensureTables();
     setPositionFromFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -");
     ::testing::internal::CaptureStdout();
     printBoard();

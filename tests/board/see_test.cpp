@@ -12,9 +12,6 @@ namespace {
 
 class See : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        buildAttackTables();
-    }
     Position& load(const char* fen) {
         pos_ = std::make_unique<Position>();
         setPositionFromFenOn(*pos_, fen);

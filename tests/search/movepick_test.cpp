@@ -29,10 +29,7 @@ struct Picked {
 
 class MovePickerTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        buildAttackTables();
-        analysisMode = 0;
-    }
+    static void SetUpTestSuite() { analysisMode = 0; }
     void SetUp() override {
         pos = std::make_unique<Position>();
         resetHistory();

@@ -19,9 +19,6 @@ namespace {
 
 class Ordering : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        buildAttackTables();
-    }
     void SetUp() override {
         pos_ = std::make_unique<Position>();
         analysisMode = 0;
