@@ -22,15 +22,15 @@ constexpr int chebyshevDistance(Square a, Square b) {
 struct Geometry {
     U64 bitOf[65];
     U64 notBitOf[65];
-    int step[64][8];       // next square in direction d, 64 off the board
-    U64 ray[65][8];        // squares from s in direction d, s excluded; row 64 all bits
-    U64 rayFrom[65][8];    // ray with s included; row 64 all bits
+    int step[64][8];     // next square in direction d, 64 off the board
+    U64 ray[65][8];      // squares from s in direction d, s excluded; row 64 all bits
+    U64 rayFrom[65][8];  // ray with s included; row 64 all bits
     U64 rookReach[64];
     U64 bishopReach[64];
     int knightTargets[64][9];  // ended by -1, delta order +15,-15,+6,-6,+17,-17,+10,-10
     U64 knightAttacks[64];
     U64 kingAttacks[64];
-    U64 pawnAttackSources[2][64];  // squares from which a pawn of colour c attacks s
+    U64 pawnAttackSources[2][64];     // squares from which a pawn of colour c attacks s
     std::int8_t directionTo[64][64];  // lowest d with b on ray(a, d), -1 when none (bytes: hot in make)
     int lineSpan[65][65][4];
     int diagonalLength[64][2];

@@ -17,9 +17,7 @@ constexpr U32 HistoryStart = 256;  // every history counter at the start of a se
 
 // Quiet-move counters shared by all threads, indexed by historyIndex.
 extern U32 history[4096];
-inline int historyIndex(const Position& pos, Move move) {
-    return toSquare(move) * 64 + pos.board[fromSquare(move)];
-}
+inline int historyIndex(const Position& pos, Move move) { return toSquare(move) * 64 + pos.board[fromSquare(move)]; }
 
 // Ordering piece-square values (centipawn-like), indexed by
 // (type + 6 * colour) * 64 + square; black's half mirrors white's.
