@@ -155,7 +155,7 @@ void pawnCaptures(Position& pos, U64 victims, Promotions promotions) {
 // ------------------------------------------------------------------ checks
 
 // Appends the piece moves from `from` to each square of `targets`, lowest
-// first, unscored; a target holding a piece gets the capture flag.
+// first; a target holding a piece gets the capture flag.
 inline void pushTargets(Position& pos, Square from, U64 targets) {
     for (; targets; targets = clearLowest(targets)) {
         const Square to = lowestSquare(targets);

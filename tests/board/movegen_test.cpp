@@ -1,6 +1,7 @@
-// Move generators: exact lists and order on small positions, scores, and
-// the generators checked against each other and against perft counts over
-// the positions of perft.epd and positions reached from them.
+// Move generators: exact lists and order on small positions, the promotion
+// choice, untouched score slots, and the generators checked against each
+// other and against perft counts over the positions of perft.epd and
+// positions reached from them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +18,6 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
-#include "common/settings.h"
 #include "tools/perft.h"
 
 namespace {
