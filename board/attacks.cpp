@@ -1,22 +1,6 @@
-// Geometry tables built once at start-up and the attack queries that read a
+// Geometry tables, built at compile time, and the attack queries that read a
 // position's neighbour table instead of scanning squares.
 #include "board/attacks.h"
-
-U64 bitOf[65];
-U64 notBitOf[65];
-int step[64][8];
-U64 ray[65][8];
-U64 rayFrom[65][8];
-U64 rookReach[64];
-U64 bishopReach[64];
-int knightTargets[64][9];
-U64 knightAttacks[64];
-U64 kingAttacks[64];
-U64 pawnAttackSources[2][64];
-std::int8_t directionTo[64][64];
-int lineSpan[65][65][4];
-int diagonalLength[64][2];
-int kingZoneAim[64][2][64];
 
 namespace {
 
@@ -28,27 +12,27 @@ constexpr int directionRankStep[8] = {1, -1, 0, 0, 1, -1, 1, -1};
 constexpr int knightFileStep[8] = {-1, 1, -2, 2, 1, -1, 2, -2};
 constexpr int knightRankStep[8] = {2, -2, 1, -1, 2, -2, 1, -1};
 
-bool onBoard(int file, int rank) { return file >= 0 && file < 8 && rank >= 0 && rank < 8; }
+constexpr bool onBoard(int file, int rank) { return file >= 0 && file < 8 && rank >= 0 && rank < 8; }
 
 // The nearest square of an intersection seen from the start of a ray:
 // increasing directions (even d) reach their lowest square first.
-int nearestOf(U64 b, int d) { return (d & 1) ? highestSquare(b) : lowestSquare(b); }
+constexpr int nearestOf(U64 b, int d) { return (d & 1) ? highestSquare(b) : lowestSquare(b); }
 
 // lineSpan for two bounding pieces a (towards increasing squares) and b.
-int lineSpanEntry(int a, int b, int line) {
+constexpr int lineSpanEntry(const Geometry& g, int a, int b, int line) {
     if (a == 64 && b == 64) return (line == 1 || line == 3) ? 7 : 0;
     if (a == 64) {
         switch (line) {
-        case 0: return popCount(ray[b][NorthWest]) - 1;
-        case 2: return popCount(ray[b][NorthEast]) - 1;
+        case 0: return popCount(g.ray[b][NorthWest]) - 1;
+        case 2: return popCount(g.ray[b][NorthEast]) - 1;
         case 1: return 6 - rankOf(b);
         default: return 6 - fileOf(b);
         }
     }
     if (b == 64) {
         switch (line) {
-        case 0: return popCount(ray[a][SouthEast]) - 1;
-        case 2: return popCount(ray[a][SouthWest]) - 1;
+        case 0: return popCount(g.ray[a][SouthEast]) - 1;
+        case 2: return popCount(g.ray[a][SouthWest]) - 1;
         case 1: return rankOf(a) - 1;
         default: return fileOf(a) - 1;
         }
@@ -63,83 +47,87 @@ int lineSpanEntry(int a, int b, int line) {
 
 // Square of the king zone first met from t (directions first..7), packed as
 // z << 8 | (d * 16 + distance), or -1.
-int kingZoneEntry(int k, int t, int first) {
-    U64 zone = kingAttacks[k];
+constexpr int kingZoneEntry(const Geometry& g, int k, int t, int first) {
+    U64 zone = g.kingAttacks[k];
     for (int d = first; d < 8; ++d) {
-        U64 meet = ray[t][d] & zone;
+        U64 meet = g.ray[t][d] & zone;
         if (meet) return nearestOf(meet, d) << 8 | (d * 16 + chebyshevDistance(t, k));
     }
     return -1;
 }
 
-}  // namespace
-
-void buildAttackTables() {
+constexpr Geometry buildGeometry() {
+    Geometry g{};
     for (int s = 63; s >= 0; --s) {
-        bitOf[s] = U64(1) << s;
-        notBitOf[s] = ~bitOf[s];
+        g.bitOf[s] = U64(1) << s;
+        g.notBitOf[s] = ~g.bitOf[s];
     }
-    bitOf[64] = notBitOf[64] = 0;
+    g.bitOf[64] = g.notBitOf[64] = 0;
 
     for (int s = 0; s < 64; ++s) {
         for (int d = 0; d < 8; ++d) {
             int f = fileOf(s) + directionFileStep[d], r = rankOf(s) + directionRankStep[d];
-            step[s][d] = onBoard(f, r) ? makeSquare(f, r) : 64;
+            g.step[s][d] = onBoard(f, r) ? makeSquare(f, r) : 64;
         }
     }
     for (int s = 0; s < 64; ++s) {
         for (int d = 0; d < 8; ++d) {
             U64 b = 0;
-            for (int t = step[s][d]; t != 64; t = step[t][d]) b |= bitOf[t];
-            ray[s][d] = b;
-            rayFrom[s][d] = b | bitOf[s];
+            for (int t = g.step[s][d]; t != 64; t = g.step[t][d]) b |= g.bitOf[t];
+            g.ray[s][d] = b;
+            g.rayFrom[s][d] = b | g.bitOf[s];
         }
         int count = 0;
-        knightAttacks[s] = 0;
+        g.knightAttacks[s] = 0;
         for (int i = 0; i < 8; ++i) {
             int f = fileOf(s) + knightFileStep[i], r = rankOf(s) + knightRankStep[i];
             if (!onBoard(f, r)) continue;
-            knightTargets[s][count++] = makeSquare(f, r);
-            knightAttacks[s] |= bitOf[makeSquare(f, r)];
+            g.knightTargets[s][count++] = makeSquare(f, r);
+            g.knightAttacks[s] |= g.bitOf[makeSquare(f, r)];
         }
-        for (int i = count; i < 9; ++i) knightTargets[s][i] = -1;
+        for (int i = count; i < 9; ++i) g.knightTargets[s][i] = -1;
 
-        kingAttacks[s] = 0;
-        for (int d = 0; d < 8; ++d) kingAttacks[s] |= bitOf[step[s][d]];
+        g.kingAttacks[s] = 0;
+        for (int d = 0; d < 8; ++d) g.kingAttacks[s] |= g.bitOf[g.step[s][d]];
 
         // A pawn never stands on rank 1 or 8, so sources are kept to ranks 2..7.
         constexpr U64 pawnRanks = 0x00FFFFFFFFFFFF00ULL;
-        pawnAttackSources[White][s] = (bitOf[step[s][SouthWest]] | bitOf[step[s][SouthEast]]) & pawnRanks;
-        pawnAttackSources[Black][s] = (bitOf[step[s][NorthWest]] | bitOf[step[s][NorthEast]]) & pawnRanks;
+        g.pawnAttackSources[White][s] = (g.bitOf[g.step[s][SouthWest]] | g.bitOf[g.step[s][SouthEast]]) & pawnRanks;
+        g.pawnAttackSources[Black][s] = (g.bitOf[g.step[s][NorthWest]] | g.bitOf[g.step[s][NorthEast]]) & pawnRanks;
     }
-    for (int d = 0; d < 8; ++d) ray[64][d] = rayFrom[64][d] = ~U64(0);
+    for (int d = 0; d < 8; ++d) g.ray[64][d] = g.rayFrom[64][d] = ~U64(0);
 
     for (int s = 0; s < 64; ++s) {
-        rookReach[s] = ray[s][North] | ray[s][South] | ray[s][East] | ray[s][West];
-        bishopReach[s] = ray[s][NorthWest] | ray[s][SouthEast] | ray[s][NorthEast] | ray[s][SouthWest];
-        diagonalLength[s][0] = popCount(ray[s][NorthWest] | ray[s][SouthEast]);
-        diagonalLength[s][1] = popCount(ray[s][NorthEast] | ray[s][SouthWest]);
+        g.rookReach[s] = g.ray[s][North] | g.ray[s][South] | g.ray[s][East] | g.ray[s][West];
+        g.bishopReach[s] = g.ray[s][NorthWest] | g.ray[s][SouthEast] | g.ray[s][NorthEast] | g.ray[s][SouthWest];
+        g.diagonalLength[s][0] = popCount(g.ray[s][NorthWest] | g.ray[s][SouthEast]);
+        g.diagonalLength[s][1] = popCount(g.ray[s][NorthEast] | g.ray[s][SouthWest]);
     }
 
     for (int a = 0; a <= 64; ++a)
         for (int b = 0; b <= 64; ++b)
-            for (int line = 0; line < 4; ++line) lineSpan[a][b][line] = lineSpanEntry(a, b, line);
-    lineSpan[64][64][1] = lineSpan[64][64][3] = 7;
+            for (int line = 0; line < 4; ++line) g.lineSpan[a][b][line] = lineSpanEntry(g, a, b, line);
+    g.lineSpan[64][64][1] = g.lineSpan[64][64][3] = 7;
 
     for (int a = 0; a < 64; ++a) {
         for (int b = 0; b < 64; ++b) {
-            directionTo[a][b] = -1;
+            g.directionTo[a][b] = -1;
             for (int d = 0; d < 8; ++d) {
-                if (ray[a][d] & bitOf[b]) {
-                    directionTo[a][b] = d;
+                if (g.ray[a][d] & g.bitOf[b]) {
+                    g.directionTo[a][b] = d;
                     break;
                 }
             }
-            kingZoneAim[a][0][b] = kingZoneEntry(a, b, 0);
-            kingZoneAim[a][1][b] = kingZoneEntry(a, b, 4);
+            g.kingZoneAim[a][0][b] = kingZoneEntry(g, a, b, 0);
+            g.kingZoneAim[a][1][b] = kingZoneEntry(g, a, b, 4);
         }
     }
+    return g;
 }
+
+}  // namespace
+
+constexpr Geometry geometry = buildGeometry();
 
 int findAttacker(const Position& pos, Square q, int colour) {
     U64 b = pawnAttackSources[colour][q] & pos.pieces[colour][Pawn];

@@ -6,34 +6,54 @@
 
 #include "board/position.h"
 
-extern U64 bitOf[65];
-extern U64 notBitOf[65];
-extern int step[64][8];       // next square in direction d, 64 off the board
-extern U64 ray[65][8];        // squares from s in direction d, s excluded; row 64 all bits
-extern U64 rayFrom[65][8];    // ray with s included; row 64 all bits
-extern U64 rookReach[64];
-extern U64 bishopReach[64];
-extern int knightTargets[64][9];  // ended by -1, delta order +15,-15,+6,-6,+17,-17,+10,-10
-extern U64 knightAttacks[64];
-extern U64 kingAttacks[64];
-extern U64 pawnAttackSources[2][64];  // squares from which a pawn of colour c attacks s
-extern std::int8_t directionTo[64][64];  // lowest d with b on ray(a, d), -1 when none (bytes: hot in make)
-extern int lineSpan[65][65][4];
-extern int diagonalLength[64][2];
-extern int kingZoneAim[64][2][64];
-
-void buildAttackTables();
-
-inline int lowestSquare(U64 b) { return std::countr_zero(b); }
-inline int highestSquare(U64 b) { return 63 - std::countl_zero(b); }
-inline U64 clearLowest(U64 b) { return b & (b - 1); }
-inline int popCount(U64 b) { return std::popcount(b); }
-inline int chebyshevDistance(Square a, Square b) {
+// Bit utilities.
+constexpr int lowestSquare(U64 b) { return std::countr_zero(b); }
+constexpr int highestSquare(U64 b) { return 63 - std::countl_zero(b); }
+constexpr U64 clearLowest(U64 b) { return b & (b - 1); }
+constexpr int popCount(U64 b) { return std::popcount(b); }
+constexpr int chebyshevDistance(Square a, Square b) {
     int df = fileOf(a) - fileOf(b), dr = rankOf(a) - rankOf(b);
     df = df < 0 ? -df : df;
     dr = dr < 0 ? -dr : dr;
     return df > dr ? df : dr;
 }
+
+// The geometry tables, fixed data built at compile time (attacks.cpp).
+struct Geometry {
+    U64 bitOf[65];
+    U64 notBitOf[65];
+    int step[64][8];     // next square in direction d, 64 off the board
+    U64 ray[65][8];      // squares from s in direction d, s excluded; row 64 all bits
+    U64 rayFrom[65][8];  // ray with s included; row 64 all bits
+    U64 rookReach[64];
+    U64 bishopReach[64];
+    int knightTargets[64][9];  // ended by -1, delta order +15,-15,+6,-6,+17,-17,+10,-10
+    U64 knightAttacks[64];
+    U64 kingAttacks[64];
+    U64 pawnAttackSources[2][64];     // squares from which a pawn of colour c attacks s
+    std::int8_t directionTo[64][64];  // lowest d with b on ray(a, d), -1 when none (bytes: hot in make)
+    int lineSpan[65][65][4];
+    int diagonalLength[64][2];
+    int kingZoneAim[64][2][64];
+};
+extern const Geometry geometry;
+
+// Each table under its own name.
+inline constexpr const auto& bitOf = geometry.bitOf;
+inline constexpr const auto& notBitOf = geometry.notBitOf;
+inline constexpr const auto& step = geometry.step;
+inline constexpr const auto& ray = geometry.ray;
+inline constexpr const auto& rayFrom = geometry.rayFrom;
+inline constexpr const auto& rookReach = geometry.rookReach;
+inline constexpr const auto& bishopReach = geometry.bishopReach;
+inline constexpr const auto& knightTargets = geometry.knightTargets;
+inline constexpr const auto& knightAttacks = geometry.knightAttacks;
+inline constexpr const auto& kingAttacks = geometry.kingAttacks;
+inline constexpr const auto& pawnAttackSources = geometry.pawnAttackSources;
+inline constexpr const auto& directionTo = geometry.directionTo;
+inline constexpr const auto& lineSpan = geometry.lineSpan;
+inline constexpr const auto& diagonalLength = geometry.diagonalLength;
+inline constexpr const auto& kingZoneAim = geometry.kingZoneAim;
 
 // A piece of colour c that attacks square q (q must be occupied), or 64.
 int findAttacker(const Position& pos, Square q, int colour);

@@ -265,7 +265,7 @@ int makeMove(Position& pos, Move move) {
         pos.key ^= epKeys[pos.epSquare];
         pos.epSquare = -1;
     }
-    const int rights = pos.castling & castleMask[to] & castleMask[from];
+    const int rights = pos.castling & pos.castleMask[to] & pos.castleMask[from];
     if (rights != pos.castling) {
         pos.key ^= castleKeys[pos.castling] ^ castleKeys[rights];
         pos.castling = rights;

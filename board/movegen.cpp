@@ -1,16 +1,14 @@
-// Move generators and the generation-time ordering scores.
+// Move generators.
 //
 // Every generator empties the current ply's list (firstMove[ply + 1] =
-// firstMove[ply]) and appends there. Generation order is part of the
-// engine's behaviour: the search's node count depends on it, so each loop
-// below keeps the order its comment names.
+// firstMove[ply]) and appends there. The generators write moves only: the
+// score slots keep whatever they held, and the search scores the lists it
+// orders. Generation order is part of the engine's behaviour: the search's
+// node count depends on it, so each loop below keeps the order its comment
+// names.
 #include "board/movegen.h"
 
 #include "board/attacks.h"
-#include "common/settings.h"
-
-U32 history[4096];
-int orderPst[12 * 64];
 
 namespace {
 
@@ -19,44 +17,35 @@ constexpr U32 PawnDoublePush = PawnFlag | DoublePushFlag;
 constexpr U32 PawnCapture = PawnFlag | CaptureFlag;
 constexpr U32 EnPassantCapture = PawnFlag | CaptureFlag | EnPassantFlag;
 
-// Ordering score bands, compared unsigned, greatest first.
-constexpr U32 CaptureBand = 0x20000000;
-constexpr U32 FirstKillerScore = 0x10000000;
-constexpr U32 SecondKillerScore = 0x0FFFFFFF;
-constexpr U32 QueenPromotionToEmpty = CaptureBand | 15;
-
 constexpr U64 Rank1 = 0xFFULL;
 constexpr U64 Rank8 = 0xFFULL << 56;
 constexpr U64 FileA = 0x0101010101010101ULL;
 constexpr U64 FileH = FileA << 7;
 
-// Appends one move without touching its score slot (callers that want no
-// score rely on the slot keeping whatever it held). The list never grows past
-// its fixed capacity: a move that would not fit is dropped.
+// Appends one move without touching its score slot. The list never grows
+// past its fixed capacity: a move that would not fit is dropped.
 inline void pushMove(Position& pos, Move m) {
     int& end = pos.firstMove[pos.ply + 1];
     if (end >= MoveListSlots) return;
     pos.moveList[end++].move = m;
 }
 
-inline void pushScored(Position& pos, Move m, U32 score) {
-    int& end = pos.firstMove[pos.ply + 1];
-    if (end >= MoveListSlots) return;
-    pos.moveList[end].move = m;
-    pos.moveList[end].score = score;
-    ++end;
-}
-
 inline void startList(Position& pos) { pos.firstMove[pos.ply + 1] = pos.firstMove[pos.ply]; }
 
-inline U32 quietScore(const Position& pos, Square from, Square to, U32 flags) {
-    const Move m = makeMoveWord(from, to, flags);
-    const std::int32_t id = std::int32_t(m & MoveIdentity);
-    if (id == pos.killers[pos.ply][0]) return FirstKillerScore;
-    if (id == pos.killers[pos.ply][1]) return SecondKillerScore;
-    const PieceCode code = pos.board[from];
-    const int pstRow = (typeOf(code) + 6 * pos.side) * 64;
-    return 64 * history[to * 64 + code] + U32(orderPst[pstRow + to] - orderPst[pstRow + from]) + 32;
+inline void addMove(Position& pos, Square from, Square to, U32 flags) { pushMove(pos, makeMoveWord(from, to, flags)); }
+
+// A pawn move; onto the last rank it becomes the promotion set: queen,
+// knight, rook and, when asked for, bishop (in that order).
+inline void addPawnMove(Position& pos, Square from, Square to, U32 flags, Promotions promotions) {
+    if (rankOf(to) != 0 && rankOf(to) != 7) {
+        addMove(pos, from, to, flags);
+        return;
+    }
+    const U32 promo = flags | PromotionFlag;
+    addMove(pos, from, to, promo | U32(Queen) << 16);
+    addMove(pos, from, to, promo | U32(Knight) << 16);
+    addMove(pos, from, to, promo | U32(Rook) << 16);
+    if (promotions == Promotions::All) addMove(pos, from, to, promo | U32(Bishop) << 16);
 }
 
 // The directions a slider moves along: bishops 4..7, rooks 0..3, queens all.
@@ -68,24 +57,16 @@ constexpr DirectionRange directionsOf(int type) {
 }
 constexpr int sliderTypes[3] = {Bishop, Rook, Queen};
 
-void castlingMoves(Position& pos, bool scored) {
+void castlingMoves(Position& pos) {
     const int s = pos.side;
     const Square king = pos.kingSquare[s];
     const int shortRight = s == White ? WhiteShort : BlackShort;
     const int longRight = s == White ? WhiteLong : BlackLong;
     const Square base = s == White ? 0 : 56;
-    if ((pos.castling & shortRight) && pos.neighbour[king][East] == castleRookSquare[s][0]) {
-        if (scored)
-            addMove(pos, king, base + 6, ShortCastleFlag);
-        else
-            pushMove(pos, makeMoveWord(king, base + 6, ShortCastleFlag));
-    }
-    if ((pos.castling & longRight) && pos.neighbour[king][West] == castleRookSquare[s][1]) {
-        if (scored)
-            addMove(pos, king, base + 2, LongCastleFlag);
-        else
-            pushMove(pos, makeMoveWord(king, base + 2, LongCastleFlag));
-    }
+    if ((pos.castling & shortRight) && pos.neighbour[king][East] == pos.castleRookSquare[s][0])
+        addMove(pos, king, base + 6, ShortCastleFlag);
+    if ((pos.castling & longRight) && pos.neighbour[king][West] == pos.castleRookSquare[s][1])
+        addMove(pos, king, base + 2, LongCastleFlag);
 }
 
 // ---------------------------------------------------------------- captures
@@ -116,7 +97,7 @@ void pieceCaptures(Position& pos, U64 victims) {
 
 // Promotions (pushes and captures) of the pawns on the seventh rank, the
 // other pawns' captures of `victims`, then en-passant captures.
-void pawnCaptures(Position& pos, U64 victims) {
+void pawnCaptures(Position& pos, U64 victims, Promotions promotions) {
     const int s = pos.side, x = pos.xside;
     const U64 pawns = pos.pieces[s][Pawn];
     const U64 enemies = pos.colourOcc[x];
@@ -124,9 +105,9 @@ void pawnCaptures(Position& pos, U64 victims) {
         const U64 seventh = Rank8 >> 8;
         for (U64 b = pawns & seventh; b; b = clearLowest(b)) {
             const Square from = lowestSquare(b);
-            if (pos.board[from + 8] == Empty) addMove(pos, from, from + 8, PawnPush);
-            if (fileOf(from) != 0 && (enemies & bitOf[from + 7])) addMove(pos, from, from + 7, PawnCapture);
-            if (fileOf(from) != 7 && (enemies & bitOf[from + 9])) addMove(pos, from, from + 9, PawnCapture);
+            if (pos.board[from + 8] == Empty) addPawnMove(pos, from, from + 8, PawnPush, promotions);
+            if (fileOf(from) != 0 && (enemies & bitOf[from + 7])) addPawnMove(pos, from, from + 7, PawnCapture, promotions);
+            if (fileOf(from) != 7 && (enemies & bitOf[from + 9])) addPawnMove(pos, from, from + 9, PawnCapture, promotions);
         }
         const U64 rest = pawns & ~seventh;
         for (U64 t = ((rest & ~FileA) << 7) & victims; t; t = clearLowest(t)) {
@@ -148,9 +129,9 @@ void pawnCaptures(Position& pos, U64 victims) {
         const U64 second = Rank1 << 8;
         for (U64 b = pawns & second; b; b = clearLowest(b)) {
             const Square from = lowestSquare(b);
-            if (pos.board[from - 8] == Empty) addMove(pos, from, from - 8, PawnPush);
-            if (fileOf(from) != 0 && (enemies & bitOf[from - 9])) addMove(pos, from, from - 9, PawnCapture);
-            if (fileOf(from) != 7 && (enemies & bitOf[from - 7])) addMove(pos, from, from - 7, PawnCapture);
+            if (pos.board[from - 8] == Empty) addPawnMove(pos, from, from - 8, PawnPush, promotions);
+            if (fileOf(from) != 0 && (enemies & bitOf[from - 9])) addPawnMove(pos, from, from - 9, PawnCapture, promotions);
+            if (fileOf(from) != 7 && (enemies & bitOf[from - 7])) addPawnMove(pos, from, from - 7, PawnCapture, promotions);
         }
         const U64 rest = pawns & ~second;
         for (U64 t = ((rest & ~FileA) >> 9) & victims; t; t = clearLowest(t)) {
@@ -174,7 +155,7 @@ void pawnCaptures(Position& pos, U64 victims) {
 // ------------------------------------------------------------------ checks
 
 // Appends the piece moves from `from` to each square of `targets`, lowest
-// first, unscored; a target holding a piece gets the capture flag.
+// first; a target holding a piece gets the capture flag.
 inline void pushTargets(Position& pos, Square from, U64 targets) {
     for (; targets; targets = clearLowest(targets)) {
         const Square to = lowestSquare(targets);
@@ -337,34 +318,9 @@ bool kingDestinationAttacked(const Position& pos, Square t, Square K, int x) {
 
 }  // namespace
 
-// ------------------------------------------------------------------ addMove
-
-void addMove(Position& pos, Square from, Square to, U32 flags) {
-    if ((flags & PawnFlag) && (rankOf(to) == 0 || rankOf(to) == 7)) {
-        const U32 promo = flags | PromotionFlag;
-        const U32 queenScore =
-            (flags & CaptureFlag) ? CaptureBand | U32(8 * typeOf(pos.board[to]) + 22) : QueenPromotionToEmpty;
-        pushScored(pos, makeMoveWord(from, to, promo | U32(Queen) << 16), queenScore);
-        pushScored(pos, makeMoveWord(from, to, promo | U32(Knight) << 16), CaptureBand);
-        pushScored(pos, makeMoveWord(from, to, promo | U32(Rook) << 16), CaptureBand);
-        // Underpromotion to a bishop is only worth the nodes while analysing.
-        if (analysisMode) pushScored(pos, makeMoveWord(from, to, promo | U32(Bishop) << 16), CaptureBand);
-        return;
-    }
-    U32 score;
-    if (flags & CaptureFlag) {
-        const int victim = (flags & EnPassantFlag) ? Pawn : typeOf(pos.board[to]);
-        const int attacker = typeOf(pos.board[from]);
-        score = CaptureBand | U32(8 * victim - attacker + 22);
-    } else {
-        score = quietScore(pos, from, to, flags);
-    }
-    pushScored(pos, makeMoveWord(from, to, flags), score);
-}
-
 // ------------------------------------------------------------------- genAll
 
-void genAll(Position& pos) {
+void genAll(Position& pos, Promotions promotions) {
     startList(pos);
     const int s = pos.side, x = pos.xside;
     const PieceCode* board = pos.board;
@@ -377,18 +333,18 @@ void genAll(Position& pos) {
             const int r = rankOf(from), f = fileOf(from);
             if (s == White) {
                 if (r == 7) break;  // a pawn on its last rank (bad set-up) has no moves
-                if (f != 0 && isColour(board[from + 7], x)) addMove(pos, from, from + 7, PawnCapture);
-                if (f != 7 && isColour(board[from + 9], x)) addMove(pos, from, from + 9, PawnCapture);
+                if (f != 0 && isColour(board[from + 7], x)) addPawnMove(pos, from, from + 7, PawnCapture, promotions);
+                if (f != 7 && isColour(board[from + 9], x)) addPawnMove(pos, from, from + 9, PawnCapture, promotions);
                 if (board[from + 8] == Empty) {
-                    addMove(pos, from, from + 8, PawnPush);
+                    addPawnMove(pos, from, from + 8, PawnPush, promotions);
                     if (r == 1 && board[from + 16] == Empty) addMove(pos, from, from + 16, PawnDoublePush);
                 }
             } else {
                 if (r == 0) break;
-                if (f != 0 && isColour(board[from - 9], x)) addMove(pos, from, from - 9, PawnCapture);
-                if (f != 7 && isColour(board[from - 7], x)) addMove(pos, from, from - 7, PawnCapture);
+                if (f != 0 && isColour(board[from - 9], x)) addPawnMove(pos, from, from - 9, PawnCapture, promotions);
+                if (f != 7 && isColour(board[from - 7], x)) addPawnMove(pos, from, from - 7, PawnCapture, promotions);
                 if (board[from - 8] == Empty) {
-                    addMove(pos, from, from - 8, PawnPush);
+                    addPawnMove(pos, from, from - 8, PawnPush, promotions);
                     if (r == 6 && board[from - 16] == Empty) addMove(pos, from, from - 16, PawnDoublePush);
                 }
             }
@@ -427,7 +383,7 @@ void genAll(Position& pos) {
             break;
         }
     }
-    castlingMoves(pos, true);
+    castlingMoves(pos);
     const int ep = pos.epSquare;
     if (ep >= 0) {
         if (s == White) {
@@ -446,7 +402,7 @@ void genQuiet(Position& pos) {
     startList(pos);
     const int s = pos.side;
     const U64 empty = ~pos.occupied;
-    castlingMoves(pos, false);
+    castlingMoves(pos);
 
     // Pushes that do not promote, by target square; a double push comes
     // just before the single push onto its middle square.
@@ -488,18 +444,18 @@ void genQuiet(Position& pos) {
 
 // -------------------------------------------------------- capture generators
 
-void genCaptures(Position& pos) {
+void genCaptures(Position& pos, Promotions promotions) {
     startList(pos);
     const U64 enemies = pos.colourOcc[pos.xside];
     pieceCaptures(pos, enemies);
-    pawnCaptures(pos, enemies);
+    pawnCaptures(pos, enemies, promotions);
 }
 
-void genPieceCaptures(Position& pos) {
+void genPieceCaptures(Position& pos, Promotions promotions) {
     startList(pos);
     const U64 enemyPieces = pos.colourOcc[pos.xside] & ~pos.pieces[pos.xside][Pawn];
     pieceCaptures(pos, enemyPieces);
-    pawnCaptures(pos, enemyPieces);
+    pawnCaptures(pos, enemyPieces, promotions);
 }
 
 // ---------------------------------------------------------- check generators
@@ -510,10 +466,10 @@ void genChecks(Position& pos) { checkingMoves<true>(pos); }
 
 // ----------------------------------------------------------------- evasions
 
-void genEvasions(Position& pos) {
+void genEvasions(Position& pos, Promotions promotions) {
     const U32 state = U32(pos.checkers[pos.historyPly]);
     if (!inCheckState(int(state))) {  // misuse: answer with every move instead
-        genAll(pos);
+        genAll(pos, promotions);
         return;
     }
     startList(pos);
@@ -538,7 +494,7 @@ void genEvasions(Position& pos) {
     for (U64 b = pawnAttackSources[s][c] & pos.pieces[s][Pawn]; b; b = clearLowest(b)) {
         const Square from = lowestSquare(b);
         if (lastRank)
-            addMove(pos, from, c, PawnCapture);
+            addPawnMove(pos, from, c, PawnCapture, promotions);
         else
             pushMove(pos, makeMoveWord(from, c, PawnCapture));
     }
@@ -566,7 +522,7 @@ void genEvasions(Position& pos) {
         if (s == White) {
             for (U64 t = (pawns << 8) & between; t; t = clearLowest(t)) {
                 const Square to = lowestSquare(t);
-                addMove(pos, to - 8, to, PawnPush);
+                addPawnMove(pos, to - 8, to, PawnPush, promotions);
             }
             const U64 passed = (pawns & (Rank1 << 8)) << 8 & empty;
             for (U64 t = (passed << 8) & between; t; t = clearLowest(t)) {
@@ -576,7 +532,7 @@ void genEvasions(Position& pos) {
         } else {
             for (U64 t = (pawns >> 8) & between; t; t = clearLowest(t)) {
                 const Square to = lowestSquare(t);
-                addMove(pos, to + 8, to, PawnPush);
+                addPawnMove(pos, to + 8, to, PawnPush, promotions);
             }
             const U64 passed = (pawns & (Rank8 >> 8)) >> 8 & empty;
             for (U64 t = (passed >> 8) & between; t; t = clearLowest(t)) {
@@ -603,11 +559,11 @@ void genEvasions(Position& pos) {
     }
 }
 
-void genAllOrEvasions(Position& pos) {
+void genAllOrEvasions(Position& pos, Promotions promotions) {
     if (inCheck(pos))
-        genEvasions(pos);
+        genEvasions(pos, promotions);
     else
-        genAll(pos);
+        genAll(pos, promotions);
 }
 
 // -------------------------------------------------------------- moveIsValid
@@ -620,9 +576,9 @@ bool moveIsValid(const Position& pos, Move move) {
         if (from != king) return false;
         if (move & ShortCastleFlag)
             return (pos.castling & (s == White ? WhiteShort : BlackShort)) &&
-                   pos.neighbour[king][East] == castleRookSquare[s][0];
+                   pos.neighbour[king][East] == pos.castleRookSquare[s][0];
         return (pos.castling & (s == White ? WhiteLong : BlackLong)) &&
-               pos.neighbour[king][West] == castleRookSquare[s][1];
+               pos.neighbour[king][West] == pos.castleRookSquare[s][1];
     }
     if (move == NullMove) return false;
     const PieceCode piece = pos.board[from];

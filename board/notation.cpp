@@ -4,7 +4,6 @@
 #include "board/notation.h"
 
 #include "board/attacks.h"
-#include "common/settings.h"
 
 namespace {
 
@@ -150,12 +149,6 @@ int parseCoordMove(const Position& pos, const char* text, Move* out) {
     const int from = (t.c[0] - 'a') + 8 * (t.c[1] - '1');
     const int to = (t.c[2] - 'a') + 8 * (t.c[3] - '1');
     if (from < 0 || from > 63 || to < 0 || to > 63 || pos.board[from] == Empty) return 0;
-    const int s = pos.side;
-    if (hasFlag(FlagKingTakesRook) && from == pos.kingSquare[s] && pos.board[to] == makeCode(s, Rook)) {
-        const Square base = s == White ? 0 : 56;
-        *out = to > from ? makeMoveWord(from, base + 6, ShortCastleFlag) : makeMoveWord(from, base + 2, LongCastleFlag);
-        return 1;
-    }
     U32 promotion = 0;
     if (typeOf(pos.board[from]) == Pawn && (t.c[3] == '1' || t.c[3] == '8')) {
         const char letter = t.c[4] >= 'a' && t.c[4] <= 'z' ? char(t.c[4] - 'a' + 'A') : t.c[4];
@@ -165,6 +158,14 @@ int parseCoordMove(const Position& pos, const char* text, Move* out) {
     }
     *out = markKingCastling(pos, completeMove(pos, makeMoveWord(from, to, promotion)));
     return 1;
+}
+
+Move kingTakesRookAsCastling(const Position& pos, Move move) {
+    const int s = pos.side;
+    const Square from = fromSquare(move), to = toSquare(move);
+    if (from != pos.kingSquare[s] || pos.board[to] != makeCode(s, Rook)) return move;
+    const Square base = s == White ? 0 : 56;
+    return to > from ? makeMoveWord(from, base + 6, ShortCastleFlag) : makeMoveWord(from, base + 2, LongCastleFlag);
 }
 
 int parseSanMove(const Position& pos, const char* text, Move* out) {

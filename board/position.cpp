@@ -8,13 +8,9 @@
 #include <cstring>
 
 #include "board/attacks.h"
-#include "common/settings.h"
 #include "platform/console_out.h"
 
 Position game;
-
-int castleRookSquare[2][2] = {{-1, -1}, {-1, -1}};
-int castleMask[64];
 
 namespace {
 
@@ -37,29 +33,30 @@ constexpr BoardTemplate startTemplate = [] {
 
 constexpr int homeRank[2] = {0, 7};
 
-void rebuildCastleMask(const Position& pos) {
-    for (int s = 0; s < 64; ++s) castleMask[s] = 15;
-    castleMask[pos.kingSquare[White]] &= ~(WhiteShort | WhiteLong);
-    castleMask[pos.kingSquare[Black]] &= ~(BlackShort | BlackLong);
-    const int rights[2][2] = {{WhiteShort, WhiteLong}, {BlackShort, BlackLong}};
+constexpr int castlingRights[2][2] = {{WhiteShort, WhiteLong}, {BlackShort, BlackLong}};
+
+void rebuildCastleMask(Position& pos) {
+    for (std::uint8_t& m : pos.castleMask) m = 15;
+    pos.castleMask[pos.kingSquare[White]] &= ~(WhiteShort | WhiteLong);
+    pos.castleMask[pos.kingSquare[Black]] &= ~(BlackShort | BlackLong);
     for (int c = 0; c < 2; ++c)
         for (int side = 0; side < 2; ++side)
-            if (castleRookSquare[c][side] != -1) castleMask[castleRookSquare[c][side]] &= ~rights[c][side];
+            if (pos.castleRookSquare[c][side] != -1) pos.castleMask[pos.castleRookSquare[c][side]] &= ~castlingRights[c][side];
 }
 
 // Castling rooks: on each side of the king the back-rank rook farthest from
 // it. The scan runs upwards, so the first rook below the king and the last
 // rook above it win.
-void findCastleRooks(const Position& pos) {
-    for (int c = 0; c < 2; ++c) castleRookSquare[c][0] = castleRookSquare[c][1] = -1;
+void findCastleRooks(Position& pos) {
+    for (int c = 0; c < 2; ++c) pos.castleRookSquare[c][0] = pos.castleRookSquare[c][1] = -1;
     for (int s = 0; s < 64; ++s) {
         PieceCode p = pos.board[s];
         if (isEmpty(p) || typeOf(p) != Rook || rankOf(s) != homeRank[colourOf(p)]) continue;
         int c = colourOf(p);
         if (s > pos.kingSquare[c])
-            castleRookSquare[c][0] = s;
-        else if (castleRookSquare[c][1] == -1)
-            castleRookSquare[c][1] = s;
+            pos.castleRookSquare[c][0] = std::int8_t(s);
+        else if (pos.castleRookSquare[c][1] == -1)
+            pos.castleRookSquare[c][1] = std::int8_t(s);
     }
 }
 
@@ -160,8 +157,9 @@ int fileLetterIndex(char c) {
 }
 
 // Castling field: K Q k q and file letters (rook designations), read until
-// another character. Returns the text after the field.
-const char* readCastlingField(Position& pos, const char* p) {
+// another character. Returns the text after the field; rookFiles tells
+// whether a file letter designated a rook and gave its right.
+const char* readCastlingField(Position& pos, const char* p, bool& rookFiles) {
     pos.key ^= castleKeys[pos.castling];
     pos.castling = 0;
     int lastColour = -1;  // colour of the last K, Q, k or q
@@ -184,11 +182,10 @@ const char* readCastlingField(Position& pos, const char* p) {
         const bool shortSide = lastColour == -1 ? rook > pos.kingSquare[colour]
                                                 : file > fileOf(pos.kingSquare[colour]);
         const int longSide = shortSide ? 0 : 1;
-        castleRookSquare[colour][longSide] = rook;
+        pos.castleRookSquare[colour][longSide] = std::int8_t(rook);
         if (lastColour == -1) {
-            const int rights[2][2] = {{WhiteShort, WhiteLong}, {BlackShort, BlackLong}};
-            pos.castling |= rights[colour][longSide];
-            settings.optionFlags |= FlagKingTakesRook;
+            pos.castling |= castlingRights[colour][longSide];
+            rookFiles = true;
         }
     }
     rebuildCastleMask(pos);
@@ -217,7 +214,8 @@ int setInitialPositionOn(Position& pos) { return setFromTemplate(pos, startTempl
 
 int setInitialPosition() { return setInitialPositionOn(game); }
 
-bool setPositionFromFenOn(Position& pos, const char* fen) {
+bool setPositionFromFenOn(Position& pos, const char* fen, bool* rookFiles) {
+    if (rookFiles) *rookFiles = false;
     if (fen == nullptr) return false;
     BoardTemplate tpl;
     const char* p = readBoardField(skipBlanks(fen), tpl);
@@ -232,13 +230,15 @@ bool setPositionFromFenOn(Position& pos, const char* fen) {
         pos.key ^= sideKey;
         pos.checkers[0] = computeCheckers(pos);
     }
-    p = readCastlingField(pos, skipBlanks(p + 1));
+    bool named = false;
+    p = readCastlingField(pos, skipBlanks(p + 1), named);
+    if (rookFiles) *rookFiles = named;
     while (*p != '\0' && !isBlank(*p)) ++p;  // rest of the castling field ("-")
     readEnPassantField(pos, skipBlanks(p));
     return true;
 }
 
-bool setPositionFromFen(const char* fen) { return setPositionFromFenOn(game, fen); }
+bool setPositionFromFen(const char* fen, bool* rookFiles) { return setPositionFromFenOn(game, fen, rookFiles); }
 
 int computeCheckers(const Position& pos) {
     const Square king = pos.kingSquare[pos.side];

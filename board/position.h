@@ -95,6 +95,9 @@ struct Position {
     std::uint8_t neighbour[65][8];  // row 64 is scratch
     U64 key;
     U64 pawnKey;
+    // Castling geometry, written by set-up only.
+    std::int8_t castleRookSquare[2][2];  // [colour][0 short, 1 long], -1 when none
+    std::uint8_t castleMask[64];         // rights that survive a move touching the square
     std::int32_t ply;
     std::int32_t historyPly;
     std::int32_t nodes;
@@ -120,28 +123,25 @@ struct Position {
 // The game position: set up by the protocols, played on by game control.
 extern Position game;
 
-// Castling geometry, written only by set-up.
-extern int castleRookSquare[2][2];  // [colour][0 short, 1 long], -1 when none
-extern int castleMask[64];          // rights that survive a move touching the square
-
 // Fixed Zobrist data.
 extern const U64 pieceKeys[2][6][64];
 extern const U64 castleKeys[16];
 extern const U64 epKeys[64];
-extern U64 sideKey;  // set by initApp to its fixed value
-constexpr U64 SideKeyValue = 0xc139b61d3da793b1ULL;
+constexpr U64 sideKey = 0xc139b61d3da793b1ULL;  // XORed into the key when white is to move
 
 // Set-up of the game position. setInitialPosition returns the check state.
 // setPositionFromFen returns false, leaving the position unchanged, when the
 // board field is unusable (null text, not 64 squares, not one king per
 // colour, a pawn on rank 1 or 8); the other fields are read leniently. A
 // position whose side not to move is in check is set up as given: callers
-// that take positions from outside test squareAttacked on that king.
+// that take positions from outside test squareAttacked on that king. When
+// rookFiles is given, it tells whether the castling field named a rook by its
+// file letter (castling is then written as king takes rook).
 int setInitialPosition();
-bool setPositionFromFen(const char* fen);
+bool setPositionFromFen(const char* fen, bool* rookFiles = nullptr);
 // The same on any record (used by tests, tools and the search threads' copies).
 int setInitialPositionOn(Position& pos);
-bool setPositionFromFenOn(Position& pos, const char* fen);
+bool setPositionFromFenOn(Position& pos, const char* fen, bool* rookFiles = nullptr);
 
 void placePiece(Position& pos, Square s, int colour, int type);
 void liftPiece(Position& pos, Square s, int colour, int type);

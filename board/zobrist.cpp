@@ -253,6 +253,3 @@ const U64 epKeys[64] = {
     0, 0, 0, 0,
     0, 0, 0, 0,
 };
-
-// XORed into the key when white is to move; initApp assigns it again.
-U64 sideKey = SideKeyValue;

@@ -48,8 +48,8 @@ extern EngineSettings settings;
 // initialised, 0 when initialised without usable tables.
 extern int tablebaseMaxPieces;
 
-// Analysis mode flag of game control; the generators read it (bishop
-// promotions are generated only while analysing).
+// Analysis mode flag of game control; the search reads it (it plays bishop
+// promotions only while analysing).
 extern int analysisMode;
 
 inline bool hasFlag(std::uint32_t flag) { return (settings.optionFlags & flag) != 0; }

@@ -76,10 +76,6 @@ void sortMoves(Position& pos, int first, int end) {
     }
 }
 
-static int historyIndex(const Position& pos, Move move) {
-    return toSquare(move) * 64 + pos.board[fromSquare(move)];
-}
-
 // ---- Picker ----------------------------------------------------------------
 
 void pickerStart(Position& pos, Move hashMove) {
@@ -135,7 +131,7 @@ Move nextMove(Position& pos) {
 
     case PickGenCaptures:
         mp.deferredCount = 0;
-        genCaptures(pos);  // restarts the list at firstMove[ply] == cursor
+        genScoredCaptures(pos);  // restarts the list at firstMove[ply] == cursor
         mp.stage = PickCaptures;
         [[fallthrough]];
 
@@ -249,71 +245,4 @@ void resetHistory() {
 void clearKillers(Position& pos) {
     for (auto& row : pos.killers)
         for (std::int32_t& k : row) k = 0;
-}
-
-// ---- Ordering piece-square table ------------------------------------------
-
-// Base values for White, rank 8 first, files a to h (index = square ^ 56).
-// Rooks have none.
-constexpr int pstPawn[64] = {
-     0,  0,  0,   0,   0,  0,  0,  0,
-     5, 10, 15,  20,  20, 15, 10,  5,
-     4,  8, 12,  16,  16, 12,  8,  4,
-     3,  6,  9,  12,  12,  9,  6,  3,
-     2,  4,  6,   8,   8,  6,  4,  2,
-     1,  2,  3,   0,   0,  3,  2,  1,
-     0,  0,  0, -16, -20,  0,  0,  0,
-     0,  0,  0,   0,   0,  0,  0,  0,
-};
-constexpr int pstKnight[64] = {
-     -7,  -6, -5, -4, -4, -5,  -6,  -7,
-     -6,  -4,  0,  2,  2,  0,  -4,  -6,
-     -5,   0, 10, 12, 12, 10,   0,  -5,
-     -4,   0,  9, 12, 12,  9,   0,  -4,
-     -5,   0,  8, 12, 12,  8,   0,  -5,
-     -6,   0,  8,  8,  8,  8,   0,  -6,
-     -8,  -4,  0,  0,  0,  0,  -4,  -8,
-    -10, -10, -8, -8, -8, -8, -10, -10,
-};
-constexpr int pstBishop[64] = {
-    -4, -2, -2, -2, -2, -2, -2, -4,
-    -2,  2,  2,  2,  2,  2,  2, -2,
-    -2,  2,  6,  8,  8,  6,  2, -2,
-    -2,  2,  5,  8,  8,  5,  2, -2,
-    -2,  0,  4,  8,  8,  4,  0, -2,
-    -2,  0,  3,  4,  4,  3,  0, -2,
-    -2,  4,  0,  2,  2,  0,  4, -2,
-    -4, -4, -4, -4, -4, -4, -4, -4,
-};
-constexpr int pstQueen[64] = {
-    -6, -3, 0, 0, 0, 0, -3, -6,
-    -6,  0, 2, 2, 2, 2,  0, -6,
-    -6,  2, 6, 6, 6, 6,  2, -6,
-    -6,  2, 5, 8, 8, 5,  2, -6,
-    -4,  2, 4, 8, 8, 4,  2, -4,
-    -4,  2, 3, 4, 4, 3,  2, -4,
-    -4,  0, 2, 2, 2, 2,  0, -4,
-     0,  0, 0, 0, 0, 0,  0,  0,
-};
-constexpr int pstKing[64] = {
-    -40, -40, -40, -40, -40, -40, -40, -40,
-    -40, -40, -40, -40, -40, -40, -40, -40,
-    -40, -40, -40, -40, -40, -40, -40, -40,
-    -40, -40, -40, -40, -40, -40, -40, -40,
-    -32, -32, -32, -32, -32, -32, -32, -32,
-    -16, -16, -16, -16, -16, -16, -16, -16,
-     -4,  -6,  -8,  -8,  -8,  -8,  -6,  -4,
-     -4,   0,  -4,  -8,  -8,  -8,   0,  -4,
-};
-
-void buildOrderPst() {
-    const int* base[6] = {pstPawn, pstKnight, pstBishop, nullptr, pstQueen, pstKing};
-    for (int type = Pawn; type <= King; ++type) {
-        for (Square s = 0; s < 64; ++s) {
-            int white = base[type] ? base[type][s ^ 56] : 0;
-            int black = base[type] ? base[type][s] : 0;  // the mirror square's value
-            orderPst[type * 64 + s] = white;
-            orderPst[(type + 6) * 64 + s] = black;
-        }
-    }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "board/position.h"
+#include "search/ordering.h"
 
 // MovePicker stages. PickKillers + j means killer j was the last move handed
 // out; PickKillers + 3 is also "quiet generation next" (PickGenQuiets).
@@ -17,11 +18,6 @@ enum PickStage : int {
     PickDeferred = 9,     // losing captures put aside in PickCaptures
 };
 
-// Ordering score bands of orderMoveList (compared unsigned, greatest first).
-constexpr U32 HashMoveScore = 0x40000000;
-constexpr U32 CaptureBandScore = 0x20000000;  // + 16 * victim type - attacker type
-constexpr U32 KillerScore[4] = {0x10000000, 0x0FFFFFFF, 0x0FFFFFFE, 0x0FFFFFFD};
-constexpr U32 HistoryStart = 256;  // every history counter at the start of a search
 constexpr int MaxDeferred = 16;    // losing captures a picker can put aside
 
 // Prepares the current ply's picker for an ordinary node (stages from the
@@ -48,5 +44,3 @@ void killerUpdate(Position& pos, Move move);
 void historyUpdate(const Position& pos, Move move, int depth);
 void resetHistory();
 void clearKillers(Position& pos);
-// Fills orderPst (centipawn-like ordering values) for a new game.
-void buildOrderPst();

@@ -9,6 +9,7 @@
 #include "board/notation.h"
 #include "common/settings.h"
 #include "search/limits.h"
+#include "search/ordering.h"
 #include "search/quiesce.h"
 #include "search/root.h"
 #include "search/search.h"
@@ -54,7 +55,7 @@ static Move playableMove(Position& pos, Move move) {
     const Move identity = move & MoveIdentity;
     if (identity == 0) return 0;
     pos.ply++;
-    genAllOrEvasions(pos);
+    genAllOrEvasions(pos, searchPromotions());
     Move found = 0;
     for (int i = pos.firstMove[pos.ply]; i < pos.firstMove[pos.ply + 1] && !found; ++i)
         if ((pos.moveList[i].move & MoveIdentity) == identity) found = pos.moveList[i].move;

@@ -85,10 +85,10 @@ int quiesce(Position& pos, int alpha, int beta, int qdepth) {
     int best;
     if (full) {
         best = e;
-        genCaptures(pos);
+        genScoredCaptures(pos);
     } else {
         best = e + HopelessMargin;
-        genPieceCaptures(pos);
+        genScoredPieceCaptures(pos);
     }
 
     if (searchNoisyMoves(pos, qdepth, QuiesceUnsafeCaptureFloor, alpha, beta, best)) return best;
@@ -139,7 +139,7 @@ int quiesceEvasions(Position& pos, int alpha, int beta, int qdepth) {
     if (ply >= MaxSearchPly) return 0;
     if (!hasMoveListRoom(pos)) return evaluate(pos);
 
-    genEvasions(pos);
+    genScoredMoves(pos);  // in check: the evasions
     const int first = pos.firstMove[ply];
     const int end = pos.firstMove[ply + 1];
     // The fifty-move draw, except that a mate on the hundredth ply stands.

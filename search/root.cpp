@@ -72,14 +72,14 @@ static int findEasyRecapture(const Position& pos) {
     return countAttackers(pos, target, pos.side) == 1 ? target : -1;
 }
 
-// Root moves: evasions when in check, otherwise captures by their generator
+// Root moves: evasions when in check, otherwise captures by their generation
 // scores followed by the quiet moves; then the ordering bands of the picker.
 static void generateRootMoves(Position& pos) {
     pos.ply = 0;
     if (inCheck(pos)) {
-        genEvasions(pos);
+        genScoredMoves(pos);  // in check: the evasions
     } else {
-        genCaptures(pos);
+        genScoredCaptures(pos);
         sortMoves(pos, pos.firstMove[0], pos.firstMove[1]);
         // Generate the quiet moves as if one ply deeper so that they land
         // behind the captures, then take them into the root list.

@@ -47,7 +47,7 @@ bool listHasLegalMove(Position& pos, int first, int end) {
 }
 
 bool hasLegalMove(Position& pos) {
-    genAllOrEvasions(pos);
+    genScoredMoves(pos);
     return listHasLegalMove(pos, pos.firstMove[pos.ply], pos.firstMove[pos.ply + 1]);
 }
 
@@ -294,7 +294,7 @@ int searchCheck(Position& pos, int alpha, int beta, int depth, int flags) {
     Move hashMove = 0;
     if (ttProbeBounds(pos, depth, beta, &ttScore, &hashMove)) return ttScore;
 
-    genEvasions(pos);
+    genScoredMoves(pos);  // in check: the evasions
     const int first = pos.firstMove[ply];
     const int end = pos.firstMove[ply + 1];
     const bool single = end - first == 1 && (flags & CutNode);
@@ -390,7 +390,7 @@ int searchPV(Position& pos, int alpha, int beta, int depth, int parentEval) {
 
     bool single = false;
     if (checked) {
-        genEvasions(pos);
+        genScoredMoves(pos);  // in check: the evasions
         single = pos.firstMove[ply + 1] - pos.firstMove[ply] == 1;
         orderMoveList(pos, hashMove);
         pickerStartSorted(pos);

@@ -3,13 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "board/attacks.h"
 #include "board/position.h"
 #include "common/game_state.h"
 #include "common/settings.h"
-#include "eval/material.h"
-#include "eval/pawn_table.h"
 #include "platform/clock.h"
+#include "search/init.h"
 #include "search/tt.h"
 #include "shell/game_control.h"
 #include "platform/console_out.h"
@@ -38,27 +36,18 @@ static void startRandomGenerator() {
 }
 
 int initApp() {
-    ttAllocate();
-    allocatePawnTables();
-    buildMaterialTable();
-    if (!transTable || !pawnTables[PawnTableCount - 1] || !materialTable) {
+    if (!initEngineTables()) {
         out("ERROR (not enough memory): initApp\n");
         outFlush();
         return 0;
     }
-    sideKey = SideKeyValue;
-    buildAttackTables();
     newGame(true);
     setTimeDefaults();
     startRandomGenerator();
     return 1;
 }
 
-void freeAll() {
-    ttFree();
-    freePawnTables();
-    freeMaterialTable();
-}
+void freeAll() { freeEngineTables(); }
 
 void printMemoryReport() {
     long long ttKb = (static_cast<long long>(settings.ttMask) + 4 + 4096) * 16 / 1024;  // spare block = 4096 entries

@@ -41,7 +41,7 @@ static void appendMoveMark(int slot, char mark) {
 // itself never carries a search ply.
 static void generateGameMoves() {
     game.ply = 0;
-    genAllOrEvasions(game);
+    genScoredMoves(game);
 }
 
 static bool legalMoveExists() {
@@ -98,7 +98,6 @@ void newGame(bool clearTables) {
     gameStartText[0] = '\0';
     searchMovesText[0] = '\0';
     setInitialPosition();
-    buildOrderPst();
     resetSearchForNewGame();
     generateGameMoves();
     timeControl.clock[White] = timeControl.clock[Black] = timeControl.baseTime;
@@ -216,7 +215,11 @@ void applyPendingMove() {
 // A FEN the engine can play from: set up, and the side not to move is not
 // in check (its king could be taken).
 static bool setGamePosition(const char* fen) {
-    if (!setPositionFromFen(fen)) return false;
+    bool rookFiles = false;
+    if (!setPositionFromFen(fen, &rookFiles)) return false;
+    // A castling field with rook files: castling is read and written as king
+    // takes rook from now on.
+    if (rookFiles) settings.optionFlags |= FlagKingTakesRook;
     const int other = game.xside;
     if (squareAttacked(game, game.kingSquare[other], game.side)) {
         setInitialPosition();
@@ -261,6 +264,7 @@ static bool gameIsPrefixOfParked(int parked) {
 static Move parkedMove(const char* text) {
     Move parsed;
     if (!parseCoordMove(game, text, &parsed)) return 0;
+    if (hasFlag(FlagKingTakesRook)) parsed = kingTakesRookAsCastling(game, parsed);
     // The reader does not check the rules; only a generated move is played.
     Move legal = findGameMove(fromSquare(parsed), toSquare(parsed), 'q');
     if (!legal || isCastling(legal) != isCastling(parsed)) return 0;

@@ -70,7 +70,7 @@ void collectFromGames(std::vector<Snapshot>& out) {
         setPositionFromFenOn(*pos, startFens[game % (sizeof startFens / sizeof *startFens)]);
         for (int ply = 0; ply < PliesPerGame && int(out.size()) < PositionTarget; ++ply) {
             pos->ply = 0;
-            genAll(*pos);
+            genAll(*pos, Promotions::NoBishop);
             const int first = pos->firstMove[0], count = pos->firstMove[1] - first;
             bool moved = false;
             // Try the moves from a random place on until one is legal.
@@ -114,8 +114,6 @@ int main(int argc, char** argv) {
         std::printf("usage: zarn-evalbench [rounds] [epd-file]\n");
         return 1;
     }
-    sideKey = SideKeyValue;
-    buildAttackTables();
     if (!allocatePawnTables() || !buildMaterialTable()) {
         std::printf("ERROR (not enough memory): zarn-evalbench\n");
         return 1;

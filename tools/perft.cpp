@@ -14,7 +14,6 @@
 
 #include "board/attacks.h"
 #include "board/notation.h"
-#include "common/settings.h"
 #include "tools/perft.h"
 
 namespace {
@@ -49,7 +48,7 @@ int runSingle(const char* fen, int depth, bool divide) {
         std::printf("%llu\n", (unsigned long long)perftCount(position, depth));
         return 0;
     }
-    genAllOrEvasions(position);
+    genAllOrEvasions(position, Promotions::All);
     const int first = position.firstMove[0], last = position.firstMove[1];
     U64 total = 0;
     for (int i = first; i < last; ++i) {
@@ -159,8 +158,6 @@ int runBench() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    buildAttackTables();
-    analysisMode = 1;  // all four promotion pieces
     if (argc < 2) return usage();
 
     if (std::strcmp(argv[1], "--bench") == 0) return argc == 2 ? runBench() : usage();

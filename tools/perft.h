@@ -15,11 +15,10 @@
 constexpr int PerftMaxDepth = MaxPly - 2;
 
 // Leaf nodes depth plies below pos (1 for depth 0). pos.ply + depth must stay
-// below PerftMaxDepth. Bishop promotions are generated only while the global
-// analysisMode is set; perft needs all four promotion pieces.
+// below PerftMaxDepth. Every promotion piece counts, the bishop included.
 inline U64 perftCount(Position& pos, int depth) {
     if (depth <= 0) return 1;
-    genAllOrEvasions(pos);
+    genAllOrEvasions(pos, Promotions::All);
     const int first = pos.firstMove[pos.ply], last = pos.firstMove[pos.ply + 1];
     U64 nodes = 0;
     for (int i = first; i < last; ++i) {

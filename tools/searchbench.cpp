@@ -17,11 +17,10 @@
 #include "common/game_state.h"
 #include "common/settings.h"
 #include "search/bench.h"
-#include "search/movepick.h"
+#include "search/init.h"
 #include "search/root.h"
 #include "search/tt.h"
 #include "search/values.h"
-#include "shell/app.h"
 #include "shell/config.h"
 
 namespace {
@@ -31,8 +30,7 @@ namespace {
 bool prepareEngine() {
     setDefaultSettings();
     settings.threads = 1;
-    if (!initApp()) return false;
-    buildOrderPst();
+    if (!initEngineTables()) return false;
     settings.optionFlags = 0;
     return true;
 }

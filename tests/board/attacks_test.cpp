@@ -4,10 +4,7 @@ using namespace board_test;
 
 namespace {
 
-class AttackTables : public ::testing::Test {
-protected:
-    void SetUp() override { ensureTables(); }
-};
+class AttackTables : public ::testing::Test {};
 
 TEST_F(AttackTables, StepsAndRaysStopAtTheEdge) {
     struct EdgeCase {

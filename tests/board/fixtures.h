@@ -19,18 +19,8 @@
 
 namespace board_test {
 
-// The geometry tables are built once per test program, as initApp does.
-inline void ensureTables() {
-    static const bool built = [] {
-        buildAttackTables();
-        return true;
-    }();
-    (void)built;
-}
-
 // A Position is about 100 KB: tests keep theirs on the heap, zeroed.
 inline std::unique_ptr<Position> newPosition() {
-    ensureTables();
     return std::unique_ptr<Position>(new Position());
 }
 

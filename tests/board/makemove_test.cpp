@@ -266,7 +266,7 @@ TEST(MakeMove, RepetitionCount) {
 // Makes and unmakes every generated move below pos, checking the record after
 // every step and the full restoration after every unmake.
 void sweep(Position& pos, int depth, long& made) {
-    genAllOrEvasions(pos);
+    genAllOrEvasions(pos, Promotions::All);
     const int first = pos.firstMove[pos.ply], last = pos.firstMove[pos.ply + 1];
     auto before = newPosition();
     copyPosition(*before, pos);

@@ -1,6 +1,7 @@
-// Move generators: exact lists and order on small positions, scores, and
-// the generators checked against each other and against perft counts over
-// the positions of perft.epd and positions reached from them.
+// Move generators: exact lists and order on small positions, the promotion
+// choice, untouched score slots, and the generators checked against each
+// other and against perft counts over the positions of perft.epd and
+// positions reached from them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,24 +18,13 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
-#include "common/settings.h"
 #include "tools/perft.h"
 
 namespace {
 
 class MoveGen : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        buildAttackTables();
-        sideKey = SideKeyValue;
-    }
-    void SetUp() override {
-        pos_ = std::make_unique<Position>();
-        analysisMode = 0;
-        std::fill(std::begin(history), std::end(history), 256u);
-        std::fill(std::begin(orderPst), std::end(orderPst), 0);
-    }
-    void TearDown() override { analysisMode = 0; }
+    void SetUp() override { pos_ = std::make_unique<Position>(); }
 
     // The position of `fen`, then the moves of `played` (coordinates) made.
     Position& load(const char* fen, std::initializer_list<const char*> played = {}) {
@@ -42,7 +32,7 @@ protected:
         for (const char* coord : played) {
             pos_->ply = 0;
             pos_->firstMove[0] = 0;
-            genAllOrEvasions(*pos_);
+            genAllOrEvasions(*pos_, Promotions::NoBishop);
             Move chosen = NullMove;
             for (int i = pos_->firstMove[0]; i < pos_->firstMove[1]; ++i)
                 if (std::strcmp(moveToCoord(pos_->moveList[i].move), coord) == 0) chosen = pos_->moveList[i].move;
@@ -82,6 +72,14 @@ std::vector<Move> generate(Position& pos, Gen gen) {
     gen(pos);
     return movesOf(pos);
 }
+
+// The generators with the promotions of play (no bishop); the promotion
+// choice has its own test below and perft asks for every piece.
+void playGenAll(Position& pos) { genAll(pos, Promotions::NoBishop); }
+void playGenCaptures(Position& pos) { genCaptures(pos, Promotions::NoBishop); }
+void playGenPieceCaptures(Position& pos) { genPieceCaptures(pos, Promotions::NoBishop); }
+void playGenEvasions(Position& pos) { genEvasions(pos, Promotions::NoBishop); }
+void playGenAllOrEvasions(Position& pos) { genAllOrEvasions(pos, Promotions::NoBishop); }
 
 // Plays the move and tells whether it is legal: makeMove accepts it and the
 // mover's king is not attacked afterwards (an independent look, since
@@ -174,7 +172,7 @@ TEST_F(MoveGen, ListsKeepTheirGenerationOrder) {
     };
     const Case cases[] = {
         {"genAll: pieces from the highest square down", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-         genAll,
+         playGenAll,
          "h2h3 h2h4 g2g3 g2g4 f2f3 f2f4 e2e3 e2e4 d2d3 d2d4 c2c3 c2c4 b2b3 b2b4 a2a3 a2a4 g1f3 g1h3 b1a3 b1c3"},
         {"genQuiet: double push before the single push, then knights", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
          genQuiet,
@@ -182,20 +180,20 @@ TEST_F(MoveGen, ListsKeepTheirGenerationOrder) {
         {"genQuiet black: castling short then long, pushes by target", "r3k2r/p7/8/8/8/8/8/4K3 b kq - 0 1", genQuiet,
          "e8g8 e8c8 a7a5 a7a6 a8b8 a8c8 a8d8 h8h1 h8h2 h8h3 h8h4 h8h5 h8h6 h8h7 h8f8 h8g8 e8d7 e8e7 e8f7 e8d8 e8f8"},
         {"genCaptures: pieces, seventh-rank pawns, a-side then h-side captures",
-         "r6k/1P6/8/2p1p3/3P4/5N2/8/4K3 w - - 0 1", genCaptures,
+         "r6k/1P6/8/2p1p3/3P4/5N2/8/4K3 w - - 0 1", playGenCaptures,
          "f3e5 b7b8Q b7b8N b7b8R b7a8Q b7a8N b7a8R d4c5 d4e5"},
         {"genPieceCaptures: no pawn victims, promotions kept", "r6k/1P6/8/2p1p3/3P4/5N2/8/4K3 w - - 0 1",
-         genPieceCaptures, "b7b8Q b7b8N b7b8R b7a8Q b7a8N b7a8R"},
-        {"genCaptures: en passant from the h-side first", "4k3/4p3/8/3P1P2/8/8/8/4K3 b - - 0 1", genCaptures,
+         playGenPieceCaptures, "b7b8Q b7b8N b7b8R b7a8Q b7a8N b7a8R"},
+        {"genCaptures: en passant from the h-side first", "4k3/4p3/8/3P1P2/8/8/8/4K3 b - - 0 1", playGenCaptures,
          "f5e6 d5e6", {"e7e5"}},
-        {"genAll: en passant from the a-side first", "4k3/4p3/8/3P1P2/8/8/8/4K3 b - - 0 1", genAll,
+        {"genAll: en passant from the a-side first", "4k3/4p3/8/3P1P2/8/8/8/4K3 b - - 0 1", playGenAll,
          "f5f6 d5d6 e1e2 e1f1 e1d1 e1d2 e1f2 d5e6 f5e6", {"e7e5"}},
-        {"genEvasions: king, pawn blocks, knight, rook", "7k/8/8/b7/7R/8/1PP5/1N2K3 w - - 0 1", genEvasions,
+        {"genEvasions: king, pawn blocks, knight, rook", "7k/8/8/b7/7R/8/1PP5/1N2K3 w - - 0 1", playGenEvasions,
          "e1d1 e1f1 e1e2 e1f2 c2c3 b2b4 b1d2 b1c3 h4b4"},
-        {"genEvasions: a king beside a rook checking along the rank", "7k/8/8/8/8/8/8/3rK3 w - - 0 1", genEvasions,
+        {"genEvasions: a king beside a rook checking along the rank", "7k/8/8/8/8/8/8/3rK3 w - - 0 1", playGenEvasions,
          "e1d1 e1e2 e1f2"},
         // knight d3 and rook a1: f1 stays on the rook's rank behind the king
-        {"genEvasions: double check leaves only king moves", "7k/8/8/8/8/R2n4/8/r3K3 w - - 0 1", genEvasions,
+        {"genEvasions: double check leaves only king moves", "7k/8/8/8/8/R2n4/8/r3K3 w - - 0 1", playGenEvasions,
          "e1d2 e1e2"},
         // discovered checks by the knight f3 (bishop h1) and the pawn c5
         // (rook a5); the pawn d3 shields the king from rook d1 along the file,
@@ -209,7 +207,7 @@ TEST_F(MoveGen, ListsKeepTheirGenerationOrder) {
         {"genQuietChecks: king and slider discoverers", "4k3/8/2R5/8/Q3K1B1/8/8/4R3 w - - 0 1", genQuietChecks,
          "c6c1 c6c2 c6c3 c6c4 c6c5 c6a6 c6b6 c6d6 c6e6 c6f6 c6g6 c6h6 c6c7 c6c8 e4d3 e4f3 e4d4 e4f4 e4d5 e4f5 g4h5 "
          "g4d7 a4a8"},
-        {"genEvasions: en passant of the checking pawn", "8/8/8/2k5/4p3/8/3P4/4K3 w - - 0 1", genEvasions,
+        {"genEvasions: en passant of the checking pawn", "8/8/8/2k5/4p3/8/3P4/4K3 w - - 0 1", playGenEvasions,
          "c5b4 c5c4 c5d4 c5b5 c5d5 c5b6 c5c6 c5d6 e4d3", {"d2d4"}},
     };
     for (const Case& c : cases) {
@@ -218,95 +216,59 @@ TEST_F(MoveGen, ListsKeepTheirGenerationOrder) {
     }
 }
 
-TEST_F(MoveGen, PromotionSetDependsOnAnalysisMode) {
+TEST_F(MoveGen, PromotionSetDependsOnTheCallersChoice) {
     struct Case {
-        int analysis;
+        Promotions promotions;
         const char* from;
         const char* expected;
-        std::vector<U32> scores;
     };
     const Case cases[] = {
-        {0, "b7b8", "b7b8Q b7b8N b7b8R", {0x2000000F, 0x20000000, 0x20000000}},
-        {1, "b7b8", "b7b8Q b7b8N b7b8R b7b8B", {0x2000000F, 0x20000000, 0x20000000, 0x20000000}},
-        // the queen capture of a rook: 8 x rook + 22
-        {0, "b7a8", "b7a8Q b7a8N b7a8R", {0x20000000 | (8 * 3 + 22), 0x20000000, 0x20000000}},
-        {1, "b7a8", "b7a8Q b7a8N b7a8R b7a8B", {0x20000000 | (8 * 3 + 22), 0x20000000, 0x20000000, 0x20000000}},
+        {Promotions::NoBishop, "b7b8", "b7b8Q b7b8N b7b8R"},
+        {Promotions::All, "b7b8", "b7b8Q b7b8N b7b8R b7b8B"},
+        {Promotions::NoBishop, "b7a8", "b7a8Q b7a8N b7a8R"},
+        {Promotions::All, "b7a8", "b7a8Q b7a8N b7a8R b7a8B"},
     };
+    // Every generator that promotes makes the same choice. The a8 rook
+    // checks the e8 king, so both promotions are also evasions: the capture
+    // of the checker and the block on b8.
     for (const Case& c : cases) {
-        analysisMode = c.analysis;
-        Position& pos = load("r6k/1P6/8/8/8/8/8/4K3 w - - 0 1");
-        genAll(pos);
-        std::vector<Move> moves;
-        std::vector<U32> scores;
-        for (const MoveEntry& e : listOf(pos))
-            if (std::strncmp(moveToCoord(e.move), c.from, 4) == 0) {
-                moves.push_back(e.move);
-                scores.push_back(e.score);
-            }
-        EXPECT_EQ(coords(moves), c.expected) << c.from << " analysis " << c.analysis;
-        EXPECT_EQ(scores, c.scores) << c.from << " analysis " << c.analysis;
-        for (Move m : moves) EXPECT_TRUE(isPromotion(m) && isPawnMove(m));
+        for (auto gen : {genAll, genCaptures, genPieceCaptures, genEvasions, genAllOrEvasions}) {
+            Position& pos = load("r3K3/1P6/8/8/8/8/8/7k w - - 0 1");
+            gen(pos, c.promotions);
+            std::vector<Move> moves;
+            for (Move m : movesOf(pos))
+                if (std::strncmp(moveToCoord(m), c.from, 4) == 0) moves.push_back(m);
+            EXPECT_EQ(coords(moves), c.expected) << c.from;
+            for (Move m : moves) EXPECT_TRUE(isPromotion(m) && isPawnMove(m));
+        }
     }
 }
 
-TEST_F(MoveGen, AddMoveScores) {
-    Position& pos = load("rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2");
-    const Square e4 = 28, e5 = 36, g1 = 6, f3 = 21, b1 = 1, c3 = 18, a3 = 16;
-    pos.killers[0][0] = int(makeMoveWord(g1, f3));
-    pos.killers[0][1] = int(makeMoveWord(b1, c3));
-    history[e5 * 64 + makeCode(White, Pawn)] = 300;
-    orderPst[Pawn * 64 + e5] = 12;
-    orderPst[Pawn * 64 + e4] = 8;
-    orderPst[Knight * 64 + a3] = -5;
-    // black's table half must not be read for a white move
-    orderPst[(Pawn + 6) * 64 + e5] = 1000;
-    genAll(pos);
-    auto scoreOf = [&](const char* coord) {
-        for (const MoveEntry& e : listOf(pos))
-            if (std::strcmp(moveToCoord(e.move), coord) == 0) return e.score;
-        ADD_FAILURE() << coord << " not generated";
-        return 0u;
-    };
-    EXPECT_EQ(scoreOf("g1f3"), 0x10000000u);
-    EXPECT_EQ(scoreOf("b1c3"), 0x0FFFFFFFu);
-    EXPECT_EQ(scoreOf("e4d5"), 0x20000000u | (8 * 0 - 0 + 22));
-    EXPECT_EQ(scoreOf("b1a3"), 64u * 256 - 5 + 32);
-    EXPECT_EQ(scoreOf("e4e5"), 64u * 300 + 12 - 8 + 32);
-    EXPECT_EQ(scoreOf("d1h5"), 64u * 256 + 32);
-
-    // a black knight capturing a queen: 8 x queen - knight + 22
-    Position& p2 = load("4k3/8/8/8/8/2n5/8/1Q2K3 b - - 0 1");
-    genCaptures(p2);
-    ASSERT_EQ(listOf(p2).size(), 1u);
-    EXPECT_EQ(listOf(p2)[0].score, 0x20000000u | (8 * 4 - 1 + 22));
-    // an en-passant capture counts a pawn as its victim
-    Position& p3 = load("4k3/4p3/8/3P4/8/8/8/4K3 b - - 0 1", {"e7e5"});
-    genCaptures(p3);
-    ASSERT_EQ(listOf(p3).size(), 1u);
-    EXPECT_EQ(listOf(p3)[0].move, makeMoveWord(35, 44, 0x15000000));
-    EXPECT_EQ(listOf(p3)[0].score, 0x20000000u | 22);
-}
-
-TEST_F(MoveGen, UnscoredGeneratorsLeaveSlotScoresAlone) {
-    Position& pos = load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+TEST_F(MoveGen, GeneratorsLeaveSlotScoresAlone) {
+    Position& pos = load("r3k2r/1P4P1/8/3pP3/4N3/8/PPPPPPPP/R3K2R w KQkq d6 0 1");
     for (MoveEntry& e : pos.moveList) e.score = 0xABCDu;
-    genQuiet(pos);
-    for (const MoveEntry& e : listOf(pos)) EXPECT_EQ(e.score, 0xABCDu);
-    genQuietChecks(pos);
-    genChecks(pos);
-    for (int i = 0; i < 64; ++i) EXPECT_EQ(pos.moveList[i].score, 0xABCDu);
+    for (auto gen : {playGenAll, playGenCaptures, playGenPieceCaptures, genQuiet, genQuietChecks, genChecks}) {
+        gen(pos);
+        EXPECT_FALSE(listOf(pos).empty());
+    }
+    for (const MoveEntry& e : pos.moveList) ASSERT_EQ(e.score, 0xABCDu);
+    Position& checked = load("4k3/8/8/8/8/8/1P6/r3K3 w - - 0 1");
+    for (MoveEntry& e : checked.moveList) e.score = 0xABCDu;
+    playGenEvasions(checked);
+    EXPECT_FALSE(listOf(checked).empty());
+    for (const MoveEntry& e : checked.moveList) ASSERT_EQ(e.score, 0xABCDu);
 }
 
 TEST_F(MoveGen, CastlingIsGeneratedThroughAnAttackedSquareAndMakeRefusesIt) {
     Position& pos = load("4k1r1/8/8/8/8/8/8/4K2R w K - 0 1");
-    const std::vector<Move> moves = generate(pos, genAll);
+    const std::vector<Move> moves = generate(pos, playGenAll);
     const Move castle = find(moves, "e1g1");
     ASSERT_NE(castle, NullMove);
     EXPECT_EQ(castle, makeMoveWord(4, 6, ShortCastleFlag));
     EXPECT_EQ(makeMove(pos, castle), 0);
     // a piece between king and rook stops it
     Position& blocked = load("4k3/8/8/8/8/8/8/4KN1R w K - 0 1");
-    EXPECT_EQ(find(generate(blocked, genAll), "e1g1"), NullMove);
+    EXPECT_EQ(find(generate(blocked, playGenAll), "e1g1"), NullMove);
     EXPECT_EQ(find(generate(blocked, genQuiet), "e1g1"), NullMove);
 }
 
@@ -314,7 +276,7 @@ TEST_F(MoveGen, EnPassantAfterADoublePushAppearsOnceInEachCaptureList) {
     Position& pos = load("4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1", {"d7d5"});
     ASSERT_EQ(pos.epSquare, 43);
     const Move ep = makeMoveWord(36, 43, 0x15000000);
-    for (auto gen : {genAll, genCaptures, genPieceCaptures}) {
+    for (auto gen : {playGenAll, playGenCaptures, playGenPieceCaptures}) {
         const std::vector<Move> moves = generate(pos, gen);
         EXPECT_EQ(std::count(moves.begin(), moves.end(), ep), 1);
     }
@@ -382,7 +344,7 @@ void forPositions(Position& pos, Visit visit) {
                 pos.ply = 0;
                 const std::vector<Move> legalMoves = [&] {
                     std::vector<Move> out;
-                    for (Move m : generate(pos, genAllOrEvasions))
+                    for (Move m : generate(pos, playGenAllOrEvasions))
                         if (legal(pos, m)) out.push_back(m);
                     return out;
                 }();
@@ -399,13 +361,13 @@ TEST_F(MoveGen, GeneratorsAgreeWithEachOther) {
     forPositions(pos, [&](const std::string& fen, int step) {
         ++visited;
         const std::string where = fen + " after " + std::to_string(step) + " moves";
-        std::vector<Move> all = generate(pos, genAll);
+        std::vector<Move> all = generate(pos, playGenAll);
         std::sort(all.begin(), all.end());
         EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end()) << "duplicate in genAll: " << where;
 
         if (inCheck(pos)) {
             ++inCheckSeen;
-            const std::vector<Move> evasions = generate(pos, genEvasions);
+            const std::vector<Move> evasions = generate(pos, playGenEvasions);
             EXPECT_EQ(legalSet(pos, all), legalSet(pos, evasions)) << where;
             // the king's destinations are tested by the generator itself
             for (Move m : evasions) {
@@ -419,7 +381,7 @@ TEST_F(MoveGen, GeneratorsAgreeWithEachOther) {
         }
 
         // Captures and quiet moves split genAll exactly.
-        const std::vector<Move> captures = generate(pos, genCaptures);
+        const std::vector<Move> captures = generate(pos, playGenCaptures);
         const std::vector<Move> quiet = generate(pos, genQuiet);
         std::vector<Move> both = captures;
         both.insert(both.end(), quiet.begin(), quiet.end());
@@ -434,7 +396,7 @@ TEST_F(MoveGen, GeneratorsAgreeWithEachOther) {
         for (Move m : captures)
             if (isEnPassant(m) || isPromotion(m) || typeOf(pos.board[toSquare(m)]) != Pawn)
                 expectedPieceCaptures.push_back(m);
-        std::vector<Move> pieceCaptures = generate(pos, genPieceCaptures);
+        std::vector<Move> pieceCaptures = generate(pos, playGenPieceCaptures);
         std::sort(pieceCaptures.begin(), pieceCaptures.end());
         std::sort(expectedPieceCaptures.begin(), expectedPieceCaptures.end());
         EXPECT_EQ(pieceCaptures, expectedPieceCaptures) << where;
@@ -483,7 +445,7 @@ TEST_F(MoveGen, EveryLegalMoveReadsBackFromItsText) {
     Position& pos = *pos_;
     forPositions(pos, [&](const std::string& fen, int step) {
         const std::string where = fen + " after " + std::to_string(step) + " moves";
-        for (Move m : generate(pos, genAllOrEvasions)) {
+        for (Move m : generate(pos, playGenAllOrEvasions)) {
             if (!legal(pos, m)) continue;
             const std::string san = moveToSan(pos, m);
             Move back = NullMove;
@@ -499,7 +461,6 @@ TEST_F(MoveGen, EveryLegalMoveReadsBackFromItsText) {
 }
 
 TEST_F(MoveGen, PerftCountsMatchTheReferenceFile) {
-    analysisMode = 1;  // reference counts include the bishop promotions
     Position& pos = *pos_;
     const std::uint64_t budget = 120000;  // nodes per position, to keep the test short
     int checked = 0;

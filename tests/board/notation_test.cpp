@@ -35,19 +35,11 @@ int readExact(Reader reader, const Position& pos, const std::string& text, Move*
 
 class Notation : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        buildAttackTables();
-        sideKey = SideKeyValue;
-    }
     void SetUp() override {
         pos_ = std::make_unique<Position>();
         savedFlags_ = settings.optionFlags;
-        analysisMode = 1;  // every promotion is generated
     }
-    void TearDown() override {
-        settings.optionFlags = savedFlags_;
-        analysisMode = 0;
-    }
+    void TearDown() override { settings.optionFlags = savedFlags_; }
 
     // The position of `fen`, then the moves of `played` (coordinates) made.
     Position& load(const char* fen, std::initializer_list<const char*> played = {}) {
@@ -64,7 +56,7 @@ protected:
 
     // The generated move whose coordinate text is `coord`, or the null move.
     Move generated(const char* coord) {
-        genAllOrEvasions(*pos_);
+        genAllOrEvasions(*pos_, Promotions::All);
         for (int i = pos_->firstMove[0]; i < pos_->firstMove[1]; ++i)
             if (std::strcmp(moveToCoord(pos_->moveList[i].move), coord) == 0) return pos_->moveList[i].move;
         return NullMove;
@@ -250,21 +242,33 @@ TEST_F(Notation, PromotionToAKingReadsAsAMoveNoGeneratorMakes) {
     Move m = 0;
     ASSERT_EQ(parseCoordMove(pos, "e7e8k", &m), 1);
     EXPECT_EQ(promotionType(m), int(King));
-    genAll(pos);
+    genAll(pos, Promotions::All);
     for (int i = pos.firstMove[0]; i < pos.firstMove[1]; ++i) EXPECT_NE(pos.moveList[i].move, m);
 }
 
-TEST_F(Notation, KingTakesRookReadsAsCastlingOnlyWhenSet) {
-    Position& pos = load("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
-    settings.optionFlags |= FlagKingTakesRook;
-    Move m = 0;
-    ASSERT_EQ(parseCoordMove(pos, "e1h1", &m), 1);
-    EXPECT_EQ(m, makeMoveWord(sq("e1"), sq("g1"), ShortCastleFlag));
-    ASSERT_EQ(parseCoordMove(pos, "e1a1", &m), 1);
-    EXPECT_EQ(m, makeMoveWord(sq("e1"), sq("c1"), LongCastleFlag));
-    settings.optionFlags &= ~FlagKingTakesRook;
-    ASSERT_EQ(parseCoordMove(pos, "e1h1", &m), 1);
-    EXPECT_FALSE(isCastling(m));
+TEST_F(Notation, KingTakesRookReadsAsCastlingOnlyWhenAsked) {
+    struct Case {
+        const char* fen;
+        const char* text;
+        Move castling;  // 0: the parsed move stays as it is
+    };
+    const Case cases[] = {
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1h1", makeMoveWord(sq("e1"), sq("g1"), ShortCastleFlag)},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1a1", makeMoveWord(sq("e1"), sq("c1"), LongCastleFlag)},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8h8", makeMoveWord(sq("e8"), sq("g8"), ShortCastleFlag)},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8a8", makeMoveWord(sq("e8"), sq("c8"), LongCastleFlag)},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1f1", 0},  // onto an empty square
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "a1a8", 0},  // a rook takes a rook
+        {"r3k2r/8/8/8/8/8/8/R3K1nR w KQkq - 0 1", "e1f1", 0},  // not onto a rook
+    };
+    settings.optionFlags |= FlagKingTakesRook;  // the reader itself never looks at the setting
+    for (const Case& c : cases) {
+        Position& pos = load(c.fen);
+        Move m = 0;
+        ASSERT_EQ(parseCoordMove(pos, c.text, &m), 1) << c.text;
+        EXPECT_FALSE(isCastling(m)) << c.text;
+        EXPECT_EQ(kingTakesRookAsCastling(pos, m), c.castling ? c.castling : m) << c.text;
+    }
 }
 
 TEST_F(Notation, CompleteMoveRebuildsTheFlags) {

@@ -13,17 +13,7 @@ namespace {
 
 constexpr U64 PerftNodeLimit = 2000000;
 
-// Perft counts every promotion piece, so the generators run as in analysis.
-class Perft : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ensureTables();
-        savedAnalysisMode = analysisMode;
-        analysisMode = 1;
-    }
-    void TearDown() override { analysisMode = savedAnalysisMode; }
-    int savedAnalysisMode = 0;
-};
+class Perft : public ::testing::Test {};
 
 TEST_F(Perft, CountsOfThePerftFile) {
     std::FILE* f = std::fopen(ZARN_DATA_DIR "/perft.epd", "r");
@@ -50,11 +40,13 @@ TEST_F(Perft, CountsOfThePerftFile) {
     EXPECT_GT(checked, 300);
 }
 
-TEST_F(Perft, BishopPromotionsOnlyInAnalysisMode) {
+TEST_F(Perft, CountsEveryPromotionPieceWhateverTheGameMode) {
     auto pos = positionFromFen("8/P6k/8/8/8/8/8/K7 w - -");
-    EXPECT_EQ(perftCount(*pos, 1), 4u + 3u);
+    for (int analysis : {0, 1}) {
+        analysisMode = analysis;
+        EXPECT_EQ(perftCount(*pos, 1), 4u + 3u) << "analysis " << analysis;
+    }
     analysisMode = 0;
-    EXPECT_EQ(perftCount(*pos, 1), 3u + 3u);
 }
 
 TEST(PerftEpd, ReadsEntriesAndRejectsMalformedLines) {

@@ -59,10 +59,12 @@ TEST(PositionSetup, StartPosition) {
     EXPECT_EQ(pos->pieceTotal, 32);
     EXPECT_EQ(pos->nonPawnMaterial[White], 2 * 300 + 2 * 300 + 2 * 500 + 1000);
     EXPECT_EQ(pos->kingSquare[Black], sq("e8"));
-    EXPECT_EQ(castleRookSquare[White][0], sq("h1"));
-    EXPECT_EQ(castleRookSquare[White][1], sq("a1"));
-    EXPECT_EQ(castleRookSquare[Black][0], sq("h8"));
-    EXPECT_EQ(castleRookSquare[Black][1], sq("a8"));
+    // The FEN of the start position builds the same record.
+    auto fromFen = positionFromFen(StartFen);
+    EXPECT_EQ(pos->castleRookSquare[White][0], sq("h1"));
+    EXPECT_EQ(pos->castleRookSquare[White][1], sq("a1"));
+    EXPECT_EQ(pos->castleRookSquare[Black][0], sq("h8"));
+    EXPECT_EQ(pos->castleRookSquare[Black][1], sq("a8"));
     for (int s = 0; s < 64; ++s) {
         int expected = 15;
         if (s == sq("e1")) expected = 12;
@@ -71,15 +73,13 @@ TEST(PositionSetup, StartPosition) {
         if (s == sq("e8")) expected = 3;
         if (s == sq("h8")) expected = 11;
         if (s == sq("a8")) expected = 7;
-        EXPECT_EQ(castleMask[s], expected) << "square " << s;
+        EXPECT_EQ(pos->castleMask[s], expected) << "square " << s;
+        EXPECT_EQ(fromFen->castleMask[s], expected) << "square " << s;
     }
-    // The FEN of the start position builds the same record.
-    auto fromFen = positionFromFen(StartFen);
     EXPECT_TRUE(sameBoardState(*pos, *fromFen));
 }
 
 TEST(PositionSetup, GamePositionVariants) {
-    ensureTables();
     setInitialPosition();
     EXPECT_TRUE(isConsistent(game));
     EXPECT_EQ(game.materialKey, 531436);
@@ -192,49 +192,66 @@ TEST(PositionSetup, SeparatorsOnlyBetweenRanksAreSkipped) {
 TEST(PositionSetup, CastlingRooksAndFileLetters) {
     // A second rook on the same side does not replace the corner rook.
     auto pos = positionFromFen("r3k1rr/8/8/8/8/8/8/RR2K2R w KQkq -");
-    EXPECT_EQ(castleRookSquare[White][1], sq("a1"));
-    EXPECT_EQ(castleRookSquare[White][0], sq("h1"));
-    EXPECT_EQ(castleRookSquare[Black][0], sq("h8"));
-    EXPECT_EQ(castleRookSquare[Black][1], sq("a8"));
-    EXPECT_EQ(castleMask[sq("b1")], 15);
-    EXPECT_EQ(castleMask[sq("g8")], 15);
+    EXPECT_EQ(pos->castleRookSquare[White][1], sq("a1"));
+    EXPECT_EQ(pos->castleRookSquare[White][0], sq("h1"));
+    EXPECT_EQ(pos->castleRookSquare[Black][0], sq("h8"));
+    EXPECT_EQ(pos->castleRookSquare[Black][1], sq("a8"));
+    EXPECT_EQ(pos->castleMask[sq("b1")], 15);
+    EXPECT_EQ(pos->castleMask[sq("g8")], 15);
 
-    // File letters before any of K Q k q designate rooks and give the right.
+    // File letters before any of K Q k q designate rooks and give the right;
+    // the caller learns that castling is now written as king takes rook.
     settings.optionFlags &= ~FlagKingTakesRook;
-    pos = positionFromFen("rr2k2r/8/8/8/8/8/8/R3K1R1 w GAhb -");
+    bool rookFiles = true;
+    ASSERT_TRUE(setPositionFromFenOn(*pos, "r3k1rr/8/8/8/8/8/8/RR2K2R w KQkq -", &rookFiles));
+    EXPECT_FALSE(rookFiles);
+    ASSERT_TRUE(setPositionFromFenOn(*pos, "rr2k2r/8/8/8/8/8/8/R3K1R1 w GAhb -", &rookFiles));
+    EXPECT_TRUE(rookFiles);
     EXPECT_EQ(pos->castling, 15);
-    EXPECT_EQ(castleRookSquare[White][0], sq("g1"));
-    EXPECT_EQ(castleRookSquare[White][1], sq("a1"));
-    EXPECT_EQ(castleRookSquare[Black][0], sq("h8"));
-    EXPECT_EQ(castleRookSquare[Black][1], sq("b8"));
-    EXPECT_EQ(castleMask[sq("g1")], 15 & ~WhiteShort);
-    EXPECT_EQ(castleMask[sq("b8")], 15 & ~BlackLong);
-    EXPECT_EQ(castleMask[sq("a8")], 15);
-    EXPECT_TRUE(hasFlag(FlagKingTakesRook));
+    EXPECT_EQ(pos->castleRookSquare[White][0], sq("g1"));
+    EXPECT_EQ(pos->castleRookSquare[White][1], sq("a1"));
+    EXPECT_EQ(pos->castleRookSquare[Black][0], sq("h8"));
+    EXPECT_EQ(pos->castleRookSquare[Black][1], sq("b8"));
+    EXPECT_EQ(pos->castleMask[sq("g1")], 15 & ~WhiteShort);
+    EXPECT_EQ(pos->castleMask[sq("b8")], 15 & ~BlackLong);
+    EXPECT_EQ(pos->castleMask[sq("a8")], 15);
+    EXPECT_FALSE(hasFlag(FlagKingTakesRook));  // set-up writes no setting
     EXPECT_EQ(pos->key, keyFromScratch(*pos));
 
     // After K Q k q a file letter re-designates for the colour of the last
     // such letter, without changing the rights.
-    pos = positionFromFen("4k3/8/8/8/8/8/8/RR2K2R w KQb -");
+    ASSERT_TRUE(setPositionFromFenOn(*pos, "4k3/8/8/8/8/8/8/RR2K2R w KQb -", &rookFiles));
+    EXPECT_FALSE(rookFiles);
     EXPECT_EQ(pos->castling, 3);
-    EXPECT_EQ(castleRookSquare[White][1], sq("b1"));
-    EXPECT_EQ(castleMask[sq("b1")], 15 & ~WhiteLong);
+    EXPECT_EQ(pos->castleRookSquare[White][1], sq("b1"));
+    EXPECT_EQ(pos->castleMask[sq("b1")], 15 & ~WhiteLong);
 
     // With the king off its home rank a designation compares squares (h1 is
     // below e2: the long side) and a re-designation compares files.
     pos = positionFromFen("4k3/8/8/8/8/8/4K3/R6R w H -");
     EXPECT_EQ(pos->castling, WhiteLong);
-    EXPECT_EQ(castleRookSquare[White][1], sq("h1"));
+    EXPECT_EQ(pos->castleRookSquare[White][1], sq("h1"));
     pos = positionFromFen("4k3/8/8/8/8/8/4K3/R6R w KH -");
     EXPECT_EQ(pos->castling, WhiteShort);
-    EXPECT_EQ(castleRookSquare[White][0], sq("h1"));
-    EXPECT_EQ(castleRookSquare[White][1], sq("a1"));
+    EXPECT_EQ(pos->castleRookSquare[White][0], sq("h1"));
+    EXPECT_EQ(pos->castleRookSquare[White][1], sq("a1"));
 
     // A letter naming a square without that colour's rook is ignored.
-    pos = positionFromFen("4k3/8/8/8/8/8/8/4K2R w C -");
+    ASSERT_TRUE(setPositionFromFenOn(*pos, "4k3/8/8/8/8/8/8/4K2R w C -", &rookFiles));
+    EXPECT_FALSE(rookFiles);
     EXPECT_EQ(pos->castling, 0);
-    EXPECT_EQ(castleRookSquare[White][1], -1);
-    settings.optionFlags &= ~FlagKingTakesRook;
+    EXPECT_EQ(pos->castleRookSquare[White][1], -1);
+}
+
+TEST(PositionSetup, CastlingGeometryBelongsToEachRecord) {
+    // Setting up a second record leaves the first one's rooks and mask alone.
+    auto designated = positionFromFen("rr2k2r/8/8/8/8/8/8/R3K1R1 w GAhb -");
+    auto standard = positionFromFen(StartFen);
+    EXPECT_EQ(designated->castleRookSquare[White][0], sq("g1"));
+    EXPECT_EQ(designated->castleMask[sq("g1")], 15 & ~WhiteShort);
+    EXPECT_EQ(designated->castleMask[sq("h1")], 15);
+    EXPECT_EQ(standard->castleRookSquare[White][0], sq("h1"));
+    EXPECT_EQ(standard->castleMask[sq("g1")], 15);
 }
 
 TEST(PositionSetup, BoardBeyondSquare63AndNeighbourEdges) {
@@ -307,7 +324,6 @@ TEST(PositionSetup, ComputeCheckers) {
 }
 
 TEST(PositionSetup, PrintBoardOfGamePosition) {
-    ensureTables();
     setPositionFromFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -");
     CapturedOutput output;
     printBoard();

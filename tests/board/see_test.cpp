@@ -12,10 +12,6 @@ namespace {
 
 class See : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        buildAttackTables();
-        sideKey = SideKeyValue;
-    }
     Position& load(const char* fen) {
         pos_ = std::make_unique<Position>();
         setPositionFromFenOn(*pos_, fen);

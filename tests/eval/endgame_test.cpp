@@ -13,7 +13,6 @@ namespace {
 
 // A position from a FEN board field, White to move.
 std::unique_ptr<Position> placed(std::string_view board) {
-    buildAttackTables();
     auto pos = std::make_unique<Position>();
     std::string fen = std::string(board) + " w - - 0 1";
     EXPECT_TRUE(setPositionFromFenOn(*pos, fen.c_str())) << fen;

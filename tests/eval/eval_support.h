@@ -22,12 +22,6 @@ namespace evaltest {
 // Other tests may free or rebuild the shared tables, so their presence is
 // checked on every call.
 inline void ensureTables() {
-    static const bool built = [] {
-        sideKey = SideKeyValue;
-        buildAttackTables();
-        return true;
-    }();
-    (void)built;
     if (!pawnTables[PawnTableCount - 1]) allocatePawnTables();
     if (!materialTable) buildMaterialTable();
 }

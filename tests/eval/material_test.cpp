@@ -430,7 +430,6 @@ TEST(MaterialOnTheSpot, SaturatesInsteadOfWrapping) {
 class MaterialProbe : public MaterialTable {
 protected:
     void set(const char* fen) {
-        buildAttackTables();
         ASSERT_TRUE(setPositionFromFenOn(*pos, fen)) << fen;
     }
     std::unique_ptr<Position> pos = std::make_unique<Position>();

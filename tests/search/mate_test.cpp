@@ -17,7 +17,7 @@ bool attackerMates(Position& pos, int moves);
 // The defender, to move, is mated now or after every reply within
 // `attackerMoves` further attacking moves.
 bool defenderLoses(Position& pos, int attackerMoves) {
-    genAllOrEvasions(pos);
+    genAllOrEvasions(pos, Promotions::NoBishop);
     const int first = pos.firstMove[pos.ply], end = pos.firstMove[pos.ply + 1];
     bool anyLegal = false;
     for (int i = first; i < end; ++i) {
@@ -32,7 +32,7 @@ bool defenderLoses(Position& pos, int attackerMoves) {
 
 bool attackerMates(Position& pos, int moves) {
     if (moves == 0) return false;
-    genAllOrEvasions(pos);
+    genAllOrEvasions(pos, Promotions::NoBishop);
     const int first = pos.firstMove[pos.ply], end = pos.firstMove[pos.ply + 1];
     for (int i = first; i < end; ++i) {
         if (!makeMove(pos, pos.moveList[i].move)) continue;

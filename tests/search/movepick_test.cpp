@@ -18,6 +18,10 @@
 
 namespace {
 
+// The generators as the search calls them outside analysis.
+void allMoves(Position& pos) { genAll(pos, Promotions::NoBishop); }
+void captureMoves(Position& pos) { genScoredCaptures(pos); }
+
 struct Picked {
     Move move;
     int stage;  // picker stage right after the move was handed out
@@ -25,11 +29,7 @@ struct Picked {
 
 class MovePickerTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        buildAttackTables();
-        sideKey = SideKeyValue;
-        analysisMode = 0;
-    }
+    static void SetUpTestSuite() { analysisMode = 0; }
     void SetUp() override {
         pos = std::make_unique<Position>();
         resetHistory();
@@ -57,7 +57,7 @@ protected:
         Square to = makeSquare(text[2] - 'a', text[3] - '1');
         int promotion = 0;
         if (text.size() > 4) promotion = int(std::string("pnbrqk").find(char(std::tolower(text[4]))));
-        for (Move m : generated(genAll))
+        for (Move m : generated(allMoves))
             if (fromSquare(m) == from && toSquare(m) == to && promotionType(m) == promotion) return m;
         ADD_FAILURE() << text << " is not generated here";
         return 0;
@@ -118,7 +118,7 @@ TEST_F(MovePickerTest, EveryGeneratedMoveExactlyOnce) {
         // runs at every ply of the walk.
         for (int ply = 0; ply < 12; ++ply) {
             if (inCheck(*pos)) break;
-            std::vector<Move> all = generated(genAll);
+            std::vector<Move> all = generated(allMoves);
             std::vector<Move> quiets, captures;
             for (Move m : all) ((m & CaptureOrPromotion) ? captures : quiets).push_back(m);
             // Killers are distinct (killerUpdate keeps them so): draw from a shuffle.
@@ -190,7 +190,7 @@ TEST_F(MovePickerTest, StaleHashMoveIsNotReturned) {
         {"bishop moving like a knight", makeMoveWord(2, 19)},  // c1-d3
         {"slider through a piece", makeMoveWord(2, 20)},       // c1-e3 past d2
     };
-    std::vector<Move> want = generated(genAll);
+    std::vector<Move> want = generated(allMoves);
     std::sort(want.begin(), want.end());
     for (const Case& c : cases) {
         std::vector<Picked> picked = pickAll(c.hash);
@@ -240,7 +240,7 @@ TEST_F(MovePickerTest, HashMoveThatCapturesComesOnce) {
     EXPECT_EQ(picked[0].move, exd5) << "completed with its capture and pawn flags";
     std::vector<Move> moves = movesOf(picked);
     EXPECT_EQ(std::count(moves.begin(), moves.end(), exd5), 1);
-    EXPECT_EQ(moves.size(), generated(genAll).size());
+    EXPECT_EQ(moves.size(), generated(allMoves).size());
 }
 
 TEST_F(MovePickerTest, NoCapturesNoKillersGivesHashThenQuietsInGenerationOrder) {
@@ -344,7 +344,7 @@ TEST_F(MovePickerTest, SeventeenthLosingCaptureIsNotDeferred) {
     // Two white queens, each walled in by eight defended black pawns, and a
     // rook that can take the defended a3 pawn: seventeen captures, all losing.
     setFen("4k2b/4ppp1/3ppQpp/pp2ppp1/1ppp4/ppQpp3/1ppp4/R6K w - - 0 1");
-    std::vector<Move> captures = generated(genCaptures);
+    std::vector<Move> captures = generated(captureMoves);
     ASSERT_EQ(captures.size(), 17u);
     for (Move m : captures) ASSERT_FALSE(seeNotLosing(*pos, m)) << moveToCoord(m);
     std::vector<Move> quiet = generated(genQuiet);
@@ -410,7 +410,7 @@ TEST_F(MovePickerTest, OrderMoveListUsesTheBands) {
     setKillers({k0, k1, k2, k3});
     historyUpdate(*pos, loved, 12);  // 256 + 9
     historyUpdate(*pos, exd6, 40);   // en passant lands on an empty square: history band
-    genAll(*pos);
+    genAll(*pos, Promotions::NoBishop);
     orderMoveList(*pos, hash & MoveIdentity);
     const int first = pos->firstMove[0], end = pos->firstMove[1];
     std::vector<MoveEntry> list(pos->moveList + first, pos->moveList + end);
@@ -431,7 +431,7 @@ TEST_F(MovePickerTest, OrderMoveListUsesTheBands) {
     EXPECT_EQ(list[8].move, loved);
     for (std::size_t i = 9; i < list.size(); ++i) EXPECT_EQ(list[i].score, 256u);
     // Equal scores keep generation order.
-    std::vector<Move> gen = generated(genAll);
+    std::vector<Move> gen = generated(allMoves);
     std::vector<Move> rest;
     for (Move m : gen)
         if (std::find_if(list.begin(), list.begin() + 9, [m](const MoveEntry& e) { return e.move == m; }) ==
@@ -445,7 +445,7 @@ TEST_F(MovePickerTest, PresortedStageWalksTheListWithoutSkipping) {
     setFen("4k3/8/8/3p4/4P3/8/8/R3K3 w - - 0 1");
     Move hash = find("a1a5");
     setKillers({find("a1b1")});
-    genAll(*pos);
+    genAll(*pos, Promotions::NoBishop);
     orderMoveList(*pos, hash);
     std::vector<Move> sorted;
     for (int i = pos->firstMove[0]; i < pos->firstMove[1]; ++i) sorted.push_back(pos->moveList[i].move);
@@ -473,7 +473,6 @@ TEST_F(MovePickerTest, SelectionStepExchangesWithEveryGreaterLaterEntry) {
 // ---------------------------------------------------------------- ordering table
 
 TEST_F(MovePickerTest, OrderPstMirrorsForBlack) {
-    buildOrderPst();
     struct Case { int type; Square s; int white; };
     const Case cases[] = {
         {Pawn, 12, -20},  {Pawn, 11, -16}, {Pawn, 52, 20}, {Pawn, 0, 0},   {Knight, 0, -10},

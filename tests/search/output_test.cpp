@@ -136,7 +136,7 @@ TEST_F(OutputTest, LineIsExtendedFromTheTable) {
 // as it was.
 TEST_F(OutputTest, ThinkingLineLeavesTheMoveListsAlone) {
     Position& pos = game;
-    genAllOrEvasions(pos);  // the root list, ply 0
+    genAllOrEvasions(pos, Promotions::NoBishop);  // the root list, ply 0
     for (const std::uint32_t flags : {FlagUci, FlagUci | FlagPost, FlagXboard | FlagPost}) {
         settings.optionFlags = flags;
         for (int i = pos.firstMove[1]; i < MoveListSlots; ++i) pos.moveList[i] = {Move(i), U32(7 * i)};

@@ -14,22 +14,21 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "common/settings.h"
+#include "search/init.h"
 #include "search/limits.h"
 #include "search/movepick.h"
 #include "search/root.h"
 #include "search/search.h"
 #include "search/timeman.h"
 #include "search/tt.h"
-#include "shell/app.h"
 #include "shell/config.h"
 
 inline void prepareSearchTests() {
     static bool ready = false;
     if (!ready) {
         setDefaultSettings();
-        ASSERT_EQ(initApp(), 1);
+        ASSERT_TRUE(initEngineTables());
         ttResize(8);
-        buildOrderPst();
         ready = true;
     }
     settings.optionFlags = FlagUci;
@@ -75,7 +74,7 @@ inline std::unique_ptr<Position> positionFromFen(const char* fen) {
 inline Move findMove(Position& pos, const char* text) {
     Move parsed = 0;
     if (!parseCoordMove(pos, text, &parsed)) return 0;
-    genAllOrEvasions(pos);
+    genAllOrEvasions(pos, Promotions::All);
     for (int i = pos.firstMove[pos.ply]; i < pos.firstMove[pos.ply + 1]; ++i)
         if ((pos.moveList[i].move & MoveIdentity) == (parsed & MoveIdentity)) return pos.moveList[i].move;
     return 0;
@@ -100,7 +99,7 @@ inline bool lineIsLegal(Position& pos, const Move* line, int length) {
     int made = 0;
     bool legal = true;
     for (int i = 0; i < length && legal; ++i) {
-        genAllOrEvasions(pos);
+        genAllOrEvasions(pos, Promotions::All);
         Move found = 0;
         for (int j = pos.firstMove[pos.ply]; j < pos.firstMove[pos.ply + 1]; ++j)
             if ((pos.moveList[j].move & MoveIdentity) == (line[i] & MoveIdentity)) found = pos.moveList[j].move;

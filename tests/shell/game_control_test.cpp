@@ -249,6 +249,31 @@ TEST_F(GameControlTest, SetboardKeepsTheFirstFourFields) {
     EXPECT_STREQ(gameStartText, "4k3/8/8/8/8/8/8/4K2R w K -");
 }
 
+TEST_F(GameControlTest, RookFileCastlingTurnsOnKingTakesRook) {
+    struct Case {
+        const char* fen;
+        bool kingTakesRook;
+    };
+    const Case cases[] = {
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", false},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w HAha -", true},
+        // refused (black's king stands attacked), but the castling field was read
+        {"r3k2r/8/8/8/8/8/4R3/R3K2R w HAha -", true},
+    };
+    for (const Case& c : cases) {
+        settings.optionFlags &= ~FlagKingTakesRook;
+        xboard((std::string("setboard ") + c.fen).c_str());
+        EXPECT_EQ(hasFlag(FlagKingTakesRook), c.kingTakesRook) << c.fen;
+    }
+    // From then on a king move onto its own rook castles.
+    send(true, "position fen r3k2r/8/8/8/8/8/8/R3K2R w HAha - moves e1h1");
+    mainLoopSteps();
+    EXPECT_EQ(game.historyPly, 1);
+    EXPECT_EQ(game.kingSquare[White], 6);
+    EXPECT_EQ(game.board[5], makeCode(White, Rook));
+    settings.optionFlags &= ~FlagKingTakesRook;
+}
+
 TEST_F(GameControlTest, AFenWithTheSideNotToMoveInCheckIsRefused) {
     xboard("setboard 4k3/8/8/8/8/8/8/4KR2 b - -");  // fine
     EXPECT_EQ(game.side, Black);

@@ -1,0 +1,18 @@
+#include "search/init.h"
+
+#include "eval/material.h"
+#include "eval/pawn_table.h"
+#include "search/tt.h"
+
+bool initEngineTables() {
+    ttAllocate();
+    allocatePawnTables();
+    buildMaterialTable();
+    return transTable && pawnTables[PawnTableCount - 1] && materialTable;
+}
+
+void freeEngineTables() {
+    ttFree();
+    freePawnTables();
+    freeMaterialTable();
+}
