@@ -32,7 +32,7 @@ x86: deps
 # undefined-behaviour sanitizers.
 asan: deps-base
 	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DZARN_ARCH=x64 -DZARN_ASSERTS=ON \
-	  -DCMAKE_CXX_FLAGS="-O1 -g -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined" \
+	  -DCMAKE_CXX_FLAGS="-O1 -g -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -Wno-maybe-uninitialized" \
 	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 	cmake --build $(ASAN) -j $(JOBS) --target unit_tests
 
