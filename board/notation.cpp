@@ -24,22 +24,32 @@ constexpr int pieceOfLetter(char c) {
     }
 }
 
-// The first `count` characters of a text, NUL-padded where it is shorter.
-struct Prefix {
-    char c[6] = {};
-    Prefix(const char* text, int count) {
-        for (int i = 0; i < count && text && text[i]; ++i) c[i] = text[i];
+// Castling written as O-O or O-O-O, with the letter O in either case or the
+// digit 0, and nothing after it but check and annotation marks. Returns the
+// castling move of the side to move (long or short), or 0 for any other text.
+Move readCastling(const Position& pos, const char* text) {
+    const char lead = text[0];
+    if (lead != '0' && lead != 'O' && lead != 'o') return 0;
+    auto isLead = [lead](char c) { return c == lead || (lead != '0' && (c == 'O' || c == 'o')); };
+    if (text[1] != '-' || !isLead(text[2])) return 0;
+    bool longSide = false;
+    const char* p = text + 3;
+    if (p[0] == '-' && isLead(p[1])) {
+        longSide = true;
+        p += 2;
     }
-};
-
-bool isCastlingLead(char c) { return c == '0' || c == 'O' || c == 'o'; }
-
-// Castling for the side to move, long when the fourth character is '-'.
-Move castlingMove(const Position& pos, char fourth) {
+    for (; *p != '\0'; ++p)
+        if (*p != '+' && *p != '#' && *p != '!' && *p != '?') return 0;
     const Square base = pos.side == White ? 0 : 56;
     const Square king = pos.kingSquare[pos.side];
-    if (fourth == '-') return makeMoveWord(king, base + 2, LongCastleFlag);
-    return makeMoveWord(king, base + 6, ShortCastleFlag);
+    return longSide ? makeMoveWord(king, base + 2, LongCastleFlag) : makeMoveWord(king, base + 6, ShortCastleFlag);
+}
+
+// The promotion piece named by a letter in either case (knight, bishop, rook
+// or queen), else NoType: a pawn never becomes a king or stays a pawn.
+constexpr int promotionOfLetter(char c) {
+    const int type = pieceOfLetter(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c);
+    return type == King ? int(NoType) : type;
 }
 
 // A king move of two files is castling toward that side.
@@ -140,21 +150,25 @@ const char* moveToSan(const Position& pos, Move move) {
 // ----------------------------------------------------------------- readers
 
 int parseCoordMove(const Position& pos, const char* text, Move* out) {
-    const Prefix t(text, 5);
-    if (isCastlingLead(t.c[0])) {
-        *out = castlingMove(pos, t.c[3]);
+    if (!text) return 0;
+    if (const Move castling = readCastling(pos, text)) {
+        *out = castling;
         return 1;
     }
-    if (!t.c[3]) return 0;  // fewer than four characters
-    const int from = (t.c[0] - 'a') + 8 * (t.c[1] - '1');
-    const int to = (t.c[2] - 'a') + 8 * (t.c[3] - '1');
-    if (from < 0 || from > 63 || to < 0 || to > 63 || pos.board[from] == Empty) return 0;
+    // Two squares, and a fifth character only as the piece of a promotion.
+    for (int i = 0; i < 4; ++i)
+        if (!(i % 2 == 0 ? isFileLetter(text[i]) : isRankDigit(text[i]))) return 0;
+    if (text[4] != '\0' && text[5] != '\0') return 0;
+    const int from = makeSquare(text[0] - 'a', text[1] - '1');
+    const int to = makeSquare(text[2] - 'a', text[3] - '1');
+    if (pos.board[from] == Empty) return 0;
     U32 promotion = 0;
-    if (typeOf(pos.board[from]) == Pawn && (t.c[3] == '1' || t.c[3] == '8')) {
-        const char letter = t.c[4] >= 'a' && t.c[4] <= 'z' ? char(t.c[4] - 'a' + 'A') : t.c[4];
-        const int type = pieceOfLetter(letter);
+    if (typeOf(pos.board[from]) == Pawn && (text[3] == '1' || text[3] == '8')) {
+        const int type = promotionOfLetter(text[4]);
         if (type == NoType) return 0;
         promotion = U32(type) << 16;
+    } else if (text[4] != '\0') {
+        return 0;
     }
     *out = markKingCastling(pos, completeMove(pos, makeMoveWord(from, to, promotion)));
     return 1;
@@ -170,9 +184,8 @@ Move kingTakesRookAsCastling(const Position& pos, Move move) {
 
 int parseSanMove(const Position& pos, const char* text, Move* out) {
     if (!text) return 0;
-    if (isCastlingLead(text[0])) {
-        const Prefix t(text, 4);
-        *out = castlingMove(pos, t.c[3]);
+    if (const Move castling = readCastling(pos, text)) {
+        *out = castling;
         return 1;
     }
     // The significant characters: files, ranks and piece letters.
@@ -208,8 +221,14 @@ int parseSanMove(const Position& pos, const char* text, Move* out) {
         }
         if (fromRank < 0 || fromRank > 7) return 0;
         from = makeSquare(fromFile, fromRank);
+        // A piece letter is a promotion, and only on the last rank.
         const int last = pieceOfLetter(c[n - 1]);
-        if (last != NoType) promotion = U32(last) << 16;
+        if (last != NoType) {
+            if (last == King || (rankOf(to) != 0 && rankOf(to) != 7)) return 0;
+            promotion = U32(last) << 16;
+        } else if (rankOf(to) == 0 || rankOf(to) == 7) {
+            return 0;  // a pawn reaching the last rank must name its piece
+        }
     } else {
         // Piece move: the to-square is written last.
         if (n < 3 || !isFileLetter(c[n - 2]) || !isRankDigit(c[n - 1])) return 0;

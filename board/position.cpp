@@ -114,12 +114,44 @@ const char* skipBlanks(const char* p) {
     return p;
 }
 
+// The most men of each type a side can have in a game: eight pawns, and
+// the pieces of the start position plus promotions of all eight pawns.
+// Beside the sixteen men a side starts with, these bounds keep every table
+// sized by piece counts in range: the material table holds at most eight
+// pawns a side, and the material balance (at most 9 queens and 6 rooks,
+// 120 pawn units) fits the signed top byte of the material key.
+constexpr int MaxMenOfType[6] = {8, 10, 10, 10, 9, 1};
+constexpr int MaxMenOfColour = 16;
+
+// Why a filled board cannot be played on, or null when it can: not one king
+// per colour, a pawn on rank 1 or 8 (the move generators and make/unmake are
+// not built for these), or more men than a game can reach.
+const char* boardProblem(const BoardTemplate& tpl) {
+    int count[2][6] = {};
+    for (int s = 0; s < 64; ++s) {
+        if (tpl.type[s] == NoType) continue;
+        if (tpl.type[s] == Pawn && (rankOf(s) == 0 || rankOf(s) == 7)) return "a pawn on the first or last rank";
+        count[tpl.colour[s]][tpl.type[s]]++;
+    }
+    for (int c = 0; c < 2; ++c) {
+        if (count[c][King] != 1) return "not one king of each colour";
+        int men = 0;
+        for (int t = Pawn; t <= King; ++t) {
+            if (count[c][t] > MaxMenOfType[t])
+                return t == Pawn ? "more than eight pawns of one colour" : "more pieces of one kind than promotions give";
+            men += count[c][t];
+        }
+        if (men > MaxMenOfColour) return "more than sixteen men of one colour";
+    }
+    return nullptr;
+}
+
 // Reads the board field into tpl. Returns the text after the field, or null
-// when the field is unusable: it does not fill exactly 64 squares, or the
-// board could not be played on (not one king per colour, a pawn on rank 1 or
-// 8), which the move generators and make/unmake are not built for.
-const char* readBoardField(const char* p, BoardTemplate& tpl) {
+// when the field is unusable, with the reason in *reason: it does not fill
+// exactly 64 squares, or the board could not be played on (boardProblem).
+const char* readBoardField(const char* p, BoardTemplate& tpl, const char** reason) {
     for (int s = 0; s < 64; ++s) tpl.type[s] = tpl.colour[s] = NoType;
+    *reason = "the board field does not fill 64 squares";
     int filled = 0;  // squares filled so far, in FEN order a8..h8, a7..h1
     for (; *p != '\0' && !isBlank(*p); ++p) {
         char c = *p;
@@ -141,13 +173,8 @@ const char* readBoardField(const char* p, BoardTemplate& tpl) {
         }
     }
     if (filled != 64) return nullptr;
-    int kings[2] = {0, 0};
-    for (int s = 0; s < 64; ++s) {
-        if (tpl.type[s] == King) kings[tpl.colour[s]]++;
-        if (tpl.type[s] == Pawn && (rankOf(s) == 0 || rankOf(s) == 7)) return nullptr;
-    }
-    if (kings[White] != 1 || kings[Black] != 1) return nullptr;
-    return p;
+    *reason = boardProblem(tpl);
+    return *reason ? nullptr : p;
 }
 
 int fileLetterIndex(char c) {
@@ -214,12 +241,16 @@ int setInitialPositionOn(Position& pos) { return setFromTemplate(pos, startTempl
 
 int setInitialPosition() { return setInitialPositionOn(game); }
 
-bool setPositionFromFenOn(Position& pos, const char* fen, bool* rookFiles) {
+bool setPositionFromFenOn(Position& pos, const char* fen, const char** reason, bool* rookFiles) {
     if (rookFiles) *rookFiles = false;
-    if (fen == nullptr) return false;
+    const char* problem = "no text";
+    const char* p = nullptr;
     BoardTemplate tpl;
-    const char* p = readBoardField(skipBlanks(fen), tpl);
-    if (p == nullptr) return false;
+    if (fen != nullptr) p = readBoardField(skipBlanks(fen), tpl, &problem);
+    if (p == nullptr) {
+        if (reason) *reason = problem;
+        return false;
+    }
     setFromTemplate(pos, tpl);
 
     p = skipBlanks(p);
@@ -238,7 +269,9 @@ bool setPositionFromFenOn(Position& pos, const char* fen, bool* rookFiles) {
     return true;
 }
 
-bool setPositionFromFen(const char* fen, bool* rookFiles) { return setPositionFromFenOn(game, fen, rookFiles); }
+bool setPositionFromFen(const char* fen, const char** reason, bool* rookFiles) {
+    return setPositionFromFenOn(game, fen, reason, rookFiles);
+}
 
 int computeCheckers(const Position& pos) {
     const Square king = pos.kingSquare[pos.side];

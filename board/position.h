@@ -130,18 +130,20 @@ extern const U64 epKeys[64];
 constexpr U64 sideKey = 0xc139b61d3da793b1ULL;  // XORed into the key when white is to move
 
 // Set-up of the game position. setInitialPosition returns the check state.
-// setPositionFromFen returns false, leaving the position unchanged, when the
-// board field is unusable (null text, not 64 squares, not one king per
-// colour, a pawn on rank 1 or 8); the other fields are read leniently. A
+// setPositionFromFen returns false, leaving the position unchanged and the
+// reason in *reason when asked, when the board field is unusable: null text,
+// not 64 squares, not one king per colour, a pawn on rank 1 or 8, or more men
+// of a colour than a game can reach (more than 16, more than 8 pawns, more of
+// a piece type than promotions give). The other fields are read leniently. A
 // position whose side not to move is in check is set up as given: callers
 // that take positions from outside test squareAttacked on that king. When
 // rookFiles is given, it tells whether the castling field named a rook by its
 // file letter (castling is then written as king takes rook).
 int setInitialPosition();
-bool setPositionFromFen(const char* fen, bool* rookFiles = nullptr);
+bool setPositionFromFen(const char* fen, const char** reason = nullptr, bool* rookFiles = nullptr);
 // The same on any record (used by tests, tools and the search threads' copies).
 int setInitialPositionOn(Position& pos);
-bool setPositionFromFenOn(Position& pos, const char* fen, bool* rookFiles = nullptr);
+bool setPositionFromFenOn(Position& pos, const char* fen, const char** reason = nullptr, bool* rookFiles = nullptr);
 
 void placePiece(Position& pos, Square s, int colour, int type);
 void liftPiece(Position& pos, Square s, int colour, int type);

@@ -22,6 +22,23 @@
 char moveTextHistory[MaxHistoryPly][MoveTextSize];
 char gameStartText[CommandArgumentSize];
 
+// Why the last position given was refused; null while the game has one.
+static const char* positionRefusal = nullptr;
+
+bool gameHasNoPosition() { return positionRefusal != nullptr; }
+
+void leaveAnalysis() {
+    if (!analysisMode) return;
+    analysisMode = 0;
+    timeControl.moveTimeLimit = gameControl.savedMoveTimeLimit;
+    timeControl.maxDepth = gameControl.savedMaxDepth;
+}
+
+void reportIllegalMove(const char* text) {
+    out("Illegal move: %s\n", text);
+    outFlush();
+}
+
 // Copies at most MoveTextSize - 1 characters.
 static void storeMoveText(int slot, const char* text) {
     std::snprintf(moveTextHistory[slot], MoveTextSize, "%s", text);
@@ -94,6 +111,7 @@ static void takeBackPly() {
 
 void newGame(bool clearTables) {
     if (clearTables) ttClearAll();
+    positionRefusal = nullptr;
     restartGameClock();
     gameStartText[0] = '\0';
     searchMovesText[0] = '\0';
@@ -189,12 +207,21 @@ void stopAtFullRecord() {
 
 // ----------------------------------------------------------- front-end moves
 
+// A promotion letter, when the front end sent one, names the piece of a
+// promotion (n, b, r or q in either case); no other move carries a letter.
+static bool promotionLetterFits(Move move, int letter) {
+    if (letter == 0) return true;
+    if (!isPromotion(move)) return false;
+    return letter == 'n' || letter == 'b' || letter == 'r' || letter == 'q' || letter == 'N' || letter == 'B' ||
+           letter == 'R' || letter == 'Q';
+}
+
 void applyPendingMove() {
     const PendingMove received = gameControl.pendingMove;
     gameControl.pendingMove = PendingMove{-1, -1, 0};
     if (received.from < 0 || received.from > 63 || received.to < 0 || received.to > 63) return;
-    const Move move = findGameMove(received.from, received.to, received.promotion);
-    if (playGameMove(move)) {
+    const Move move = gameHasNoPosition() ? 0 : findGameMove(received.from, received.to, received.promotion);
+    if (promotionLetterFits(move, received.promotion) && playGameMove(move)) {
         if (!gameControl.forceMode) gameControl.engineColour = game.side;
         gameControl.lastPlyIndex = game.historyPly - 1;
         checkResult();
@@ -205,33 +232,48 @@ void applyPendingMove() {
                           'a' + fileOf(received.to), '1' + rankOf(received.to));
     if (received.promotion > ' ' && received.promotion < 127) text[n++] = char(received.promotion);
     text[n] = '\0';
-    out("Illegal move: %s\n", text);
-    outFlush();
+    reportIllegalMove(text);
     debugPrint("Illegal Move-> %d %d (%lu)\n", received.from, received.to, static_cast<unsigned long>(gameClockMs()));
 }
 
 // -------------------------------------------------------------- set position
 
 // A FEN the engine can play from: set up, and the side not to move is not
-// in check (its king could be taken).
-static bool setGamePosition(const char* fen) {
+// in check (its king could be taken). Returns why it is not, or null.
+static const char* setGamePosition(const char* fen) {
+    const char* reason = nullptr;
     bool rookFiles = false;
-    if (!setPositionFromFen(fen, &rookFiles)) return false;
+    if (!setPositionFromFen(fen, &reason, &rookFiles)) return reason;
     // A castling field with rook files: castling is read and written as king
     // takes rook from now on.
     if (rookFiles) settings.optionFlags |= FlagKingTakesRook;
     const int other = game.xside;
     if (squareAttacked(game, game.kingSquare[other], game.side)) {
         setInitialPosition();
-        return false;
+        return "the side not to move is in check";
     }
-    return true;
+    return nullptr;
+}
+
+// The refusal of a position, in the protocol's words. The game keeps the
+// initial position of the new game, but has no position to play from.
+static void refusePosition(const char* reason) {
+    positionRefusal = reason;
+    if (hasFlag(FlagUci))
+        out("info string Illegal position: %s\n", reason);
+    else
+        out("tellusererror Illegal position\n");
+    outFlush();
 }
 
 static void startFrom(const char* fen) {
     newGame(!hasFlag(FlagPreserveHash));
     std::snprintf(gameStartText, sizeof gameStartText, "%s", fen);
-    if (fen[0] != '\0') setGamePosition(fen);
+    if (fen[0] == RefusedPositionMark) {
+        refusePosition(fen + 1);
+    } else if (fen[0] != '\0') {
+        if (const char* reason = setGamePosition(fen)) refusePosition(reason);
+    }
     generateGameMoves();
 }
 
@@ -284,15 +326,20 @@ void setPositionCommand(const char* argument) {
         // startFrom overwrites no parked text: new game touches only the board.
         startFrom(fen);
     }
+    gameControl.engineColour = NoColour;
+    if (gameHasNoPosition()) return;
     // The record must keep room for a search below the last game ply.
     for (int i = game.historyPly; i < parked && game.historyPly <= MaxGamePly; ++i) {
         char text[MoveTextSize];
         std::memcpy(text, moveTextHistory[i], MoveTextSize);
-        if (!playGameMove(parkedMove(text))) break;
+        if (!playGameMove(parkedMove(text))) {
+            out("info string Illegal move: %s (the moves from it on are not played)\n", text);
+            outFlush();
+            break;
+        }
     }
     gameControl.lastPlyIndex = game.historyPly - 1;
     checkResult();
-    gameControl.engineColour = NoColour;
 }
 
 // --------------------------------------------------------- pending commands
@@ -337,9 +384,12 @@ void runPendingCommand() {
         setPositionCommand(gameControl.commandArgument);
         break;
     case CommandAnalyze:
+        // Entering analysis saves the limits; analysing on keeps the saved ones.
+        if (!analysisMode) {
+            gameControl.savedMoveTimeLimit = timeControl.moveTimeLimit;
+            gameControl.savedMaxDepth = timeControl.maxDepth;
+        }
         analysisMode = 1;
-        gameControl.savedMoveTimeLimit = timeControl.moveTimeLimit;
-        gameControl.savedMaxDepth = timeControl.maxDepth;
         timeControl.moveTimeLimit = 0;
         timeControl.maxDepth = MaxDepthPlies;
         break;
@@ -450,8 +500,29 @@ static void startPondering(int score) {
     gameControl.pondering = 1;
 }
 
+// The engine's turn without a position to play from: no move from another
+// position. UCI answers the "go" with the null move at once (a front end
+// waits for a bestmove line, also after "go infinite"); xboard refuses the
+// move and analysis waits silently for a position.
+static void refuseToThink() {
+    gameControl.pondering = 0;
+    if (hasFlag(FlagUci)) {
+        leaveAnalysis();
+        out("info string Illegal position: %s\n", positionRefusal);
+        printBestMove(0);
+    } else if (!analysisMode) {
+        out("Error (illegal position): go\n");
+        outFlush();
+    }
+    gameControl.engineColour = NoColour;
+}
+
 void think() {
     const bool uci = hasFlag(FlagUci);
+    if (gameHasNoPosition()) {
+        refuseToThink();
+        return;
+    }
     setInputPoll(pollSearchInput);
     do {
         // The opening book is asked here once it exists (bookTries > 0,

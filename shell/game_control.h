@@ -34,8 +34,24 @@ void applyPendingMove();
 void runPendingCommand();
 
 // Sets the game position from a "setboard" FEN or a UCI "M <fen>" text whose
-// moves wait in moveTextHistory.
+// moves wait in moveTextHistory. A FEN that cannot be set up is refused in
+// the protocol's words; the game then has no position (below) until a new
+// game or a position that can be set up. A UCI move list ends, with a word,
+// at the first text that is not a legal move. An argument beginning with
+// RefusedPositionMark is refused with the text after the mark as reason; the
+// mark is a line feed, which no input line holds.
 void setPositionCommand(const char* argument);
+constexpr char RefusedPositionMark = '\n';
+
+// The last position given could not be set up: no move is played, searched
+// or accepted until a new game or another position.
+bool gameHasNoPosition();
+
+// Leaves analysis, if on, putting back the limits saved when it began.
+void leaveAnalysis();
+
+// "Illegal move: <text>": a front-end move the engine does not play.
+void reportIllegalMove(const char* text);
 
 // Announces mate, stalemate, repetition, the fifty-move rule or
 // insufficient material, and ends the game where the result is final.

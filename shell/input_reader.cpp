@@ -4,6 +4,7 @@
 
 #include "common/settings.h"
 #include "platform/clock.h"
+#include "platform/console_out.h"
 #include "platform/thread.h"
 #include "shell/words.h"
 
@@ -29,32 +30,30 @@ bool isQuitLine(const char* text, std::size_t length) {
     return i == length;
 }
 
-// Length of the line from `start` to the line feed at `lineFeed`, without
-// the line feed and without a carriage return just before it.
-static std::size_t lineLength(const char* start, const char* lineFeed) {
-    std::size_t n = std::size_t(lineFeed - start);
-    if (n > 0 && start[n - 1] == '\r') --n;
-    return n;
-}
+static bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
 
-static const char* findLineFeed(const char* text, std::size_t length) {
-    return static_cast<const char*>(std::memchr(text, '\n', length));
+// The first line feed or carriage return of the text, or null.
+static const char* findLineEnd(const char* text, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i)
+        if (isLineEnd(text[i])) return text + i;
+    return nullptr;
 }
 
 // Appends bytes that fit into the free space; the caller holds the lock.
-// Bytes of a line being dropped are skipped up to its line feed. Returns
+// Bytes of a line being dropped are skipped up to its line end. Returns
 // true when a line completed by these bytes is the quit command.
 static bool appendBytes(InputReader& reader, const char* bytes, std::size_t count) {
     if (reader.dropping) {
-        const char* lineFeed = findLineFeed(bytes, count);
-        if (!lineFeed) return false;
-        count -= std::size_t(lineFeed + 1 - bytes);
-        bytes = lineFeed + 1;
+        const char* lineEnd = findLineEnd(bytes, count);
+        if (!lineEnd) return false;
+        reader.skipLineFeed = *lineEnd == '\r';
+        count -= std::size_t(lineEnd + 1 - bytes);
+        bytes = lineEnd + 1;
         reader.dropping = false;
     }
-    // The line still open before this append starts after the last line feed.
+    // The line still open before this append starts after the last line end.
     std::size_t open = std::size_t(reader.length);
-    while (open > 0 && reader.pending[open - 1] != '\n') --open;
+    while (open > 0 && !isLineEnd(reader.pending[open - 1])) --open;
     std::memcpy(reader.pending + reader.length, bytes, count);
     reader.length += std::int32_t(count);
     reader.pending[reader.length] = '\0';
@@ -62,20 +61,23 @@ static bool appendBytes(InputReader& reader, const char* bytes, std::size_t coun
     bool quit = false;
     const char* start = reader.pending + open;
     const char* end = reader.pending + reader.length;
-    while (const char* lineFeed = findLineFeed(start, std::size_t(end - start))) {
-        if (isQuitLine(start, lineLength(start, lineFeed))) quit = true;
-        start = lineFeed + 1;
+    while (const char* lineEnd = findLineEnd(start, std::size_t(end - start))) {
+        if (isQuitLine(start, std::size_t(lineEnd - start))) quit = true;
+        start = lineEnd + 1;
     }
     return quit;
 }
 
-// Free bytes of the pending buffer. A buffer full without a single line feed
+// Free bytes of the pending buffer. A buffer full without a single line end
 // holds the start of a line that can never fit: it is dropped, and so is the
-// rest of that line as it arrives.
+// rest of that line as it arrives; its start is kept for the message.
 static std::size_t makeRoom(InputReader& reader) {
     SpinGuard hold(reader.lock);
     std::size_t room = std::size_t(InputBufferSize - 1 - reader.length);
-    if (room == 0 && !findLineFeed(reader.pending, std::size_t(reader.length))) {
+    if (room == 0 && !findLineEnd(reader.pending, std::size_t(reader.length))) {
+        std::memcpy(reader.droppedStart, reader.pending, DroppedStartSize - 1);
+        reader.droppedStart[DroppedStartSize - 1] = '\0';
+        reader.droppedLines++;
         reader.length = 0;
         reader.pending[0] = '\0';
         reader.dropping = true;
@@ -91,7 +93,7 @@ static void appendQuitLine(InputReader& reader) {
     for (;;) {
         {
             SpinGuard hold(reader.lock);
-            while (reader.length > 0 && reader.pending[reader.length - 1] != '\n') --reader.length;
+            while (reader.length > 0 && !isLineEnd(reader.pending[reader.length - 1])) --reader.length;
             reader.pending[reader.length] = '\0';
             reader.dropping = false;
             if (reader.length + QuitLineLength < InputBufferSize) {
@@ -138,6 +140,9 @@ void startInputReaderOn(InputReader& reader, int fd) {
     reader.length = 0;
     reader.pending[0] = '\0';
     reader.dropping = false;
+    reader.skipLineFeed = false;
+    reader.droppedLines = 0;
+    reader.droppedStart[0] = '\0';
     reader.fd = fd;
     reader.line[0] = '\0';
     reader.ended.store(false);
@@ -155,26 +160,68 @@ void startInputReader() {
     if (inputReader.kind == InputKind::File) settings.optionFlags |= FlagInputFile;
 }
 
+// Removes the first `count` bytes of the pending text; the caller holds the lock.
+static void consume(InputReader& reader, std::size_t count) {
+    reader.length -= std::int32_t(count);
+    std::memmove(reader.pending, reader.pending + count, std::size_t(reader.length) + 1);
+}
+
 static char* extractLine(InputReader& reader) {
     SpinGuard hold(reader.lock);
-    const char* lineFeed = findLineFeed(reader.pending, std::size_t(reader.length));
-    if (!lineFeed) return nullptr;
-    std::size_t n = lineLength(reader.pending, lineFeed);
+    if (reader.skipLineFeed && reader.length > 0) {
+        reader.skipLineFeed = false;
+        if (reader.pending[0] == '\n') consume(reader, 1);
+    }
+    const char* lineEnd = findLineEnd(reader.pending, std::size_t(reader.length));
+    if (!lineEnd) return nullptr;
+    std::size_t n = std::size_t(lineEnd - reader.pending);
     std::memcpy(reader.line, reader.pending, n);
     reader.line[n] = '\0';
-    std::size_t used = std::size_t(lineFeed + 1 - reader.pending);
-    reader.length -= std::int32_t(used);
-    std::memmove(reader.pending, lineFeed + 1, std::size_t(reader.length) + 1);
+    std::size_t used = n + 1;
+    if (*lineEnd == '\r') {
+        // A line feed after it belongs to the same line end; when it has not
+        // arrived yet, the next take drops it.
+        if (used < std::size_t(reader.length))
+            used += reader.pending[used] == '\n' ? 1 : 0;
+        else
+            reader.skipLineFeed = true;
+    }
+    consume(reader, used);
     return reader.line;
 }
 
+// Says that over-long lines were dropped: the UCI way, or the xboard way,
+// which is also the engine's until a protocol is chosen.
+static void reportDroppedLines(InputReader& reader) {
+    char start[DroppedStartSize];
+    {
+        SpinGuard hold(reader.lock);
+        if (reader.droppedLines == 0) return;
+        reader.droppedLines = 0;
+        std::memcpy(start, reader.droppedStart, DroppedStartSize);
+    }
+    for (char* c = start; *c != '\0'; ++c)
+        if (static_cast<unsigned char>(*c) < ' ') *c = ' ';
+    constexpr int longest = InputBufferSize - 2;
+    if (hasFlag(FlagUci))
+        out("info string input line longer than %d characters ignored: %s...\n", longest, start);
+    else
+        out("Error (line too long, more than %d characters): %s...\n", longest, start);
+    outFlush();
+}
+
+static char* nextLine(InputReader& reader) {
+    reportDroppedLines(reader);
+    return extractLine(reader);
+}
+
 char* takeLineFrom(InputReader& reader) {
-    if (char* line = extractLine(reader)) return line;
+    if (char* line = nextLine(reader)) return line;
     // A file is read here, on the caller's thread: one read at most per call,
     // so that the caller never stalls on an endless line.
     if (reader.kind != InputKind::File || reader.ended.load()) return nullptr;
     if (readStep(reader) == 0) reader.ended.store(true);
-    return extractLine(reader);
+    return nextLine(reader);
 }
 
 char* takeLine() { return takeLineFrom(inputReader); }

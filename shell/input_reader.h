@@ -6,11 +6,16 @@
 // main thread whenever no complete line is pending, so a file of any length
 // is executed line by line.
 //
+// A line ends at a line feed, a carriage return and line feed, or a lone
+// carriage return.
+//
 // The buffer never overflows: the reader reads at most its free space and
-// waits while it is full of complete lines. A line too long to ever fit is
-// dropped up to its line end. The thread stops at a line that is itself the
-// quit command, and at the end of the input, where it appends a quit line so
-// that the engine ends in an orderly way.
+// waits while it is full of complete lines. A line too long to ever fit
+// (InputBufferSize - 2 characters and more) is dropped up to its line end,
+// and the main thread says so in the protocol's way when it takes the next
+// line. The thread stops at a line that is itself the quit command, and at
+// the end of the input, where it appends a quit line so that the engine ends
+// in an orderly way.
 #pragma once
 
 #include <cstddef>
@@ -20,12 +25,16 @@
 #include "platform/spin_lock.h"
 
 constexpr int InputBufferSize = 4096;  // bytes including the terminator
+constexpr int DroppedStartSize = 24;   // the start of a dropped line kept for its message
 
 struct InputReader {
-    SpinLock lock;                  // guards pending, length and dropping
+    SpinLock lock;                  // guards pending, length, dropping, skipLineFeed and the dropped line
     char pending[InputBufferSize];  // text not yet taken; always zero-terminated
     std::int32_t length;            // bytes in pending
     bool dropping;                  // inside an over-long line, dropping up to its line end
+    bool skipLineFeed;              // a line ended at a carriage return: a line feed next belongs to it
+    std::int32_t droppedLines;      // over-long lines not yet reported
+    char droppedStart[DroppedStartSize];  // the start of the last of them
     std::int32_t fd;
     InputKind kind;
     std::atomic<bool> ended;     // the reader has stopped: quit line, end of input or error
@@ -39,10 +48,12 @@ extern InputReader inputReader;
 // this also sets the input-from-file bit of the option flags.
 void startInputReader();
 
-// The first complete line of the pending input without its line end (a
-// carriage return just before the line feed is removed too), or null when no
-// complete line is there. Never waits, except that a redirected file is read
-// when nothing is pending. The text stays valid until the next call.
+// The first complete line of the pending input without its line end, or
+// null when no complete line is there. Never waits, except that a redirected
+// file is read when nothing is pending. The text stays valid until the next
+// call. Over-long lines dropped before it are reported first: "info string"
+// in UCI mode, else an xboard error line (the engine speaks xboard until a
+// protocol is chosen).
 char* takeLine();
 
 // True when the line (without line end) is the quit command alone: "quit" in

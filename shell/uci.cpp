@@ -59,39 +59,52 @@ void setOptionCommand(char* rest) {
 
 constexpr int MoveSlots = MaxHistoryPly - 1;  // the last slot ends the list
 
-bool isParkedMoveWord(const char* word) {
-    const std::size_t n = std::strlen(word);
-    return n == 4 || n == 5 || std::strncmp(word, "0-0", 3) == 0 || std::strncmp(word, "O-O", 3) == 0;
+// The FEN's words joined by single blanks into `fen`; false when they do not
+// fit beside the "M " of a move list (a cut FEN could name another position).
+bool joinFenWords(char* text, char (&fen)[CommandArgumentSize]) {
+    std::size_t used = 0;
+    for (char* word = cutWord(text); *word != '\0'; word = cutWord(text)) {
+        const int n = std::snprintf(fen + used, sizeof fen - used, "%s%s", used > 0 ? " " : "", word);
+        used += std::size_t(n);
+        if (used + 2 >= sizeof fen) return false;
+    }
+    return true;
 }
 
 void positionCommand(char* rest) {
     char* start = cutWord(rest);
     char fen[CommandArgumentSize] = "";
+    bool fenFits = true;
     if ((start[0] & ~0x20) == 'F') {
         // The FEN runs up to the "m" of "moves".
         char* end = rest;
         while (*end != '\0' && *end != 'm' && *end != 'M') ++end;
         const char stop = *end;
         *end = '\0';
-        std::snprintf(fen, sizeof fen, "%s", rest);
+        fenFits = joinFenWords(rest, fen);
         *end = stop;
         rest = end;
     }
     cutWord(rest);  // "moves", or what is left of it
+    // Every word is parked: game control plays them up to the first one
+    // that is not a legal move, and names that one.
     int count = 0;
-    for (;;) {
-        char* word = cutWord(rest);
-        if (*word == '\0' || !isParkedMoveWord(word) || count == MoveSlots) break;
+    for (char* word = cutWord(rest); *word != '\0' && count < MoveSlots; word = cutWord(rest))
         std::snprintf(moveTextHistory[count++], MoveTextSize, "%s", word);
-    }
     moveTextHistory[count][0] = '\0';
 
     char* argument = gameControl.commandArgument;
-    if (count > 0)
+    if (!fenFits)
+        std::snprintf(argument, CommandArgumentSize, "%cthe FEN is longer than %d characters", RefusedPositionMark,
+                      CommandArgumentSize - 3);
+    else if (count > 0)
         std::snprintf(argument, CommandArgumentSize, "M %s", fen);
     else
         std::snprintf(argument, CommandArgumentSize, "%s", fen);
     for (std::size_t n = std::strlen(argument); n > 0 && isBlank(argument[n - 1]); --n) argument[n - 1] = '\0';
+    // A UCI position ends the analysis of the last one: a new search starts
+    // only with the next "go".
+    leaveAnalysis();
     gameControl.pendingCommand = CommandSetPosition;
     stopRequest = StopAbort;
 }
@@ -189,11 +202,7 @@ void goCommand(char* rest) {
 }
 
 void stopCommand() {
-    if (analysisMode) {
-        analysisMode = 0;
-        timeControl.moveTimeLimit = gameControl.savedMoveTimeLimit;
-        timeControl.maxDepth = gameControl.savedMaxDepth;
-    }
+    leaveAnalysis();
     gameControl.engineColour = NoColour;
     stopRequest = StopAbort;
 }
@@ -214,6 +223,7 @@ void uciCommand(const char* word, char* rest) {
         lowerCase(value);
         setFlag(FlagDebug, std::strcmp(value, "on") == 0);
     } else if (is("ucinewgame")) {
+        leaveAnalysis();
         gameControl.pendingCommand = CommandNewGame;
         stopRequest = StopAbort;
     } else if (is("position")) {

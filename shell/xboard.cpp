@@ -9,6 +9,7 @@
 #include "search/output.h"
 #include "shell/clock_words.h"
 #include "shell/engine_name.h"
+#include "shell/game_control.h"
 #include "shell/words.h"
 #include "platform/console_out.h"
 
@@ -114,15 +115,28 @@ static void hintCommand() {
 
 bool readMoveWord(const char* word, PendingMove* out) {
     *out = PendingMove{-1, -1, 0};
-    // Four characters at least; nothing past the terminator is read.
-    for (int i = 0; i < 4; ++i)
-        if (word[i] == '\0') return false;
+    // Two squares, then at most a promotion piece; nothing past the terminator is read.
+    for (int i = 0; i < 4; ++i) {
+        const char c = word[i];
+        if (i % 2 == 0 ? c < 'a' || c > 'h' : c < '1' || c > '8') return false;
+    }
+    const char letter = word[4];
+    if (letter != '\0' && (word[5] != '\0' || std::strchr("nbrqNBRQ", letter) == nullptr)) return false;
     const int from = (word[0] - 'a') + 8 * (word[1] - '1');
     const int to = (word[2] - 'a') + 8 * (word[3] - '1');
-    if (word[0] < 'a' || word[0] > 'h' || word[1] < '1' || word[1] > '8' || word[2] < 'a' || word[2] > 'h' ||
-        word[3] < '1' || word[3] > '8')
-        return false;
-    *out = PendingMove{from, to, static_cast<unsigned char>(word[4])};
+    *out = PendingMove{from, to, static_cast<unsigned char>(letter)};
+    return true;
+}
+
+// A word shaped like a move in coordinate notation (letter, digit, letter,
+// digit, and perhaps one more character), whether or not it names squares.
+static bool looksLikeMoveWord(const char* word) {
+    const std::size_t n = std::strlen(word);
+    if (n != 4 && n != 5) return false;
+    for (int i = 0; i < 4; ++i) {
+        const char c = word[i];
+        if (i % 2 == 0 ? c < 'a' || c > 'z' : c < '0' || c > '9') return false;
+    }
     return true;
 }
 
@@ -137,18 +151,38 @@ static bool isPonderHit(const PendingMove& received) {
     return letter == pieceLetters[promotionType(expected)];
 }
 
+static void unknownCommand(const char* word) {
+    out("Error (unknown command): %s\n", word);
+    outFlush();
+}
+
 static void moveWord(const char* word) {
     if (thinkingOnOwnMove()) return;  // the front end must not move while the engine thinks
+    if (!looksLikeMoveWord(word)) {
+        unknownCommand(word);
+        return;
+    }
     PendingMove received;
-    readMoveWord(word, &received);
+    if (!readMoveWord(word, &received)) {
+        reportIllegalMove(word);
+        return;
+    }
     gameControl.pendingMove = received;
     stopRequest = StopAbort;
-    if (gameControl.pondering && received.from >= 0 && isPonderHit(received)) {
+    if (gameControl.pondering && isPonderHit(received)) {
         // The move is on the board already: the ponder search becomes the real one.
         gameControl.lastPlyIndex++;
         gameControl.pendingMove = PendingMove{-1, -1, 0};
         stopRequest = StopPonderHit;
     }
+}
+
+// Commands a front end may send that have nothing to do here: replies to the
+// features ("accepted", "rejected"), GNU Chess's "random", and "?" while the
+// engine does not think on its own move.
+static bool isIgnoredCommand(const char* word) {
+    return std::strcmp(word, "accepted") == 0 || std::strcmp(word, "rejected") == 0 ||
+           std::strcmp(word, "random") == 0 || std::strcmp(word, "?") == 0;
 }
 
 // "bk": the book moves of the game position. No book is opened yet, so
@@ -172,9 +206,10 @@ void xboardCommand(const char* word, char* rest) {
     } else if (is("draw")) {
         // The engine neither accepts nor offers draws.
     } else if (is("exit")) {
-        timeControl.moveTimeLimit = gc.savedMoveTimeLimit;
-        timeControl.maxDepth = gc.savedMaxDepth;
-        analysisMode = 0;
+        // Outside analysis there is nothing to leave: the limits and a
+        // search of the engine's own move stay as they are.
+        if (!analysisMode) return;
+        leaveAnalysis();
         stopRequest = StopAbort;
     } else if (is("force")) {
         if (gc.forceMode) return;
@@ -238,6 +273,7 @@ void xboardCommand(const char* word, char* rest) {
         stopRequest = StopMoveNow;
     } else if (is("name") || is("protover")) {
         // Nothing to do: the features were announced on "xboard".
+    } else if (isIgnoredCommand(word)) {
     } else {
         moveWord(word);
     }

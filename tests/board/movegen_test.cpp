@@ -245,7 +245,7 @@ TEST_F(MoveGen, PromotionSetDependsOnTheCallersChoice) {
 }
 
 TEST_F(MoveGen, GeneratorsLeaveSlotScoresAlone) {
-    Position& pos = load("r3k2r/1P4P1/8/3pP3/4N3/8/PPPPPPPP/R3K2R w KQkq d6 0 1");
+    Position& pos = load("r3k2r/1P4P1/8/3pP3/4N3/8/PP3PPP/R3K2R w KQkq d6 0 1");
     for (MoveEntry& e : pos.moveList) e.score = 0xABCDu;
     for (auto gen : {playGenAll, playGenCaptures, playGenPieceCaptures, genQuiet, genQuietChecks, genChecks}) {
         gen(pos);

@@ -189,9 +189,19 @@ TEST_F(Notation, ParseSanMove) {
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "O-O-O", "e1c1"},
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "o-o-o", "e1c1"},
         {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "O-O", "e8g8"},
-        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "O", "e1g1"},
-        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "0-", "e1g1"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "O-O!?", "e1g1"},
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "Kf1", "e1f1"},
+        // castling is written in full, and nothing but marks follows it
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "O", ""},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "0-", ""},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "0000", ""},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "Oxyz", ""},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "O-O-O-O", ""},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "0-O", ""},
+        // a promotion names a piece other than the king, and only on the last rank
+        {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e8", ""},
+        {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e8=K", ""},
+        {"k7/8/8/8/8/8/4P3/4K3 w - - 0 1", "e4Q", ""},
         // texts that read as nothing, however short
         {"4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1", "", ""},
         {"4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1", "N", ""},
@@ -226,8 +236,20 @@ TEST_F(Notation, ParseCoordMove) {
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "O-O-O", "e1c1"},
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "0-0-0", "e1c1"},
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "O-O+", "e1g1"},
-        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "O", "e1g1"},
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "", ""},
+        // words that only begin like a move
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "O", ""},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "0000", ""},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "oxyz", ""},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "i1a3", ""},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "a0a3", ""},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e2e4q", ""},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e2e4 ", ""},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e2e4e5", ""},
+        {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8k", ""},
+        {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8K", ""},
+        {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8p", ""},
+        {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8qq", ""},
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e", ""},
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1", ""},
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g", ""},
@@ -237,13 +259,14 @@ TEST_F(Notation, ParseCoordMove) {
     expectReads(parseCoordMove, cases);
 }
 
-TEST_F(Notation, PromotionToAKingReadsAsAMoveNoGeneratorMakes) {
+TEST_F(Notation, PromotionToAKingIsNoMove) {
     Position& pos = load("k7/4P3/8/8/8/8/8/4K3 w - - 0 1");
     Move m = 0;
-    ASSERT_EQ(parseCoordMove(pos, "e7e8k", &m), 1);
-    EXPECT_EQ(promotionType(m), int(King));
+    EXPECT_EQ(parseCoordMove(pos, "e7e8k", &m), 0);
+    EXPECT_EQ(parseSanMove(pos, "e8=K", &m), 0);
     genAll(pos, Promotions::All);
-    for (int i = pos.firstMove[0]; i < pos.firstMove[1]; ++i) EXPECT_NE(pos.moveList[i].move, m);
+    for (int i = pos.firstMove[0]; i < pos.firstMove[1]; ++i)
+        EXPECT_NE(promotionType(pos.moveList[i].move), int(King)) << moveToCoord(pos.moveList[i].move);
 }
 
 TEST_F(Notation, KingTakesRookReadsAsCastlingOnlyWhenAsked) {

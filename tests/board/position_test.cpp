@@ -203,9 +203,9 @@ TEST(PositionSetup, CastlingRooksAndFileLetters) {
     // the caller learns that castling is now written as king takes rook.
     settings.optionFlags &= ~FlagKingTakesRook;
     bool rookFiles = true;
-    ASSERT_TRUE(setPositionFromFenOn(*pos, "r3k1rr/8/8/8/8/8/8/RR2K2R w KQkq -", &rookFiles));
+    ASSERT_TRUE(setPositionFromFenOn(*pos, "r3k1rr/8/8/8/8/8/8/RR2K2R w KQkq -", nullptr, &rookFiles));
     EXPECT_FALSE(rookFiles);
-    ASSERT_TRUE(setPositionFromFenOn(*pos, "rr2k2r/8/8/8/8/8/8/R3K1R1 w GAhb -", &rookFiles));
+    ASSERT_TRUE(setPositionFromFenOn(*pos, "rr2k2r/8/8/8/8/8/8/R3K1R1 w GAhb -", nullptr, &rookFiles));
     EXPECT_TRUE(rookFiles);
     EXPECT_EQ(pos->castling, 15);
     EXPECT_EQ(pos->castleRookSquare[White][0], sq("g1"));
@@ -220,7 +220,7 @@ TEST(PositionSetup, CastlingRooksAndFileLetters) {
 
     // After K Q k q a file letter re-designates for the colour of the last
     // such letter, without changing the rights.
-    ASSERT_TRUE(setPositionFromFenOn(*pos, "4k3/8/8/8/8/8/8/RR2K2R w KQb -", &rookFiles));
+    ASSERT_TRUE(setPositionFromFenOn(*pos, "4k3/8/8/8/8/8/8/RR2K2R w KQb -", nullptr, &rookFiles));
     EXPECT_FALSE(rookFiles);
     EXPECT_EQ(pos->castling, 3);
     EXPECT_EQ(pos->castleRookSquare[White][1], sq("b1"));
@@ -237,7 +237,7 @@ TEST(PositionSetup, CastlingRooksAndFileLetters) {
     EXPECT_EQ(pos->castleRookSquare[White][1], sq("a1"));
 
     // A letter naming a square without that colour's rook is ignored.
-    ASSERT_TRUE(setPositionFromFenOn(*pos, "4k3/8/8/8/8/8/8/4K2R w C -", &rookFiles));
+    ASSERT_TRUE(setPositionFromFenOn(*pos, "4k3/8/8/8/8/8/8/4K2R w C -", nullptr, &rookFiles));
     EXPECT_FALSE(rookFiles);
     EXPECT_EQ(pos->castling, 0);
     EXPECT_EQ(pos->castleRookSquare[White][1], -1);
@@ -384,21 +384,52 @@ TEST(PositionIsOk, DetectsEachKindOfCorruption) {
 
 }  // namespace
 
-// A FEN may hold far more material than a game can reach; the material key
-// wraps in its top byte instead of overflowing, and stays consistent through
-// a capture and its take-back.
-TEST(PositionSetup, HugeMaterialWrapsTheBalanceByte) {
-    using namespace board_test;
-    auto pos = positionFromFen("QQQQQQQQ/QQQQQQQQ/pppppppp/8/8/7k/2K5/r7 w - -");
-    EXPECT_TRUE(isConsistent(*pos));
-    EXPECT_EQ(pos->pieceCount[White][Queen], 16);
-    const std::uint32_t expected = 16u * std::uint32_t(materialKeyValue[White][Queen]) +
-                                   8u * std::uint32_t(materialKeyValue[Black][Pawn]) +
+// More men than a game can reach are refused with their reason; the most a
+// game can reach (eight pawns, sixteen men, nine queens or ten of another
+// piece) is set up, and its material key stays exact through a capture and
+// its take-back: the balance (at most 120 pawns) fits the key's top byte.
+TEST(PositionSetup, MaterialNoGameCanReachIsRefused) {
+    struct Refused {
+        const char* fen;
+        const char* reason;
+    };
+    const Refused refused[] = {
+        {"4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - -", "more than eight pawns of one colour"},
+        {"4k3/pppppppp/p7/8/8/8/8/4K3 w - -", "more than eight pawns of one colour"},
+        {"QQQQQQQQ/QQQQQQQQ/pppppppp/8/8/7k/2K5/r7 w - -", "more pieces of one kind than promotions give"},
+        {"QQQQQQQQ/QQ6/8/8/8/8/8/K6k w - -", "more pieces of one kind than promotions give"},
+        {"NNNNNNNN/NNN5/8/8/8/8/8/K6k w - -", "more pieces of one kind than promotions give"},
+        {"QQQQQQQQ/QRRRRRRR/8/8/8/8/7P/K6k w - -", "more than sixteen men of one colour"},
+        {"rrrrrrrr/rrbbnnqq/8/8/8/8/p7/K6k w - -", "more than sixteen men of one colour"},
+        {"4k3/8/8/8/8/8/8/8 w - -", "not one king of each colour"},
+        {"P3k3/8/8/8/8/8/8/4K3 w - -", "a pawn on the first or last rank"},
+        {"4k3/8/8/8 w - -", "the board field does not fill 64 squares"},
+    };
+    auto pos = positionFromFen("4k3/8/8/8/8/8/8/4K3 w - -");
+    for (const Refused& r : refused) {
+        const char* reason = nullptr;
+        EXPECT_FALSE(setPositionFromFenOn(*pos, r.fen, &reason)) << r.fen;
+        EXPECT_STREQ(reason, r.reason) << r.fen;
+        EXPECT_EQ(pos->pieceTotal, 2) << r.fen;
+    }
+    for (const char* fen : {"QQQQQQQQ/QRRRRRR1/8/8/8/8/8/K6k w - -", "RRRRRRRR/RR6/8/8/8/8/8/K6k w - -",
+                            "K7/8/8/8/8/8/pppppppp/nnnnnnnk b - -", "rrbbnnqk/pppppppp/8/8/8/8/8/K7 w - -"}) {
+        const char* reason = nullptr;
+        EXPECT_TRUE(setPositionFromFenOn(*pos, fen, &reason)) << fen << ": " << (reason ? reason : "");
+        EXPECT_TRUE(isConsistent(*pos)) << fen;
+    }
+
+    pos = positionFromFen("QQQQQQQQ/QRRRRRR1/7r/8/8/8/8/K6k w - -");
+    EXPECT_EQ(pos->pieceCount[White][Queen], 9);
+    const std::uint32_t expected = 9u * std::uint32_t(materialKeyValue[White][Queen]) +
+                                   6u * std::uint32_t(materialKeyValue[White][Rook]) +
                                    std::uint32_t(materialKeyValue[Black][Rook]);
     EXPECT_EQ(std::uint32_t(pos->materialKey), expected);
-    Move capture = makeMoveWord(makeSquare(0, 6), makeSquare(0, 5), CaptureFlag);  // Qa7xa6
+    EXPECT_EQ(std::int8_t(std::uint32_t(pos->materialKey) >> 24), 115);
+    Move capture = makeMoveWord(sq("h8"), sq("h6"), CaptureFlag);  // Qh8xh6
     ASSERT_EQ(makeMove(*pos, capture), 1);
     EXPECT_TRUE(isConsistent(*pos));
+    EXPECT_EQ(std::int8_t(std::uint32_t(pos->materialKey) >> 24), 120);
     unmakeMove(*pos);
     EXPECT_TRUE(isConsistent(*pos));
     EXPECT_EQ(std::uint32_t(pos->materialKey), expected);

@@ -31,6 +31,8 @@ public:
     }
 
     void send(const std::string& line) { process_->send(line); }
+    // The bytes as they are, without a line feed added.
+    void sendRaw(const std::string& bytes) { process_->sendRaw(bytes); }
     void closeInput() { process_->closeInput(); }
 
     // The next line, or nothing after `timeoutMs` or at the end of the output.

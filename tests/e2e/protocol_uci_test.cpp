@@ -128,8 +128,9 @@ TEST(UciProtocol, PositionWithAndWithoutMoves) {
                                  ". . . . . . . .", ". . . . . . . .", ". . . . . . . .", ". . K R . . . ."}));
     engine.send("position fen 4k3/8/8/8/8/8/8/R3K3 b - -");
     EXPECT_EQ(board(engine)[7], "R . . . K . . .");
-    // An illegal move ends the list.
+    // An illegal move ends the list, with a word.
     engine.send("position startpos moves e2e4 e7e4 d7d5");
+    EXPECT_EQ(engine.line(), "info string Illegal move: e7e4 (the moves from it on are not played)");
     EXPECT_EQ(board(engine)[1], "p p p p p p p p");
 }
 

@@ -81,7 +81,8 @@ TEST(XboardProtocol, MovesInForceModeIllegalMovesAndTakeBacks) {
     startXboard(engine);
     for (const char* line : {"new", "force", "e2e4", "e2e4", "e7e5", "g1f3", "nonsense", "b8c6"}) engine.send(line);
     engine.send("ping 1");
-    EXPECT_EQ(engine.lines(2), (std::vector<std::string>{"Illegal move: e2e4", "pong 1"}));
+    EXPECT_EQ(engine.lines(3), (std::vector<std::string>{"Illegal move: e2e4", "Error (unknown command): nonsense",
+                                                         "pong 1"}));
     EXPECT_EQ(board(engine), (std::vector<std::string>{
                                  "r . b q k b n r", "p p p p . p p p", ". . n . . . . .", ". . . . p . . .",
                                  ". . . . P . . .", ". . . . . N . .", "P P P P . P P P", "R N B Q K B . R"}));

@@ -317,10 +317,12 @@ TEST_F(ShellTest, TerminalInputIsReadLineByLineUntilItCloses) {
 TEST_F(ShellTest, LongLinesAndBinaryBytesDoNoHarm) {
     auto engine = start();
     engine->sendRaw(std::string(100000, 'a') + "\n");                  // dropped: it can never fit
-    engine->sendRaw(std::string("\x01\xfe\xff\x1b[2J\0x\r\r\n", 12));  // an unknown command
+    engine->sendRaw(std::string("\x01\xfe\xff\x1b[2J\0x\r\r\n", 12));  // an unknown command, an empty line
     engine->sendRaw(std::string(3000, '\0') + "\n");                   // empty as text: ignored
     engine->send(std::string(4000, ' ') + "egtb");                     // fits: leading blanks are skipped
-    EXPECT_EQ(readLines(*engine, 2), (Lines{notFirst, "EGTB not found"}));
+    EXPECT_EQ(readLines(*engine, 3),
+              (Lines{"Error (line too long, more than 4094 characters): aaaaaaaaaaaaaaaaaaaaaaa...", notFirst,
+                     "EGTB not found"}));
     expectQuitEnds(*engine);
 }
 

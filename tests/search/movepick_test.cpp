@@ -341,9 +341,10 @@ TEST_F(MovePickerTest, GoodCapturesBestFirstLosingOnesLast) {
 }
 
 TEST_F(MovePickerTest, SeventeenthLosingCaptureIsNotDeferred) {
-    // Two white queens, each walled in by eight defended black pawns, and a
-    // rook that can take the defended a3 pawn: seventeen captures, all losing.
-    setFen("4k2b/4ppp1/3ppQpp/pp2ppp1/1ppp4/ppQpp3/1ppp4/R6K w - - 0 1");
+    // Two white queens, each walled in by eight defended black pawns and
+    // knights (three of them next to both), and a rook that can take the
+    // defended a3 knight: seventeen captures, all losing.
+    setFen("4k2K/8/8/2ppppn1/1ppQnQn1/n1ppnnn1/8/R7 w - - 0 1");
     std::vector<Move> captures = generated(captureMoves);
     ASSERT_EQ(captures.size(), 17u);
     for (Move m : captures) ASSERT_FALSE(seeNotLosing(*pos, m)) << moveToCoord(m);

@@ -198,9 +198,13 @@ TEST_F(GameControlTest, IllegalAndMalformedMovesLeaveThePosition) {
     const U64 key = game.key;
     EXPECT_EQ(xboard("e2e5"), "Illegal move: e2e5\n");
     EXPECT_EQ(xboard("e7e5"), "Illegal move: e7e5\n");
-    EXPECT_EQ(xboard("h8h9"), "");  // names no square: no move at all
-    EXPECT_EQ(xboard("zz"), "");
-    EXPECT_EQ(xboard("e2"), "");
+    // Words shaped like moves that name no move, and words that are no command.
+    EXPECT_EQ(xboard("h8h9"), "Illegal move: h8h9\n");
+    EXPECT_EQ(xboard("i1a3"), "Illegal move: i1a3\n");
+    EXPECT_EQ(xboard("e2e4q"), "Illegal move: e2e4q\n");
+    EXPECT_EQ(xboard("e2e4k"), "Illegal move: e2e4k\n");
+    EXPECT_EQ(xboard("zz"), "Error (unknown command): zz\n");
+    EXPECT_EQ(xboard("e2"), "Error (unknown command): e2\n");
     EXPECT_EQ(game.key, key);
     EXPECT_EQ(game.historyPly, 0);
 }
@@ -211,7 +215,13 @@ TEST_F(GameControlTest, PromotionLetterPicksThePiece) {
         int type;
         const char* san;
     } cases[] = {{"a7a8n", Knight, "a8=N"}, {"a7a8B", Bishop, "a8=B"}, {"a7a8r", Rook, "a8=R"},
-                 {"a7a8", Queen, "a8=Q"}, {"a7a8x", Queen, "a8=Q"}};
+                 {"a7a8", Queen, "a8=Q"}};
+    for (const char* word : {"a7a8x", "a7a8k", "a7a8p"}) {
+        xboard("setboard 8/P7/7k/8/8/8/7P/4K3 w - -");
+        xboard("force");
+        EXPECT_EQ(xboard(word), "Illegal move: " + std::string(word) + "\n");
+        EXPECT_EQ(game.historyPly, 0) << word;
+    }
     for (const Case& c : cases) {
         xboard("setboard 8/P7/7k/8/8/8/7P/4K3 w - -");
         xboard("force");
@@ -327,8 +337,9 @@ TEST_F(GameControlTest, QuestionMarkAndMovesWhileThinking) {
     send(false, "go");
     EXPECT_EQ(gameControl.pendingCommand, CommandNone);
     searching = 0;
-    send(false, "?");  // idle: an unreadable move word, no move now
-    EXPECT_EQ(stopRequest.load(), StopAbort);
+    send(false, "?");  // idle: nothing to move now, and no answer
+    EXPECT_EQ(stopRequest.load(), StopNone);
+    EXPECT_EQ(gameControl.pendingMove.from, -1);
 }
 
 TEST_F(GameControlTest, HintNamesThePonderMove) {

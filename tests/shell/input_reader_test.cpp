@@ -11,6 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "common/settings.h"
+#include "tests/platform/captured_output.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -85,11 +88,20 @@ TEST(QuitLine, OnlyTheQuitCommandAloneCounts) {
     for (const Case& c : cases) EXPECT_EQ(isQuitLine(c.text, std::strlen(c.text)), c.quit) << '"' << c.text << '"';
 }
 
-TEST_F(PipeReaderTest, LineEndsAreRemovedButInnerCarriageReturnsStay) {
-    send("isready\r\nab\rcd\n\r\n");
+// Line feed, carriage return and line feed, and a lone carriage return each
+// end a line, also when the line feed of a pair arrives in a later read.
+TEST_F(PipeReaderTest, EachLineEndConventionEndsALine) {
+    send("isready\r\nab\rcd\n\r\nlone\r");
     EXPECT_EQ(nextLine(), "isready");
-    EXPECT_EQ(nextLine(), "ab\rcd");
+    EXPECT_EQ(nextLine(), "ab");
+    EXPECT_EQ(nextLine(), "cd");
     EXPECT_EQ(nextLine(), "");
+    EXPECT_EQ(nextLine(), "lone");
+    send("\nnext\r");
+    EXPECT_EQ(nextLine(), "next");
+    send("\r");
+    EXPECT_EQ(nextLine(), "");  // a second carriage return is a line end of its own
+    EXPECT_TRUE(staysQuiet());
 }
 
 TEST_F(PipeReaderTest, OneWriteGivesSeveralLinesAndAPartialLineWaits) {
@@ -139,11 +151,23 @@ TEST_F(PipeReaderTest, EndOfInputBecomesQuitAfterTheCompleteLines) {
     EXPECT_TRUE(staysQuiet());
 }
 
-TEST_F(PipeReaderTest, OverlongLineIsDroppedUpToItsLineEnd) {
+TEST_F(PipeReaderTest, OverlongLineIsDroppedUpToItsLineEndAndReported) {
+    CapturedOutput output;
     send("before\n" + std::string(3 * InputBufferSize, 'x') + "quit\nafter\n");
     EXPECT_EQ(nextLine(), "before");
+    EXPECT_EQ(output.take(), "");
     EXPECT_EQ(nextLine(), "after");
+    EXPECT_EQ(output.take(), "Error (line too long, more than 4094 characters): xxxxxxxxxxxxxxxxxxxxxxx...\n");
     EXPECT_FALSE(reader->ended.load());  // the "quit" ended a longer line
+
+    // A line ending in a lone carriage return ends the dropping as well; the
+    // UCI form of the message names the line's start.
+    settings.optionFlags |= FlagUci;
+    send("go " + std::string(2 * InputBufferSize, 'y') + "\r\nisready\n");
+    EXPECT_EQ(nextLine(), "isready");
+    settings.optionFlags &= ~FlagUci;
+    EXPECT_EQ(output.take(),
+              "info string input line longer than 4094 characters ignored: go yyyyyyyyyyyyyyyyyyyy...\n");
 }
 
 TEST_F(PipeReaderTest, LongestLineThatFitsIsKept) {
