@@ -20,9 +20,9 @@ for target in "${targets[@]}"; do
   scratch=$build/corpus/$target
   artifacts=$build/artifacts/$target/
   mkdir -p "$scratch" "$artifacts" "$here/corpus/$target"
-  # Sessions of the protocol target are up to this long; the other readers
-  # take single lines.
-  options=(-timeout=20 -max_len=4096 -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$artifacts")
+  # Inputs up to twice the input buffer of the engine (4096 bytes), so that
+  # over-long lines reach the reader.
+  options=(-timeout=20 -max_len=8192 -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$artifacts")
   regressions=("$here/regressions/$target"/*)
   if [ -e "${regressions[0]}" ]; then
     echo "== fuzz-$target: replaying ${#regressions[@]} saved inputs"
