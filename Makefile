@@ -1,11 +1,16 @@
 # Two entry points: `make run` builds and starts the engine,
-# `make test` builds all four programs and runs every test.
+# `make test` builds all four programs and runs every test, a short fuzzing
+# run included; `make fuzz FUZZ_SECONDS=3600` fuzzes each target that long.
 JOBS ?= $(shell nproc)
 X64 := build/x64
 X86 := build/x86
 ASAN := build/asan
+FUZZ := build/fuzz
+# Seconds of fuzzing per target: `make fuzz` as long as asked, `make test` briefly.
+FUZZ_SECONDS ?= 60
+FUZZ_TEST_SECONDS ?= 25
 
-.PHONY: all run test x64 x86 asan deps deps-base smoke clean long-perft
+.PHONY: all run test x64 x86 asan fuzz-build fuzz fuzz-short deps deps-base smoke clean long-perft
 
 all: x64
 
@@ -36,6 +41,20 @@ asan: deps-base
 	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 	cmake --build $(ASAN) -j $(JOBS) --target unit_tests
 
+# libFuzzer targets (tests/fuzz), built with clang under the address and
+# undefined-behaviour sanitizers and the invariant checks.
+fuzz-build: deps-base
+	@tools/ensure-deps.sh fuzz
+	cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DZARN_FUZZ=ON \
+	  -DZARN_ASSERTS=ON -DZARN_TESTS=OFF >/dev/null
+	cmake --build $(FUZZ) -j $(JOBS) --target $(patsubst tests/fuzz/%_fuzz.cpp,fuzz-%,$(wildcard tests/fuzz/*_fuzz.cpp))
+
+fuzz: fuzz-build
+	tests/fuzz/run.sh $(FUZZ) $(FUZZ_SECONDS)
+
+fuzz-short: fuzz-build
+	tests/fuzz/run.sh $(FUZZ) $(FUZZ_TEST_SECONDS)
+
 smoke: x64 x86
 	@tests/e2e/smoke.sh $(X64)/zarn-3.0-x64 $(X86)/zarn-3.1-x86 $(X86)/zarn-3.0-x86
 
@@ -43,6 +62,7 @@ test: x64 x86 asan
 	cd $(X64) && ctest --output-on-failure
 	$(MAKE) --no-print-directory smoke
 	cd $(ASAN) && ./unit_tests --gtest_brief=1
+	$(MAKE) --no-print-directory fuzz-short
 
 # Every perft count of the data file, the deep ones included (minutes).
 long-perft: x64

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build lacks, naming each package before it installs it.
 #   ensure-deps.sh base  cmake, g++ and GoogleTest for the 64-bit programs and tests
+#   ensure-deps.sh fuzz  clang and its libFuzzer and sanitizer runtimes
 #   ensure-deps.sh x86   the multilib toolchain when -m32 does not link, and
 #                        qemu-user when the kernel cannot start an i386 program
 # Debian packages; runs apt-get as root, or through sudo for other users.
@@ -61,8 +62,21 @@ x86)
     qemu-i386 -L / "$tmp/t32" >/dev/null 2>&1 || { echo "ERROR: qemu-i386 cannot run a 32-bit program" >&2; exit 1; }
   fi
   ;;
+fuzz)
+  tmp=$(mktemp -d)
+  trap 'rm -rf "$tmp"' EXIT
+  printf '#include <cstddef>\n#include <cstdint>\nextern "C" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }\n' >"$tmp/f.cpp"
+  link_fuzzer() { clang++ -fsanitize=fuzzer,address,undefined "$tmp/f.cpp" -o "$tmp/f" 2>/dev/null; }
+  command -v clang++ >/dev/null || install_packages "the fuzz targets" clang
+  if ! link_fuzzer; then
+    # Debian keeps the fuzzer runtime apart from the compiler of the same version.
+    major=$(clang++ --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -1)
+    install_packages "the fuzz targets (the libFuzzer runtime is missing)" "libclang-rt-$major-dev"
+    link_fuzzer || { echo "ERROR: clang++ -fsanitize=fuzzer still does not link" >&2; exit 1; }
+  fi
+  ;;
 *)
-  echo "usage: $0 base|x86" >&2
+  echo "usage: $0 base|x86|fuzz" >&2
   exit 2
   ;;
 esac
