@@ -38,7 +38,6 @@ void checkRecord(const Position& pos, const char* when) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz::ensureBoardTables();
     const std::string fen = fuzz::asText(data, size);
     Position& pos = scratch(0);
     Position& before = scratch(1);
@@ -54,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // whose legality makeMove's own test relies on.
     copyPosition(before, pos);
     const bool checked = inCheck(pos);
-    genAllOrEvasions(pos);
+    genAllOrEvasions(pos, Promotions::All);
     const int ply = pos.ply;
     for (int i = pos.firstMove[ply]; i < pos.firstMove[ply + 1]; ++i) {
         const Move m = pos.moveList[i].move;

@@ -1,6 +1,5 @@
-// What every fuzz target shares: the one-time set-up of the geometry tables,
-// a quiet output sink, the input as a zero-terminated text, and the failure
-// report. A target states an invariant with fuzzCheck; a broken one aborts,
+// What every fuzz target shares: a quiet output sink, the input as a
+// zero-terminated text, and the failure report. A target states an invariant with fuzzCheck; a broken one aborts,
 // and libFuzzer saves the input that broke it.
 #pragma once
 
@@ -10,21 +9,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "board/attacks.h"
 #include "board/position.h"
 #include "platform/console_out.h"
 
 namespace fuzz {
-
-// The tables initApp builds that the board needs, once per process.
-inline void ensureBoardTables() {
-    static const bool built = [] {
-        buildAttackTables();
-        sideKey = SideKeyValue;
-        return true;
-    }();
-    (void)built;
-}
 
 // The engine prints answers through its output sink; fuzzing drops them,
 // unless ZARN_FUZZ_OUTPUT is set (to read what a saved input makes it say).

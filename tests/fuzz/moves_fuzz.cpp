@@ -42,8 +42,8 @@ Position& scratch() {
 
 // The generated legal move with the identity of `move`, or 0. Moves are
 // generated as game control does: in check only the evasions.
-Move legalMatch(Position& pos, Move move) {
-    genAllOrEvasions(pos);
+Move legalMatch(Position& pos, Move move, Promotions promotions) {
+    genAllOrEvasions(pos, promotions);
     for (int i = pos.firstMove[0]; i < pos.firstMove[1]; ++i) {
         const Move generated = pos.moveList[i].move;
         if ((generated & MoveIdentity) != (move & MoveIdentity)) continue;
@@ -86,20 +86,27 @@ void checkLegalMove(Position& pos, Move move) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    fuzz::ensureBoardTables();
     const std::uint8_t choice = data[0];
     const std::string text = fuzz::asText(data + 1, size - 1);
 
     Position& pos = scratch();
     fuzzCheck(setPositionFromFenOn(pos, Positions[choice % PositionCount]), "a listed position");
-    setFlag(FlagKingTakesRook, (choice & KingTakesRookBit) != 0);
-    analysisMode = (choice & AnalysisBit) != 0;
+    const bool kingTakesRook = (choice & KingTakesRookBit) != 0;
+    const Promotions promotions = (choice & AnalysisBit) != 0 ? Promotions::All : Promotions::NoBishop;
 
     Move read = 0;
-    if (parseCoordMove(pos, text.c_str(), &read))
-        if (const Move legal = legalMatch(pos, read)) checkLegalMove(pos, legal);
+    if (parseCoordMove(pos, text.c_str(), &read)) {
+        // A coordinate word names its own two squares: it is never read as
+        // another move.
+        if (text.size() >= 4 && text[0] >= 'a' && text[0] <= 'h' && !isCastling(read))
+            fuzzCheck(std::strncmp(moveToCoord(read), text.c_str(), 4) == 0, text.c_str());
+        // Game control reads king takes rook as castling while the front end
+        // writes castling that way.
+        if (kingTakesRook) read = kingTakesRookAsCastling(pos, read);
+        if (const Move legal = legalMatch(pos, read, promotions)) checkLegalMove(pos, legal);
+    }
     read = 0;
     if (parseSanMove(pos, text.c_str(), &read))
-        if (const Move legal = legalMatch(pos, read)) checkLegalMove(pos, legal);
+        if (const Move legal = legalMatch(pos, read, promotions)) checkLegalMove(pos, legal);
     return 0;
 }
