@@ -51,7 +51,7 @@ long-perft: x64
 # Long matches of short games against itself and Debian's engines, and a
 # few inside xboard on a virtual display (both outside `make test`; they
 # install what they lack). GAMES in all, MATCHES at a time, THREADS per
-# engine; SOAK_ARGS passes more (-m margin, -o folder, a match filter).
+# engine; SOAK_ARGS and XBOARD_ARGS pass more to each script (-h lists).
 GAMES ?= 1000
 MATCHES ?= 2
 THREADS ?= 1
@@ -60,7 +60,7 @@ soak: x64
 	tests/soak/soak.sh -n $(GAMES) -j $(MATCHES) -t $(THREADS) $(SOAK_ARGS)
 
 soak-xboard: x64
-	tests/soak/xboard.sh -n $(XBOARD_GAMES) -T $(THREADS) $(SOAK_ARGS)
+	tests/soak/xboard.sh -n $(XBOARD_GAMES) -T $(THREADS) $(XBOARD_ARGS)
 
 clean:
 	rm -rf build
