@@ -10,7 +10,7 @@ FUZZ := build/fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TEST_SECONDS ?= 25
 
-.PHONY: all run test x64 x86 asan fuzz-build fuzz fuzz-short deps deps-base smoke clean long-perft
+.PHONY: all run test x64 x86 asan fuzz-build fuzz fuzz-short deps deps-base smoke clean long-perft soak soak-xboard
 
 all: x64
 
@@ -67,6 +67,20 @@ test: x64 x86 asan
 # Every perft count of the data file, the deep ones included (minutes).
 long-perft: x64
 	$(X64)/zarn-perft --epd tests/data/perft.epd
+
+# Long matches of short games against itself and Debian's engines, and a
+# few inside xboard on a virtual display (both outside `make test`; they
+# install what they lack). GAMES in all, MATCHES at a time, THREADS per
+# engine; SOAK_ARGS and XBOARD_ARGS pass more to each script (-h lists).
+GAMES ?= 1000
+MATCHES ?= 2
+THREADS ?= 1
+XBOARD_GAMES ?= 4
+soak: x64
+	tests/soak/soak.sh -n $(GAMES) -j $(MATCHES) -t $(THREADS) $(SOAK_ARGS)
+
+soak-xboard: x64
+	tests/soak/xboard.sh -n $(XBOARD_GAMES) -T $(THREADS) $(XBOARD_ARGS)
 
 clean:
 	rm -rf build
