@@ -466,11 +466,20 @@ TEST_F(GameControlTest, SetoptionEffects) {
         {"setoption name PruningType value Smart", &EngineSettings::pruningType, 1},
         {"setoption name PruningType value normalish", &EngineSettings::pruningType, 1},
         {"setoption name PruningLevel value -500", &EngineSettings::pruningLevel, -500},
-        {"setoption name DrawContemptScore value -500", &EngineSettings::drawContempt, -500},
+        // Spin values are held within the printed range.
+        {"setoption name DrawContemptScore value -500", &EngineSettings::drawContempt, -100},
+        {"setoption name DrawContemptScore value -2147483648", &EngineSettings::drawContempt, -100},
+        {"setoption name PruningLevel value 2147483647", &EngineSettings::pruningLevel, 100},
+        {"setoption name PruningLevel value -99999999999", &EngineSettings::pruningLevel, -1000},
+        {"setoption name MinEgtbDepth value 0", &EngineSettings::minEgtbDepth, 2},
+        {"setoption name Minor_vs_Pawns_Score value 99999999", &EngineSettings::minorVsPawns, 100},
+        {"setoption name Rook_vs_Minor_Score value -31", &EngineSettings::rookVsMinor, -30},
+        {"setoption name Hash value 2147483647", &EngineSettings::ttMask, 67108862},
         {"setoption name MinEgtbDepth value 7", &EngineSettings::minEgtbDepth, 7},
         {"setoption name Rook_vs_Minor_Score value 25", &EngineSettings::rookVsMinor, 25},
         {"setoption name TwoRooks_vs_Queen_Score value -60", &EngineSettings::twoRooksVsQueen, -60},
         {"SETOPTION NAME MATERIALIMPORTANCE VALUE 40", &EngineSettings::materialImportance, 40},
+        {"setoption name MaterialImportance value 99999999", &EngineSettings::materialImportance, 100},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(uci(c.line), "") << c.line;
