@@ -428,10 +428,11 @@ static void chargeClock() {
     if (me != White && me != Black) return;
     TimeControl& tc = timeControl;
     const std::int32_t elapsed = std::int32_t((gameClockMs() - gameControl.thinkStart) / 10);
-    tc.clock[me] -= elapsed;
+    long long clock = (long long)tc.clock[me] - elapsed;
     if (tc.movesPerControl > 0 && ((me + game.historyPly) / 2 + game.side) % tc.movesPerControl == 0)
-        tc.clock[me] += tc.baseTime;
-    if (tc.increment > 0) tc.clock[me] += tc.increment;
+        clock += tc.baseTime;
+    if (tc.increment > 0) clock += tc.increment;
+    tc.clock[me] = saturateClock(clock);  // a game without "time" words adds up controls and increments
     debugPrint("CLOCK-> %ld\n", long(tc.clock[me]));
 }
 
