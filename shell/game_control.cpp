@@ -392,6 +392,14 @@ static Move firstLegalMove() {
     return 0;
 }
 
+// The answer to a UCI search that was stopped: its best move, or the first
+// legal move when the stop came before the first root move was searched
+// (input is read from the first node on). "0000" only without a legal move.
+static Move stoppedSearchMove() {
+    const Move best = bestLineMove(0);
+    return best != 0 ? best : firstLegalMove();
+}
+
 static void printBestMove(Move move) {
     out("bestmove %s\n", move ? moveToCoord(move) : "0000");
     outFlush();
@@ -458,14 +466,14 @@ void think() {
         if (gameControl.pondering) {
             // The ponder search ended without a ponder hit.
             gameControl.pondering = 0;
-            const Move best = bestLineMove(0);
+            const Move best = stoppedSearchMove();
             if (game.historyPly > 0) takeBackPly();
             if (uci) printBestMove(best);
             return;
         }
         if (gameControl.bookTries > 0) gameControl.bookTries--;
         if (stopRequest == StopAbort) {
-            if (uci) printBestMove(bestLineMove(0));
+            if (uci) printBestMove(stoppedSearchMove());
             gameControl.engineColour = NoColour;
             return;
         }
