@@ -21,7 +21,7 @@ int probePollInterval = 100;
 static int lagSum = 0;
 static int lagCount = 0;
 
-static std::uint32_t lastPollMs = 0;       // game clock of the latest poll of this search
+static std::uint32_t lastPollMs = 0;        // game clock of the latest poll of this search
 static std::uint32_t longestPollGapMs = 0;  // longest time between two polls of this search
 
 constexpr int UnplannedReserve = 300;  // the last three seconds are never planned

@@ -35,8 +35,14 @@ void startProtocol(ProtocolEngine& engine, bool uci) {
 
 // The engine's answer to a search: "bestmove" in UCI, "move" in xboard.
 std::optional<std::string> answer(ProtocolEngine& engine, bool uci, int timeoutMs) {
-    return engine.until(
-        [uci](const std::string& s) { return startsWith(s, uci ? "bestmove " : "move "); }, timeoutMs);
+    return engine.until([uci](const std::string& s) { return startsWith(s, uci ? "bestmove " : "move "); }, timeoutMs);
+}
+
+// A legal move, not "0000", answers the search within the time.
+void expectBestMove(ProtocolEngine& engine, int timeoutMs) {
+    auto best = engine.untilPrefix("bestmove ", timeoutMs);
+    ASSERT_TRUE(best.has_value());
+    EXPECT_NE(*best, "bestmove 0000");
 }
 
 // Eight queens a side and no pawns: a position no game reaches, whose first
@@ -168,9 +174,7 @@ TEST(Clocks, AnEarlyStopStillAnswersWithAMove) {
     engine.send(std::string("position fen ") + QueensFen);
     engine.send("go infinite");
     engine.send("stop");
-    auto best = engine.untilPrefix("bestmove ", 3000);
-    ASSERT_TRUE(best.has_value());
-    EXPECT_NE(*best, "bestmove 0000");
+    expectBestMove(engine, 3000);
 }
 
 // ------------------------------------------------------ numbers held in range
@@ -185,7 +189,8 @@ TEST(Numbers, OptionValuesAreHeldWithinThePrintedRange) {
         const char* printed;
     };
     const Case cases[] = {
-        {"PruningLevel", "PRUNING_LEVEL", "-2147483648", "option name PruningLevel type spin default -1000 min -1000 max 100"},
+        {"PruningLevel", "PRUNING_LEVEL", "-2147483648",
+         "option name PruningLevel type spin default -1000 min -1000 max 100"},
         {"DrawContemptScore", "DRAW_CONTEMPT_SCORE", "2147483647",
          "option name DrawContemptScore type spin default 100 min -100 max 100"},
         {"MaterialImportance", "MATERIAL_IMPORTANCE", "99999999",
@@ -211,8 +216,7 @@ TEST(Numbers, OptionValuesAreHeldWithinThePrintedRange) {
         ProtocolEngine engine(ZARN_ENGINE, "", fromFile ? configuration : "");
         startProtocol(engine, true);
         if (!fromFile)
-            for (const Case& c : cases)
-                engine.send(std::string("setoption name ") + c.option + " value " + c.value);
+            for (const Case& c : cases) engine.send(std::string("setoption name ") + c.option + " value " + c.value);
         engine.send("uci");
         ASSERT_TRUE(engine.untilPrefix("uciok").has_value());
         for (const Case& c : cases)
@@ -220,9 +224,7 @@ TEST(Numbers, OptionValuesAreHeldWithinThePrintedRange) {
         // The extremes are searched with like any other value.
         engine.send("position startpos");
         engine.send("go depth 3");
-        auto best = engine.untilPrefix("bestmove ", 10000);
-        ASSERT_TRUE(best.has_value());
-        EXPECT_NE(*best, "bestmove 0000");
+        expectBestMove(engine, 10000);
     }
 }
 
