@@ -65,6 +65,24 @@ struct TimeControl {
     std::int32_t lagEstimate;    // 0..200
 };
 
+// Every clock word is held within these bounds where it enters, and the
+// clocks kept by the engine stay within +-MaxClockCentiseconds, so that the
+// budget arithmetic (six times a share plus an increment) cannot leave the
+// 32-bit range.
+constexpr std::int32_t MaxClockCentiseconds = 100 * 3600 * 100;  // 100 hours
+constexpr std::int32_t MaxMovesPerControl = 10000;               // more than any game has moves
+constexpr std::int32_t saturateClock(long long cs) {
+    return cs > MaxClockCentiseconds    ? MaxClockCentiseconds
+           : cs < -MaxClockCentiseconds ? -MaxClockCentiseconds
+                                        : std::int32_t(cs);
+}
+
+// Fixed time per move (or no clock at all): no control, base time or
+// increment, so only the hard limit `moveTimeLimit` ends the search.
+constexpr bool isFixedTimePerMove(const TimeControl& tc) {
+    return tc.movesPerControl == 0 && tc.baseTime == 0 && tc.increment == 0;
+}
+
 extern GameControl gameControl;
 extern TimeControl timeControl;
 extern std::atomic<std::int32_t> stopRequest;  // StopRequest

@@ -416,6 +416,7 @@ void runSearch() {
     stableScore = 1;
     previousIterationScore = lastScore;
     resetPollRate();
+    startPollClock(gameClockMs());
 
     bool aborted = false;
     int v = 0;

@@ -21,10 +21,25 @@ int probePollInterval = 100;
 static int lagSum = 0;
 static int lagCount = 0;
 
+static std::uint32_t lastPollMs = 0;        // game clock of the latest poll of this search
+static std::uint32_t longestPollGapMs = 0;  // longest time between two polls of this search
+
+constexpr int UnplannedReserve = 300;  // the last three seconds are never planned
+constexpr int MinPlannedTime = 20;     // the clock planned with is never below this
+
+// On the last three seconds the planned clock is raised to MinPlannedTime,
+// which may be more than the clock itself: there the hard limit is at most
+// half of what is left. Above them the rules keep it below the clock minus
+// the reserve already. Never 0, which would mean no limit.
+static int withinClock(int limit, int clock) {
+    if (clock - UnplannedReserve < MinPlannedTime && limit > clock / 2) limit = clock / 2;
+    return limit > 0 ? limit : 1;
+}
+
 TimeBudget planMoveTime(const TimeControl& tc, int me, int gamePlies, bool uci, int lastScore,
                         int averageLag) {
     TimeBudget b = {0, 0, tc.moveTimeLimit};
-    if (tc.movesPerControl == 0 && tc.baseTime == 0) {
+    if (isFixedTimePerMove(tc)) {
         // Fixed time per move (or no clock): only the hard limit applies.
         // The reserve is 0 rather than whatever an earlier clock game left:
         // the clocks then equal the move time, and an old reserve of three
@@ -32,18 +47,18 @@ TimeBudget planMoveTime(const TimeControl& tc, int me, int gamePlies, bool uci, 
         b.targetTime = tc.moveTimeLimit;
         return b;
     }
-    int mine = tc.clock[me] - 300;  // the last three seconds are never planned
-    if (mine < 20) mine = 20;
+    int mine = tc.clock[me] - UnplannedReserve;
+    if (mine < MinPlannedTime) mine = MinPlannedTime;
     const int theirs = tc.clock[me ^ 1];
 
     if (tc.movesPerControl == 0) {
-        b.panicReserve = 300;
+        b.panicReserve = UnplannedReserve;
         b.targetTime = mine / 40 + tc.increment;
         if (b.targetTime < 5) b.targetTime = 5;
         if (tc.increment == 0) {
             // Behind on the board: think less when the opponent has more time,
             // one eighth less per 20 centipawns of expected loss.
-            int k = lastScore >= -20 ? 8 : 8 - lastScore / 20;
+            const long long k = lastScore >= -20 ? 8 : 8 - lastScore / 20;
             if (theirs > k * mine / 8) {
                 int scaled = int(float(mine) / float(theirs) * float(b.targetTime));
                 b.targetTime = scaled < 5 ? 5 : scaled;
@@ -60,14 +75,14 @@ TimeBudget planMoveTime(const TimeControl& tc, int me, int gamePlies, bool uci, 
         b.panicReserve = averageLag * movesLeft;
         if (b.panicReserve > mine - 5 * movesLeft) {
             b.targetTime = 5;
-            b.moveTimeLimit = 5;
+            b.moveTimeLimit = withinClock(5, tc.clock[me]);
             return b;
         }
         mine -= b.panicReserve;
         const int per = tc.baseTime / tc.movesPerControl;
         b.targetTime = mine / movesLeft < 2 * per ? mine / movesLeft : 2 * per;
         if (movesLeft == 1) {
-            b.moveTimeLimit = mine;
+            b.moveTimeLimit = withinClock(mine, tc.clock[me]);
             return b;
         }
         b.targetTime += tc.increment;
@@ -83,6 +98,7 @@ TimeBudget planMoveTime(const TimeControl& tc, int me, int gamePlies, bool uci, 
     if (mine / 3 + b.targetTime < b.moveTimeLimit) b.moveTimeLimit = mine / 3 + b.targetTime;
     if (tc.increment > 0 && b.moveTimeLimit > mine) b.moveTimeLimit = mine;
     if (tc.increment <= 0 && b.moveTimeLimit > mine / 2) b.moveTimeLimit = mine / 2;
+    b.moveTimeLimit = withinClock(b.moveTimeLimit, tc.clock[me]);
     return b;
 }
 
@@ -134,6 +150,20 @@ void resetPollRate() {
     probePollInterval = 100;
 }
 
+void startPollClock(std::uint32_t nowMs) {
+    lastPollMs = nowMs;
+    longestPollGapMs = 0;
+}
+
+// Centiseconds the next poll may come after this one: the longest gap
+// between two polls of this search, rounded up.
+static int nextPollDelay(std::uint32_t now) {
+    const std::uint32_t gap = now - lastPollMs;
+    lastPollMs = now;
+    if (gap > longestPollGapMs) longestPollGapMs = gap;
+    return int((longestPollGapMs + 9) / 10);
+}
+
 // A ponder hit: the opponent played the expected move and the ponder search
 // becomes the real one. True when the move should be played at once.
 static bool takePonderHit() {
@@ -169,14 +199,37 @@ static void handleStopRequest(int t, int limit) {
     stopSplitTree(game);
 }
 
+// Fixed time per move: the move must reach the front end within the given
+// time, so the measured lag comes off the limit, but never more than half
+// of it.
+static int fixedMoveLimit(int given, int averageLag) {
+    const int lag = averageLag < given / 2 ? averageLag : given / 2;
+    return given - lag > 0 ? given - lag : 1;
+}
+
+// Input and the hard limit are read at every poll, whatever the depth: an
+// iteration may take minutes in a position with a lot of material. The
+// limit is brought forward by the time the next poll may take, so that it
+// is kept rather than passed by up to one poll interval.
 void pollSearch() {
-    // The first three plies neither read input nor look at the clock.
-    if (iterDepth <= 3 * OnePly && stopRequest == StopNone) return;
+    const std::uint32_t now = gameClockMs();
+    const int pollDelay = nextPollDelay(now);
     int t = 0, limit = 0;
     if (timeControl.moveTimeLimit != 0 && !gameControl.pondering) {
-        int used = int((gameClockMs() - gameControl.thinkStart) / 10);
+        const int used = int((now - gameControl.thinkStart) / 10);
         t = used + extraTime;
-        limit = timeControl.clock[rootSide] - used < panicReserve ? 0 : timeControl.moveTimeLimit;
+        if (isFixedTimePerMove(timeControl)) {
+            // No clock runs down: the engine's own clock is not charged
+            // against a fixed move time.
+            limit = fixedMoveLimit(timeControl.moveTimeLimit, avgLag) - pollDelay;
+        } else if (iterDepth > 3 * OnePly && timeControl.clock[rootSide] - used < panicReserve) {
+            // A clock below the reserve stops the search once a centisecond
+            // is used, but not in the first three plies: a move from them
+            // is worth the few centiseconds, and the hard limit bounds them.
+            limit = 0;
+        } else {
+            limit = timeControl.moveTimeLimit - pollDelay;
+        }
     }
     if (stopRequest == StopNone) pollInput();
     handleStopRequest(t, limit);
@@ -189,7 +242,7 @@ void pollWhileWaiting() {
 }
 
 bool stopAfterIteration(int v, int scoreChange, int searchedMoves) {
-    if (timeControl.baseTime == 0 || analysisMode || settings.multiPv > 1) return false;
+    if (isFixedTimePerMove(timeControl) || analysisMode || settings.multiPv > 1) return false;
     const int me = rootSide;
     const int t = int((gameClockMs() - gameControl.thinkStart) / 10) + extraTime;
     if (rootFailHigh) stableScore = 0;

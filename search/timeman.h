@@ -42,12 +42,17 @@ int isLowOnTime(const TimeControl& tc, int me, int averageLag);
 // thread's nodes, and after every 200 ms worth of tablebase probes.
 void adaptPollRate(std::uint64_t iterationNodes, std::uint32_t elapsedMs, int probes, int threads);
 void resetPollRate();
+// Start of every search (game clock in ms): the poll measures the gaps
+// between its calls from here, and stops a search with a hard limit once
+// the next poll, as late as the longest gap so far, would come after it.
+void startPollClock(std::uint32_t nowMs);
 
-// Called by the main search thread: reads input, turns a ponder hit into the
-// real search, enforces the hard time limit and stops every search thread.
+// Called by the main search thread at any depth: reads input, turns a
+// ponder hit into the real search, enforces the hard time limit (less the
+// average lag for a fixed time per move) and stops every search thread.
 void pollSearch();
 // The same while the iterations are over and the search waits for the end
-// of pondering or analysis: input is read whatever the iteration depth.
+// of pondering or analysis: input only, with a short sleep when none came.
 void pollWhileWaiting();
 
 // Stop rules after a completed iteration (score v, change since the previous

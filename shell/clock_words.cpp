@@ -5,7 +5,7 @@
 #include "shell/words.h"
 
 static std::int32_t clampCentiseconds(long long cs) {
-    return cs < 0 ? 0 : cs > INT32_MAX ? INT32_MAX : std::int32_t(cs);
+    return cs < 0 ? 0 : cs > MaxClockCentiseconds ? MaxClockCentiseconds : std::int32_t(cs);
 }
 
 std::int32_t readBaseTime(const char* text) {
@@ -27,10 +27,17 @@ std::int32_t readIncrement(const char* text) {
 }
 
 std::int32_t readDepthLimit(const char* text) {
-    std::int32_t depth = std::int16_t(parseDecimal(text));
+    const std::int32_t depth = parseDecimal(text);
     return depth > MaxDepthPlies ? MaxDepthPlies : depth < 0 ? 0 : depth;
 }
 
 std::int32_t secondsToCentiseconds(const char* text) { return clampCentiseconds((long long)parseDecimal(text) * 100); }
 
-std::int32_t millisecondsToCentiseconds(const char* text) { return parseDecimal(text) / 10; }
+std::int32_t millisecondsToCentiseconds(const char* text) { return clampCentiseconds(parseDecimal(text) / 10); }
+
+std::int32_t readCentiseconds(const char* text) { return clampCentiseconds(parseDecimal(text)); }
+
+std::int32_t readMovesPerControl(const char* text) {
+    const std::int32_t moves = parseDecimal(text);
+    return moves < 0 ? 0 : moves > MaxMovesPerControl ? MaxMovesPerControl : moves;
+}

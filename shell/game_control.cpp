@@ -446,6 +446,14 @@ static Move firstLegalMove() {
     return 0;
 }
 
+// The answer to a UCI search that was stopped: its best move, or the first
+// legal move when the stop came before the first root move was searched
+// (input is read from the first node on). "0000" only without a legal move.
+static Move stoppedSearchMove() {
+    const Move best = bestLineMove(0);
+    return best != 0 ? best : firstLegalMove();
+}
+
 static void printBestMove(Move move) {
     out("bestmove %s\n", move ? moveToCoord(move) : "0000");
     outFlush();
@@ -482,10 +490,11 @@ static void chargeClock() {
     if (me != White && me != Black) return;
     TimeControl& tc = timeControl;
     const std::int32_t elapsed = std::int32_t((gameClockMs() - gameControl.thinkStart) / 10);
-    tc.clock[me] -= elapsed;
+    long long clock = (long long)tc.clock[me] - elapsed;
     if (tc.movesPerControl > 0 && ((me + game.historyPly) / 2 + game.side) % tc.movesPerControl == 0)
-        tc.clock[me] += tc.baseTime;
-    if (tc.increment > 0) tc.clock[me] += tc.increment;
+        clock += tc.baseTime;
+    if (tc.increment > 0) clock += tc.increment;
+    tc.clock[me] = saturateClock(clock);  // a game without "time" words adds up controls and increments
     debugPrint("CLOCK-> %ld\n", long(tc.clock[me]));
 }
 
@@ -532,14 +541,14 @@ void think() {
         if (gameControl.pondering) {
             // The ponder search ended without a ponder hit.
             gameControl.pondering = 0;
-            const Move best = bestLineMove(0);
+            const Move best = stoppedSearchMove();
             if (game.historyPly > 0) takeBackPly();
             if (uci) printBestMove(best);
             return;
         }
         if (gameControl.bookTries > 0) gameControl.bookTries--;
         if (stopRequest == StopAbort) {
-            if (uci) printBestMove(bestLineMove(0));
+            if (uci) printBestMove(stoppedSearchMove());
             gameControl.engineColour = NoColour;
             return;
         }

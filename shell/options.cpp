@@ -164,6 +164,14 @@ const OptionRule& ruleFor(const OptionRow& row, int edition) {
     return edition == 30 && row.rule30 ? *row.rule30 : row.rule;
 }
 
+// A spin value from "setoption" or the file: first the source's own rule,
+// then the printed range, so that no value the engine computes with lies
+// outside the range it shows (the tuning values enter sums and products of
+// the search and the material table that a 32-bit extreme would overflow).
+std::int32_t boundedSpin(const OptionRow& row, const OptionBounds& source, std::int32_t value) {
+    return applyBounds(within(row.min, row.max), applyBounds(source, value));
+}
+
 // Stores a value in option units (a path as text) where the row keeps it.
 void store(EngineSettings& s, const OptionRow& row, std::int32_t value, const char* text) {
     if (row.field) {
@@ -263,7 +271,8 @@ void setOption(const char* name, const char* value, char* rest, int edition) {
     const OptionRow* row = findOption(name, edition);
     if (!row) return;
     const OptionRule& rule = ruleFor(*row, edition);
-    const std::int32_t number = applyBounds(rule.set, setoptionValue(*row, value));
+    const std::int32_t given = setoptionValue(*row, value);
+    const std::int32_t number = row->type == OptionType::Spin ? boundedSpin(*row, rule.set, given) : given;
     if (row->onSet) {
         row->onSet(number, value, rest);
         return;
@@ -287,8 +296,11 @@ void applyConfigurationSetting(const char* key, const char* value, int edition) 
             // A number naming a choice, else the default (PRUNING_TYPE: 0 Normal, else Smart).
             store(settings, row, number >= 0 && number < row.choiceCount ? number : row.defaultValue, value);
             break;
+        case OptionType::Spin:
+            store(settings, row, boundedSpin(row, ruleFor(row, edition).config, number), value);
+            break;
         default:
-            store(settings, row, applyBounds(ruleFor(row, edition).config, number), value);
+            store(settings, row, number, value);  // a path keeps its text
             break;
         }
         return;

@@ -30,7 +30,8 @@ using OptionSetter = void (*)(std::int32_t value, const char* text, char* rest);
 // An effect run after the plain store of a "setoption".
 using OptionAction = void (*)();
 
-// What differs between the editions for one row.
+// What differs between the editions for one row. A spin value is brought
+// into its source's bounds first and then into the printed range min..max.
 struct OptionRule {
     OptionBounds set = Unbounded;     // "setoption"
     OptionBounds config = Unbounded;  // zarn.cfg

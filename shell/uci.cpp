@@ -134,15 +134,15 @@ void clockWords(char* word, char* rest) {
         else if (std::strcmp(word, "binc") == 0)
             increments[Black] = cutWord(rest);
         else if (std::strcmp(word, "movestogo") == 0)
-            tc.movesPerControl = parseDecimal(cutWord(rest));
+            tc.movesPerControl = readMovesPerControl(cutWord(rest));
         else if (std::strcmp(word, "ponder") == 0)
             gameControl.pondering = 1;
     }
-    if (tc.movesPerControl < 0) tc.movesPerControl = 0;
     tc.baseTime = tc.clock[side];
     tc.increment = increments[side] ? millisecondsToCentiseconds(increments[side]) : 0;
     tc.maxDepth = MaxDepthPlies;
-    tc.moveTimeLimit = tc.movesPerControl > 0 ? std::int32_t(2LL * tc.baseTime / tc.movesPerControl) : tc.baseTime;
+    tc.moveTimeLimit =
+        clockLimit(tc.movesPerControl > 0 ? std::int32_t(2LL * tc.baseTime / tc.movesPerControl) : tc.baseTime);
 
     long long lag = (long long)previousClock - tc.clock[side];
     if (lag < 0 || (tc.increment > 0 && lag > tc.increment))
@@ -186,7 +186,7 @@ void goCommand(char* rest) {
     } else if (std::strcmp(word, "movetime") == 0) {
         tc.maxDepth = MaxDepthPlies;
         tc.increment = tc.baseTime = tc.movesPerControl = 0;
-        tc.moveTimeLimit = tc.clock[0] = tc.clock[1] = millisecondsToCentiseconds(cutWord(rest));
+        tc.moveTimeLimit = tc.clock[0] = tc.clock[1] = clockLimit(millisecondsToCentiseconds(cutWord(rest)));
         return;
     } else if (std::strcmp(word, "depth") == 0) {
         tc.maxDepth = readDepthLimit(cutWord(rest));

@@ -37,12 +37,12 @@ static void levelCommand(char* rest) {
         }
     }
     TimeControl& tc = timeControl;
-    tc.movesPerControl = parseDecimal(words[0]);
-    if (tc.movesPerControl < 0) tc.movesPerControl = 0;
+    tc.movesPerControl = readMovesPerControl(words[0]);
     tc.baseTime = readBaseTime(words[1]);
     tc.increment = readIncrement(words[2]);
     tc.maxDepth = MaxDepthPlies;
-    tc.moveTimeLimit = tc.movesPerControl > 0 ? std::int32_t(2LL * tc.baseTime / tc.movesPerControl) : tc.baseTime;
+    tc.moveTimeLimit =
+        clockLimit(tc.movesPerControl > 0 ? std::int32_t(2LL * tc.baseTime / tc.movesPerControl) : tc.baseTime);
     tc.clock[0] = tc.clock[1] = tc.baseTime;
     stopRequest = StopAbort;
 }
@@ -56,7 +56,7 @@ static void depthCommand(char* rest) {
 
 static void fixedTimeCommand(char* rest) {
     TimeControl& tc = timeControl;
-    const std::int32_t limit = secondsToCentiseconds(cutWord(rest));
+    const std::int32_t limit = clockLimit(secondsToCentiseconds(cutWord(rest)));
     tc.movesPerControl = tc.baseTime = tc.increment = 0;
     tc.maxDepth = MaxDepthPlies;
     tc.moveTimeLimit = tc.clock[0] = tc.clock[1] = limit;
@@ -65,7 +65,7 @@ static void fixedTimeCommand(char* rest) {
 // "time": the engine's clock in centiseconds, and from it the lag between
 // the engine's own bookkeeping and the front end's clock.
 static void engineClockCommand(char* rest) {
-    const std::int32_t t = parseDecimal(cutWord(rest));
+    const std::int32_t t = readCentiseconds(cutWord(rest));
     TimeControl& tc = timeControl;
     const int me = gameControl.engineColour;
     if (me != White && me != Black) {
@@ -85,7 +85,7 @@ static void engineClockCommand(char* rest) {
 }
 
 static void opponentClockCommand(char* rest) {
-    const std::int32_t t = parseDecimal(cutWord(rest));
+    const std::int32_t t = readCentiseconds(cutWord(rest));
     const int me = gameControl.engineColour;
     const int opponent = me == White || me == Black ? me ^ 1 : game.side;
     timeControl.clock[opponent] = t;

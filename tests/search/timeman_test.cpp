@@ -28,6 +28,8 @@ TimeControl clocks(int movesPerControl, int baseTime, int increment, int mine, i
     return TimeControl{movesPerControl, baseTime, increment, {mine, theirs}, moveTimeLimit, 60, 0};
 }
 
+constexpr int MaxClock = MaxClockCentiseconds;
+
 TEST_F(TimeTest, BudgetFromTheClocks) {
     struct Case {
         const char* what;
@@ -63,6 +65,19 @@ TEST_F(TimeTest, BudgetFromTheClocks) {
         {"equal clocks", clocks(0, 30000, 0, 10300, 10000, 30000), White, 30, false, 0, 0, {250, 300, 1500}},
         // The opponent has more time in a control without increment: half the share.
         {"control, opponent richer", clocks(40, 30000, 0, 6300, 20000, 1500), White, 40, false, 0, 0, {150, 0, 900}},
+        // Under the 20 cs the plan never goes below, the hard limit is half the
+        // clock, and never 0 (no limit): an empty clock asks for a quick move.
+        {"increment only, empty clock", clocks(0, 0, 100, 0, 0, 1), White, 10, false, 0, 20, {100, 300, 1}},
+        {"increment, 100 ms left", clocks(0, 0, 100, 10, 10, 1), White, 10, false, 0, 20, {100, 300, 5}},
+        {"80 ms left", clocks(0, 30000, 0, 8, 8, 30000), White, 10, false, 0, 20, {5, 300, 4}},
+        {"last move of control, 300 ms left", clocks(40, 30000, 0, 30, 30, 1500), White, 78, false, 0, 0, {20, 0, 15}},
+        // The largest clocks the protocols let in, with a mate score behind.
+        {"extreme sudden death", clocks(0, MaxClock, 0, MaxClock, MaxClock, MaxClock), White, 30, false, -30000, 200,
+         {899992, 300, 5399952}},
+        {"extreme increment", clocks(0, 0, MaxClock, MaxClock, MaxClock, 1), White, 30, false, -30000, 200,
+         {36899992, 300, 35999700}},
+        {"extreme moves to go", clocks(MaxMovesPerControl, MaxClock, MaxClock, MaxClock, MaxClock, 1), White, 30, true,
+         0, 200, {36003399, 2000000, 33999700}},
     };
     for (const Case& c : cases) {
         TimeBudget b = planMoveTime(c.tc, c.me, c.gamePlies, c.uci, c.lastScore, c.lag);
@@ -128,24 +143,60 @@ TEST_F(TimeTest, PollRateFollowsTheNodeRate) {
     EXPECT_EQ(pollMask, 65535);
 }
 
-// The first three plies are never interrupted; later the hard limit and
-// input end the search through the stop flag.
-TEST_F(TimeTest, PollEnforcesTheHardLimit) {
+// The poll reads the clock at every depth: the hard limit, less the lag for
+// a fixed move time and less the longest gap between polls, ends the search
+// through the stop flag; the clock reserve waits for the fourth ply.
+TEST_F(TimeTest, PollEnforcesTheHardLimitAtAnyDepth) {
+    struct Case {
+        const char* what;
+        TimeControl tc;
+        int reserve;      // panicReserve, cs
+        int lag;          // avgLag, cs
+        int usedMs;       // since thinkStart
+        int pollGapMs;    // since the previous poll
+        int depth;        // iterDepth, quarter plies
+        bool stops;
+    };
+    const Case cases[] = {
+        {"limit passed on the first ply", clocks(0, 0, 0, 1000, 1000, 50), 0, 0, 2000, 0, OnePly, true},
+        {"limit not reached", clocks(0, 0, 0, 1000, 1000, 50), 0, 0, 400, 0, OnePly, false},
+        // 1 s per move with 20 cs of lag: the limit is 80 cs.
+        {"fixed time less the lag", clocks(0, 0, 0, 100, 100, 100), 0, 20, 850, 0, 16, true},
+        {"fixed time within the lag margin", clocks(0, 0, 0, 100, 100, 100), 0, 20, 700, 0, 16, false},
+        // The next poll may come 300 ms later than this one: 75 + 30 > 80.
+        {"next poll would be late", clocks(0, 0, 0, 100, 100, 100), 0, 20, 750, 300, 16, true},
+        {"lag takes at most half", clocks(0, 0, 0, 100, 100, 100), 0, 200, 450, 0, 16, false},
+        {"lag takes at most half, passed", clocks(0, 0, 0, 100, 100, 100), 0, 200, 550, 0, 16, true},
+        // A fixed move time keeps no clock: one charged below 0 stops nothing.
+        {"fixed time, clock run down", clocks(0, 0, 0, -500, 100, 100), 0, 0, 300, 0, 16, false},
+        // 150 cs used of 400 leaves 250, below the reserve of 300.
+        {"below the reserve, third ply", clocks(0, 30000, 0, 400, 1000, 5000), 300, 0, 1500, 0, 12, false},
+    };
+    for (const Case& c : cases) {
+        timeControl = c.tc;
+        panicReserve = c.reserve;
+        avgLag = c.lag;
+        iterDepth = c.depth;
+        stopRequest = StopNone;
+        game.stopFlag.store(0);
+        const std::uint32_t now = gameClockMs();
+        gameControl.thinkStart = now - c.usedMs;
+        startPollClock(now - c.pollGapMs);
+        pollSearch();
+        EXPECT_EQ(stopRequest == StopMoveNow, c.stops) << c.what;
+        EXPECT_EQ(searchStopped(game), c.stops) << c.what;
+    }
+    avgLag = 0;
+}
+
+TEST_F(TimeTest, NoClockWhilePondering) {
     timeControl = clocks(0, 0, 0, 1000, 1000, 50);
-    panicReserve = 0;
     gameControl.thinkStart = gameClockMs() - 2000;  // 200 cs used of 50
-    iterDepth = 12;
+    iterDepth = 16;
+    gameControl.pondering = 1;
     pollSearch();
     EXPECT_EQ(stopRequest, StopNone);
     EXPECT_FALSE(searchStopped(game));
-    iterDepth = 16;
-    gameControl.pondering = 1;  // no clock while pondering
-    pollSearch();
-    EXPECT_EQ(stopRequest, StopNone);
-    gameControl.pondering = 0;
-    pollSearch();
-    EXPECT_EQ(stopRequest, StopMoveNow);
-    EXPECT_TRUE(searchStopped(game));
 }
 
 TEST_F(TimeTest, PollStopsBelowTheReserve) {
@@ -158,7 +209,8 @@ TEST_F(TimeTest, PollStopsBelowTheReserve) {
     EXPECT_TRUE(searchStopped(game));
 }
 
-TEST_F(TimeTest, PollDispatchesInputOnlyAfterTheThirdPly) {
+// An iteration may take minutes: input is read from the first ply on.
+TEST_F(TimeTest, PollDispatchesInputAtAnyDepth) {
     static int calls;
     calls = 0;
     setInputPoll([] {
@@ -167,10 +219,7 @@ TEST_F(TimeTest, PollDispatchesInputOnlyAfterTheThirdPly) {
         return true;
     });
     timeControl = clocks(0, 0, 0, 0, 0, 0);
-    iterDepth = 12;
-    pollSearch();
-    EXPECT_EQ(calls, 0);
-    iterDepth = 16;
+    iterDepth = OnePly;
     pollSearch();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(stopRequest, StopAbort);

@@ -86,16 +86,44 @@ TEST(ClockWords, ReadsBaseTimesIncrementsAndDepths) {
     } cases[] = {
         {"5", 30000, 500, 5},    {"0:30", 3000, 0, 0},     {"2:05", 12500, 200, 2},
         {"0.5", 0, 50, 0},        {"1.25", 6000, 125, 1},   {"100", 600000, 10000, 60},
-        {"-3", 0, 0, 0},          {"x", 0, 0, 0},           {"1000000", INT32_MAX, 100000000, 60},
+        {"-3", 0, 0, 0},          {"x", 0, 0, 0},
+        // Clocks saturate at MaxClockCentiseconds, however long the word.
+        {"1000000", MaxClockCentiseconds, MaxClockCentiseconds, 60},
+        {"99999999999999999999", MaxClockCentiseconds, MaxClockCentiseconds, 60},
+        {"99999999:99999999", MaxClockCentiseconds, MaxClockCentiseconds, 60},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(readBaseTime(c.text), c.baseTime) << c.text;
         EXPECT_EQ(readIncrement(c.text), c.increment) << c.text;
         EXPECT_EQ(readDepthLimit(c.text), c.depth) << c.text;
     }
-    // Depths are 16-bit numbers: 65537 is 1, 70000 is 4464 (above the limit).
-    EXPECT_EQ(readDepthLimit("65537"), 1);
+    // Depths beyond the limit are the deepest search, never wrapped to a
+    // shallow or negative one.
+    EXPECT_EQ(readDepthLimit("65537"), 60);
     EXPECT_EQ(readDepthLimit("70000"), 60);
+    EXPECT_EQ(readDepthLimit("-99999999999"), 0);
+}
+
+TEST(ClockWords, ClocksAndMoveCountsSaturate) {
+    struct Case {
+        const char* text;
+        std::int32_t seconds, milliseconds, centiseconds, moves;
+    } cases[] = {
+        {"5", 500, 0, 5, 5},
+        {"2500", 250000, 250, 2500, 2500},
+        {"-5000", 0, 0, 0, 0},  // a clock below 0 has run out
+        {"99999999999", MaxClockCentiseconds, MaxClockCentiseconds, MaxClockCentiseconds, MaxMovesPerControl},
+        {"-99999999999", 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(secondsToCentiseconds(c.text), c.seconds) << c.text;
+        EXPECT_EQ(millisecondsToCentiseconds(c.text), c.milliseconds) << c.text;
+        EXPECT_EQ(readCentiseconds(c.text), c.centiseconds) << c.text;
+        EXPECT_EQ(readMovesPerControl(c.text), c.moves) << c.text;
+    }
+    // A clock that rounds to nothing still limits the search.
+    EXPECT_EQ(clockLimit(0), 1);
+    EXPECT_EQ(clockLimit(250), 250);
 }
 
 // ---------------------------------------------------------------- xboard
@@ -110,6 +138,9 @@ TEST_F(GameControlTest, LevelSetsTheControlAndBothClocks) {
         {"level 40 0:30 0", 40, 3000, 0, 150},
         {"level 0 2 0.5", 0, 12000, 50, 12000},
         {"level 0 0:05 0.1", 0, 500, 10, 500},
+        // No base time: the limit is never 0 (no limit), the clocks decide.
+        {"level 0 0 1", 0, 0, 100, 1},
+        {"level 99999999 99999999 99999999", MaxMovesPerControl, MaxClockCentiseconds, MaxClockCentiseconds, 7200},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(xboard(c.line), "");
@@ -137,6 +168,8 @@ TEST_F(GameControlTest, DepthAndFixedTimeLimits) {
     EXPECT_EQ(timeControl.clock[White], 0);
     xboard("sd 7");
     EXPECT_EQ(timeControl.maxDepth, 7);
+    xboard("st 0");
+    EXPECT_EQ(timeControl.moveTimeLimit, 1);
     xboard("st 5");
     EXPECT_EQ(timeControl.moveTimeLimit, 500);
     EXPECT_EQ(timeControl.clock[White], 500);
@@ -167,6 +200,10 @@ TEST_F(GameControlTest, TimeMeasuresTheLagAgainstTheEnginesOwnClock) {
     EXPECT_EQ(timeControl.lagEstimate, 80);
     xboard("otim 777");
     EXPECT_EQ(timeControl.clock[White], 777);
+    xboard("otim 99999999999");
+    EXPECT_EQ(timeControl.clock[White], MaxClockCentiseconds);
+    xboard("time -99999999999");  // run out
+    EXPECT_EQ(timeControl.clock[Black], 0);
 }
 
 TEST_F(GameControlTest, TimeWithoutAnEngineColourSetsTheSideNotToMove) {
@@ -502,11 +539,20 @@ TEST_F(GameControlTest, SetoptionEffects) {
         {"setoption name PruningType value Smart", &EngineSettings::pruningType, 1},
         {"setoption name PruningType value normalish", &EngineSettings::pruningType, 1},
         {"setoption name PruningLevel value -500", &EngineSettings::pruningLevel, -500},
-        {"setoption name DrawContemptScore value -500", &EngineSettings::drawContempt, -500},
+        // Spin values are held within the printed range.
+        {"setoption name DrawContemptScore value -500", &EngineSettings::drawContempt, -100},
+        {"setoption name DrawContemptScore value -2147483648", &EngineSettings::drawContempt, -100},
+        {"setoption name PruningLevel value 2147483647", &EngineSettings::pruningLevel, 100},
+        {"setoption name PruningLevel value -99999999999", &EngineSettings::pruningLevel, -1000},
+        {"setoption name MinEgtbDepth value 0", &EngineSettings::minEgtbDepth, 2},
+        {"setoption name Minor_vs_Pawns_Score value 99999999", &EngineSettings::minorVsPawns, 100},
+        {"setoption name Rook_vs_Minor_Score value -31", &EngineSettings::rookVsMinor, -30},
+        {"setoption name Hash value 2147483647", &EngineSettings::ttMask, 67108862},
         {"setoption name MinEgtbDepth value 7", &EngineSettings::minEgtbDepth, 7},
         {"setoption name Rook_vs_Minor_Score value 25", &EngineSettings::rookVsMinor, 25},
         {"setoption name TwoRooks_vs_Queen_Score value -60", &EngineSettings::twoRooksVsQueen, -60},
         {"SETOPTION NAME MATERIALIMPORTANCE VALUE 40", &EngineSettings::materialImportance, 40},
+        {"setoption name MaterialImportance value 99999999", &EngineSettings::materialImportance, 100},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(uci(c.line), "") << c.line;
@@ -549,6 +595,11 @@ TEST_F(GameControlTest, GoReadsTheClockWords) {
         {"go wtime 900 btime 700 winc 50 binc 50", 90, 5, 90, 0, 0},
         {"go btime 700 wtime 60000 movestogo 20", 6000, 0, 600, 20, 0},
         {"go wtime 10000", 1000, 0, 1000, 0, 0},
+        // Under 10 ms the clock rounds to 0 cs, which still limits the search.
+        {"go wtime 9 btime 9", 0, 0, 1, 0, 0},
+        {"go wtime 5 btime 5 winc 1000 binc 1000", 0, 100, 1, 0, 0},
+        {"go wtime 99999999999 winc 99999999999 movestogo 99999999999", MaxClockCentiseconds, MaxClockCentiseconds,
+         7200, MaxMovesPerControl, 0},
     };
     for (const Case& c : cases) {
         timeControl.clock[White] = c.base;
@@ -578,6 +629,8 @@ TEST_F(GameControlTest, GoLagIsTheClockLostSinceTheLastGo) {
 }
 
 TEST_F(GameControlTest, GoWithOtherParameterWords) {
+    uci("go movetime 0");
+    EXPECT_EQ(timeControl.moveTimeLimit, 1);  // a quick move, not an endless one
     uci("go movetime 2500");
     EXPECT_EQ(timeControl.moveTimeLimit, 250);
     EXPECT_EQ(timeControl.clock[Black], 250);
