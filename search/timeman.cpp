@@ -15,7 +15,7 @@ int panicReserve = 0;
 int avgLag = 0;
 int extraTime = 0;
 int lowTime = 0;
-int pollMask = 65535;
+int pollMask = FirstPollMask;
 int probePollInterval = 100;
 
 static int lagSum = 0;
@@ -146,7 +146,7 @@ void adaptPollRate(std::uint64_t iterationNodes, std::uint32_t elapsedMs, int pr
 }
 
 void resetPollRate() {
-    pollMask = 65535;
+    pollMask = FirstPollMask;
     probePollInterval = 100;
 }
 

@@ -14,6 +14,11 @@ extern int avgLag;         // running average of lagEstimate
 extern int extraTime;      // time spent pondering that counts against this move
 extern int lowTime;        // the engine is short of time
 extern int pollMask;       // poll when (node counter & pollMask) == 0
+// The poll mask of a new search, until an iteration long enough to measure
+// the speed sets it: about a millisecond of nodes, so that a move of a few
+// centiseconds (a bullet clock running out) is not overrun before the first
+// poll.
+constexpr int FirstPollMask = 1023;
 extern int probePollInterval;  // poll after this many tablebase probes
 
 struct TimeBudget {

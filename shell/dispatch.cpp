@@ -18,7 +18,8 @@
 #include "shell/xboard.h"
 #include "platform/console_out.h"
 
-// Pause between looks at the pending input while waiting for a line (ms).
+// Longest wait for the reader between looks at the pending input (ms); new
+// input ends the wait at once.
 constexpr int LineWaitMs = 50;
 
 // Diagnostic commands initialise the engine when no protocol did yet.
@@ -126,6 +127,6 @@ void pollCommand(bool wait) {
             }
             continue;  // reading a file never blocks: take the next piece at once
         }
-        sleepMs(LineWaitMs);
+        waitForInput(inputReader, LineWaitMs);
     }
 }

@@ -98,11 +98,12 @@ static void appendQuitLine(InputReader& reader) {
             reader.dropping = false;
             if (reader.length + QuitLineLength < InputBufferSize) {
                 appendBytes(reader, QuitLine, QuitLineLength);
-                return;
+                break;
             }
         }
         sleepMs(RoomWaitMs);
     }
+    eventSet(reader.arrived);
 }
 
 // One read. Returns 1 when bytes arrived, -1 when the reader must stop (a
@@ -114,8 +115,13 @@ static int readStep(InputReader& reader) {
     char chunk[InputBufferSize];
     long count = readInput(reader.fd, chunk, room);
     if (count > 0) {
-        SpinGuard hold(reader.lock);
-        return appendBytes(reader, chunk, std::size_t(count)) ? -1 : 1;
+        bool quit;
+        {
+            SpinGuard hold(reader.lock);
+            quit = appendBytes(reader, chunk, std::size_t(count));
+        }
+        eventSet(reader.arrived);
+        return quit ? -1 : 1;
     }
     if (reader.kind == InputKind::File) return 0;
     appendQuitLine(reader);
@@ -154,6 +160,8 @@ void startInputReaderOn(InputReader& reader, int fd) {
         reader.ended.store(true);
     }
 }
+
+void waitForInput(InputReader& reader, int milliseconds) { eventWaitFor(reader.arrived, milliseconds); }
 
 void startInputReader() {
     startInputReaderOn(inputReader, StandardInput);

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/event.h"
 #include "platform/input_source.h"
 #include "platform/spin_lock.h"
 
@@ -38,6 +39,7 @@ struct InputReader {
     std::int32_t fd;
     InputKind kind;
     std::atomic<bool> ended;     // the reader has stopped: quit line, end of input or error
+    AutoResetEvent arrived;      // signalled after bytes were added to pending
     char line[InputBufferSize];  // the last line taken (main thread only)
 };
 
@@ -55,6 +57,11 @@ void startInputReader();
 // in UCI mode, else an xboard error line (the engine speaks xboard until a
 // protocol is chosen).
 char* takeLine();
+
+// Waits until the reader adds input or `milliseconds` pass, whichever comes
+// first: a command is taken as soon as it arrives (the front end's clock runs
+// from the moment it sends), and the wait never outlasts the limit.
+void waitForInput(InputReader& reader, int milliseconds);
 
 // True when the line (without line end) is the quit command alone: "quit" in
 // any case, with nothing else on the line but blanks.

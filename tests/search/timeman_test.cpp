@@ -137,8 +137,8 @@ TEST_F(TimeTest, PollRateFollowsTheNodeRate) {
         EXPECT_EQ(probePollInterval, c.probeInterval) << c.nodes;
     }
     resetPollRate();
-    adaptPollRate(1000000, 100, 0, 1);  // too short to measure
-    EXPECT_EQ(pollMask, 65535);
+    adaptPollRate(1000000, 100, 0, 1);  // too short to measure: polls stay frequent
+    EXPECT_EQ(pollMask, FirstPollMask);
     adaptPollRate(2000000, 1000, 0, 2);  // per thread
     EXPECT_EQ(pollMask, 65535);
 }

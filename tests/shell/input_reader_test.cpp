@@ -104,6 +104,26 @@ TEST_F(PipeReaderTest, EachLineEndConventionEndsALine) {
     EXPECT_TRUE(staysQuiet());
 }
 
+// The main loop waits for the reader between looks at the pending input: a
+// line that arrives ends the wait at once, since the front end's clock runs
+// from the moment it sent the line. The limit here is far beyond any delay
+// the machine can cause, so only a wait that ignores the arrival fails.
+TEST_F(PipeReaderTest, ArrivingInputEndsTheWaitAtOnce) {
+    std::thread writer([this] {
+        std::this_thread::sleep_for(20ms);
+        send("usermove e2e4\n");
+    });
+    const auto start = std::chrono::steady_clock::now();
+    char* line = nullptr;
+    while (!(line = takeLineFrom(*reader)) && std::chrono::steady_clock::now() - start < 20s)
+        waitForInput(*reader, 20000);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    writer.join();
+    ASSERT_NE(line, nullptr);
+    EXPECT_STREQ(line, "usermove e2e4");
+    EXPECT_LT(waited, 10s);
+}
+
 TEST_F(PipeReaderTest, OneWriteGivesSeveralLinesAndAPartialLineWaits) {
     send("uci\nisready\nposition star");
     EXPECT_EQ(nextLine(), "uci");
