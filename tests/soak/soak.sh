@@ -81,12 +81,7 @@ for pkg in stockfish phalanx gnuchess sjeng toga2; do
   [ -x /usr/games/$pkg ] || need+=($pkg)
 done
 if [ ${#need[@]} -gt 0 ]; then
-  echo "soak: installing ${need[*]}"
-  sudo=""; [ "$(id -u)" -eq 0 ] || sudo=sudo
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq >/dev/null 2>&1 || true
-  $sudo apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null ||
-    { echo "soak: could not install ${need[*]}" >&2; exit 2; }
+  "$root/tools/ensure-deps.sh" packages "the soak" "${need[@]}" || exit 2
 fi
 
 # ---------- players ----------

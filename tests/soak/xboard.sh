@@ -46,12 +46,7 @@ case $opponent in
   *) echo "xboard soak: unknown opponent $opponent" >&2; exit 2 ;;
 esac
 if [ ${#need[@]} -gt 0 ]; then
-  echo "xboard soak: installing ${need[*]}"
-  sudo=""; [ "$(id -u)" -eq 0 ] || sudo=sudo
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq >/dev/null 2>&1 || true
-  $sudo apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null ||
-    { echo "xboard soak: could not install ${need[*]}" >&2; exit 2; }
+  "$root/tools/ensure-deps.sh" packages "the xboard soak" "${need[@]}" || exit 2
 fi
 
 # A display nobody holds: neither its lock file nor its socket exists.
