@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "board/position.h"
+#include "book/book.h"
 #include "common/game_state.h"
 #include "common/settings.h"
 #include "platform/clock.h"
@@ -44,10 +45,14 @@ int initApp() {
     newGame(true);
     setTimeDefaults();
     startRandomGenerator();
+    bookOpen();
     return 1;
 }
 
-void freeAll() { freeEngineTables(); }
+void freeAll() {
+    bookClose();
+    freeEngineTables();
+}
 
 void printMemoryReport() {
     long long ttKb = (static_cast<long long>(settings.ttMask) + 4 + 4096) * 16 / 1024;  // spare block = 4096 entries
