@@ -4,7 +4,10 @@
 
 #include "book/book_file.h"
 
-int (*bookRandom)() = std::rand;
+// The library's generator scaled to 0..32767 whatever its RAND_MAX.
+static int libraryRandom() { return int(std::rand() / (RAND_MAX / 32768 + 1)); }
+
+int (*bookRandom)() = libraryRandom;
 
 void bookOpenPath(const char* path) {
     if (!bookFileIsOpen(engineBook)) bookFileOpen(engineBook, path);

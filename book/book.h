@@ -40,5 +40,6 @@ Move bookChooseMove(Position& pos, int section, BookMode mode, const BookGame& g
 void bookLearn(const Position& pos, int lastBookPly, int score, const BookGame& game);
 
 // The uniform generator over 0..32767 the choice is drawn from: the
-// library's rand(), seeded at start-up; tests put a fixed sequence here.
+// library's rand() (seeded at start-up) scaled to that range; tests put a
+// fixed sequence here.
 extern int (*bookRandom)();
