@@ -3,6 +3,7 @@
 // first moves from it at once, without a search, then leaves it.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,44 +69,63 @@ TEST(Book, BuildingWritesTheBookAndEnds) {
     EXPECT_EQ(lines.back(), "Cannot open PGN file 'none.pgn'");
 }
 
-TEST(Book, AnXboardGamePlaysFromTheBookThenSearches) {
+// An engine started in a folder that holds the book of fiveGames().
+class BookGame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        buildBookIn(dir, fiveGames());
+        engine = std::make_unique<EngineProcess>(launchIn(dir));
+    }
+    void TearDown() override {
+        engine->send("quit");
+        EXPECT_EQ(engine->waitExit(), 0);
+    }
+    void startUci() {
+        engine->send("uci");
+        engine->readUntil("uciok");
+    }
+    // A search: output that does not begin like a book move, up to the move.
+    void expectSearchUntil(const std::string& movePrefix, const std::string& firstPrefix) {
+        const Lines searched = untilPrefix(*engine, movePrefix);
+        ASSERT_GE(searched.size(), 2u);
+        EXPECT_EQ(searched.front().rfind(firstPrefix, 0), 0u) << searched.front();
+        EXPECT_EQ(searched.back().rfind(movePrefix, 0), 0u);
+    }
+
     ScratchDir dir;
-    buildBookIn(dir, fiveGames());
-    EngineProcess engine(launchIn(dir));
-    engine.send("xboard");
-    engine.send("new");
-    engine.send("sd 2");
-    engine.send("bk");
-    const Lines listed = engine.readUntil(" e4\t[360, 5, 5, 0/0]");
+    std::unique_ptr<EngineProcess> engine;
+};
+
+TEST_F(BookGame, AnXboardGamePlaysFromTheBookThenSearches) {
+    engine->send("xboard");
+    engine->send("new");
+    engine->send("sd 2");
+    engine->send("bk");
+    const Lines listed = engine->readUntil(" e4\t[360, 5, 5, 0/0]");
     ASSERT_GE(listed.size(), 2u);
     EXPECT_EQ(listed[listed.size() - 2], " Move\t[Weight, Frequency, Win/Loss, Learned/LearnFreq]");
-    EXPECT_EQ(engine.readLine(), " ");
-    EXPECT_EQ(engine.readLine(), "");
+    EXPECT_EQ(engine->readLine(), " ");
+    EXPECT_EQ(engine->readLine(), "");
 
-    engine.send("go");
-    EXPECT_EQ(lineBefore(engine, "move e4"), "0 0 0 0 ( e4 )");
-    engine.send("e7e5");
-    EXPECT_EQ(engine.readLine(), "0 0 0 0 ( Nf3 )");
-    EXPECT_EQ(engine.readLine(), "move Nf3");
-    engine.send("b8c6");
-    EXPECT_EQ(engine.readLine(), "0 0 0 0 ( Bb5 )");
-    EXPECT_EQ(engine.readLine(), "move Bb5");
-    // Out of the book: thinking lines of a search, then a move.
-    engine.send("a7a6");
-    const Lines searched = untilPrefix(engine, "move ");
-    ASSERT_GE(searched.size(), 2u);
-    EXPECT_EQ(searched.back().rfind("move ", 0), 0u);
-    EXPECT_EQ(searched.front().rfind("0 0 0 0 (", 0), std::string::npos) << searched.front();
-    engine.send("quit");
-    EXPECT_EQ(engine.waitExit(), 0);
+    engine->send("go");
+    EXPECT_EQ(lineBefore(*engine, "move e4"), "0 0 0 0 ( e4 )");
+    const struct {
+        const char* reply;
+        const char* thinking;
+        const char* move;
+    } book[] = {{"e7e5", "0 0 0 0 ( Nf3 )", "move Nf3"}, {"b8c6", "0 0 0 0 ( Bb5 )", "move Bb5"}};
+    for (const auto& step : book) {
+        engine->send(step.reply);
+        EXPECT_EQ(engine->readLine(), step.thinking);
+        EXPECT_EQ(engine->readLine(), step.move);
+    }
+    // Out of the book: the thinking lines of a search (ply 1 first), then a move.
+    engine->send("a7a6");
+    expectSearchUntil("move ", " 1 ");
 }
 
-TEST(Book, AUciGamePlaysFromTheBookSilentlyThenSearches) {
-    ScratchDir dir;
-    buildBookIn(dir, fiveGames());
-    EngineProcess engine(launchIn(dir));
-    engine.send("uci");
-    engine.readUntil("uciok");
+TEST_F(BookGame, AUciGamePlaysFromTheBookSilentlyThenSearches) {
+    startUci();
     const struct {
         const char* moves;
         const char* answer;
@@ -115,34 +135,21 @@ TEST(Book, AUciGamePlaysFromTheBookSilentlyThenSearches) {
         {" moves e2e4 e7e5 g1f3 b8c6", "bestmove f1b5"},
     };
     for (const auto& step : book) {
-        engine.send(std::string("position startpos") + step.moves);
-        engine.send("go depth 3");
-        EXPECT_EQ(engine.readLine(), step.answer) << "played at once, without info lines";
+        engine->send(std::string("position startpos") + step.moves);
+        engine->send("go depth 3");
+        EXPECT_EQ(engine->readLine(), step.answer) << "played at once, without info lines";
     }
-    engine.send("position startpos moves e2e4 e7e5 g1f3 b8c6 f1b5 a7a6");
-    engine.send("go depth 3");
-    const Lines searched = untilPrefix(engine, "bestmove ");
-    ASSERT_GE(searched.size(), 2u);
-    EXPECT_EQ(searched.front().rfind("info ", 0), 0u) << searched.front();
-    EXPECT_EQ(searched.back().rfind("bestmove ", 0), 0u);
-    engine.send("quit");
-    EXPECT_EQ(engine.waitExit(), 0);
+    engine->send("position startpos moves e2e4 e7e5 g1f3 b8c6 f1b5 a7a6");
+    engine->send("go depth 3");
+    expectSearchUntil("bestmove ", "info ");
 }
 
-TEST(Book, OwnBookOffSearchesFromTheFirstMove) {
-    ScratchDir dir;
-    buildBookIn(dir, fiveGames());
-    EngineProcess engine(launchIn(dir));
-    engine.send("uci");
-    engine.readUntil("uciok");
-    engine.send("setoption name OwnBook value false");
-    engine.send("position startpos");
-    engine.send("go depth 2");
-    auto first = engine.readLine(20000);
-    ASSERT_TRUE(first);
-    EXPECT_EQ(first->rfind("info ", 0), 0u) << *first;
-    engine.send("quit");
-    EXPECT_EQ(engine.waitExit(), 0);
+TEST_F(BookGame, OwnBookOffSearchesFromTheFirstMove) {
+    startUci();
+    engine->send("setoption name OwnBook value false");
+    engine->send("position startpos");
+    engine->send("go depth 2");
+    expectSearchUntil("bestmove ", "info ");
 }
 
 }  // namespace
