@@ -417,13 +417,13 @@ static bool pollSearchInput() {
     return false;
 }
 
-BookGame bookGameOfGame() { return BookGame{gameStartText[0] != '\0', hasFlag(FlagComputer)}; }
+BookGame currentBookGame() { return BookGame{gameStartText[0] != '\0', hasFlag(FlagComputer)}; }
 
 // A move of the opening book for the game position, section 0 first, or 0.
 // A book move that would repeat a position of the game is refused.
 static Move bookMove() {
     if (gameControl.bookTries <= 0 || gameControl.pondering || analysisMode) return 0;
-    const BookGame bookGame = bookGameOfGame();
+    const BookGame bookGame = currentBookGame();
     Move move = bookChooseMove(game, 0, BookMode::Play, bookGame);
     if (move == 0) move = bookChooseMove(game, 1, BookMode::Play, bookGame);
     game.ply = 0;
@@ -442,7 +442,7 @@ static void learnFromBookLine(int score) {
     const int b = gameControl.lastBookPly;
     if ((game.historyPly - b - 1) / 2 < LearnAfterMoves || !hasFlag(FlagLearn) || b <= 0) return;
     if (std::abs(score) < LearnScore) return;
-    bookLearn(game, b, score, bookGameOfGame());
+    bookLearn(game, b, score, currentBookGame());
     gameControl.lastBookPly = 0;
 }
 

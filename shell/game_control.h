@@ -49,7 +49,7 @@ constexpr char RefusedPositionMark = '\n';
 bool gameHasNoPosition();
 
 // What the book needs to know of the current game.
-BookGame bookGameOfGame();
+BookGame currentBookGame();
 
 // Leaves analysis, if on, putting back the limits saved when it began.
 void leaveAnalysis();

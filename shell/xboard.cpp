@@ -190,7 +190,7 @@ static bool isIgnoredCommand(const char* word) {
 // second section of the book when a word follows.
 static void bookCommand(char* rest) {
     const int section = cutWord(rest)[0] != '\0' ? 1 : 0;
-    bookChooseMove(game, section, BookMode::List, bookGameOfGame());
+    bookChooseMove(game, section, BookMode::List, currentBookGame());
 }
 
 void xboardCommand(const char* word, char* rest) {
