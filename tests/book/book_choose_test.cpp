@@ -166,6 +166,19 @@ TEST_F(BookChooseTest, RareMovesGetAnEighthUnlessTheGameBeganFromAFen) {
     }
 }
 
+// The draw divides by 32767: the generator must stay within 0..32767 (the
+// library's RAND_MAX is often far larger), and reach its upper half.
+TEST_F(BookChooseTest, TheLibraryGeneratorIsScaledToFifteenBits) {
+    int largest = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const int r = savedRandom();
+        ASSERT_GE(r, 0);
+        ASSERT_LE(r, 32767);
+        largest = std::max(largest, r);
+    }
+    EXPECT_GT(largest, 16383);
+}
+
 TEST_F(BookChooseTest, UciChoosesSilently) {
     open(threeMoves);
     settings.optionFlags = FlagUci;
