@@ -2,7 +2,9 @@
 // position the book knows well enough is a candidate; each gets a weight
 // from how often it was played, how it scored, what the engine learned
 // about it and its stored score, and one is drawn in proportion.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "board/makemove.h"
