@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "tablebase/bitbases.h"
+#include "tools/fen_text.h"
 
 namespace {
 
@@ -441,29 +442,12 @@ bool writeSource(const char* path, const std::vector<std::uint8_t>& kpk, const s
 }
 
 std::string fenOf(const Men& m) {
-    char board[64];
-    std::memset(board, 0, sizeof board);
-    board[m.whiteKing] = 'K';
-    board[m.blackKing] = 'k';
-    board[m.pawn] = 'P';
-    if (m.bishop != NoBishop) board[m.bishop] = 'B';
-    std::string fen;
-    for (int rank = 7; rank >= 0; --rank) {
-        int empty = 0;
-        for (int file = 0; file < 8; ++file) {
-            char c = board[rank * 8 + file];
-            if (!c) {
-                ++empty;
-                continue;
-            }
-            if (empty) fen += char('0' + empty);
-            empty = 0;
-            fen += c;
-        }
-        if (empty) fen += char('0' + empty);
-        if (rank) fen += '/';
-    }
-    return fen + (m.side == WhiteToMove ? " w - - 0 1" : " b - - 0 1");
+    std::string squares(64, '.');
+    squares[m.whiteKing] = 'K';
+    squares[m.blackKing] = 'k';
+    squares[m.pawn] = 'P';
+    if (m.bishop != NoBishop) squares[m.bishop] = 'B';
+    return fenOfSquares(squares, m.side == WhiteToMove ? 'w' : 'b');
 }
 
 // The table bit of a position, read back from the bytes about to be written

@@ -20,34 +20,23 @@ constexpr const char* KpkWin = "8/8/4k3/8/4K3/4P3/8/8 b - - 0 1";
 // White in check from the knight of a king and knight against a king.
 constexpr const char* KnightChecks = "4k3/8/8/8/8/8/2n5/4K3 w - - 0 1";
 
-enum class Node { PV, ZW, Check, Quiesce, Evasions };
-
-int searchNode(Node node, Position& pos, int alpha, int beta) {
-    switch (node) {
-        case Node::PV: return searchPV(pos, alpha, beta, 8 * OnePly, 0);
-        case Node::ZW: return searchZW(pos, alpha, beta, 8 * OnePly, NodeFlags);
-        case Node::Check: return searchCheck(pos, alpha, beta, 8 * OnePly, NodeFlags);
-        case Node::Quiesce: return quiesce(pos, alpha, beta, QuiesceDepthPV);
-        case Node::Evasions: return quiesceEvasions(pos, alpha, beta, QuiesceDepthPV);
-    }
-    return 0;
-}
+constexpr int Depth = 8 * OnePly;
 
 TEST_F(TablebaseStepTest, RecognisedDrawEndsTheNodeAtOnce) {
-    struct Case { Node node; const char* fen; int alpha; int beta; };
+    struct Case { const char* node; const char* fen; int (*search)(Position&); };
     const Case cases[] = {
-        {Node::PV, KpkDraw, -MateScore, MateScore},
-        {Node::ZW, KpkDraw, 0, 1},
-        {Node::ZW, KpkDraw, -1, 0},
-        {Node::Check, KnightChecks, -1, 0},
-        {Node::Quiesce, KpkDraw, -1, 0},
-        {Node::Evasions, KnightChecks, -1, 0},
+        {"PV", KpkDraw, [](Position& p) { return searchPV(p, -MateScore, MateScore, Depth, 0); }},
+        {"zero window above", KpkDraw, [](Position& p) { return searchZW(p, 0, 1, Depth, NodeFlags); }},
+        {"zero window below", KpkDraw, [](Position& p) { return searchZW(p, -1, 0, Depth, NodeFlags); }},
+        {"in check", KnightChecks, [](Position& p) { return searchCheck(p, -1, 0, Depth, NodeFlags); }},
+        {"quiescence", KpkDraw, [](Position& p) { return quiesce(p, -1, 0, QuiesceDepthPV); }},
+        {"evasions", KnightChecks, [](Position& p) { return quiesceEvasions(p, -1, 0, QuiesceDepthPV); }},
     };
     for (const Case& c : cases) {
         auto pos = positionFromFen(c.fen);
         pos->nodes = 0;
-        EXPECT_EQ(searchNode(c.node, *pos, c.alpha, c.beta), 0) << c.fen;
-        EXPECT_EQ(pos->nodes, 1) << c.fen;
+        EXPECT_EQ(c.search(*pos), 0) << c.node;
+        EXPECT_EQ(pos->nodes, 1) << c.node;
     }
 }
 
@@ -58,7 +47,7 @@ TEST_F(TablebaseStepTest, OnlyTheRecognisedPositionIsCut) {
     EXPECT_GT(evaluate(*drawn), 0);
     auto won = positionFromFen(KpkWin);
     won->nodes = 0;
-    EXPECT_LT(searchZW(*won, -1, 0, 8 * OnePly, NodeFlags), 0);
+    EXPECT_LT(searchZW(*won, -1, 0, Depth, NodeFlags), 0);
     EXPECT_GT(won->nodes, 1);
 }
 
@@ -66,7 +55,7 @@ TEST_F(TablebaseStepTest, OnlyTheRecognisedPositionIsCut) {
 TEST_F(TablebaseStepTest, PvNodeAnswersWithTheDrawScore) {
     prepareSearchTables(0, White, 20);
     auto pos = positionFromFen(KpkDraw);
-    EXPECT_EQ(searchPV(*pos, -MateScore, MateScore, 8 * OnePly, 0), drawScore[White]);
+    EXPECT_EQ(searchPV(*pos, -MateScore, MateScore, Depth, 0), drawScore[White]);
     EXPECT_EQ(drawScore[White], -20);
     prepareSearchTables(0, White, 0);
 }

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "tools/fen_text.h"
+
 namespace boardtext {
 
 // Board field of a FEN as 64 characters by square (a1 = 0), '.' empty.
@@ -24,25 +26,7 @@ inline std::string squaresOf(const std::string& fen) {
     return squares;
 }
 
-inline std::string fenOf(const std::string& squares, char side) {
-    std::string fen;
-    for (int rank = 7; rank >= 0; --rank) {
-        int empty = 0;
-        for (int file = 0; file < 8; ++file) {
-            char c = squares[rank * 8 + file];
-            if (c == '.') {
-                ++empty;
-                continue;
-            }
-            if (empty) fen += char('0' + empty);
-            empty = 0;
-            fen += c;
-        }
-        if (empty) fen += char('0' + empty);
-        if (rank) fen += '/';
-    }
-    return fen + ' ' + side + " - - 0 1";
-}
+inline std::string fenOf(const std::string& squares, char side) { return fenOfSquares(squares, side); }
 
 inline char swapCase(char c) {
     if (c >= 'a' && c <= 'z') return char(c - 'a' + 'A');
