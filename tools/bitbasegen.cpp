@@ -6,14 +6,15 @@
 //       solves both endings, checks every result against its successors and
 //       writes the tables as C++ source (through OUTPUT.cpp.tmp and a rename,
 //       so a failed run leaves no half-written file behind)
-//   zarn-bitbasegen --sample kpk|kbpk COUNT SEED
+//   zarn-bitbasegen --sample kpk|kbpk COUNT STREAM
 //       prints COUNT random legal positions, one a line: FEN, the analysis'
 //       verdict for that very position (win or draw) and the table bit that
-//       the engine looks up for it; for checks by another program
+//       the engine looks up for it; for checks by another program. Each
+//       STREAM number gives its own fixed sequence of positions.
 //
 // The analysis is plain chess with white the side that has the pawn: the
 // pawn may promote to any piece, the defending king may take a piece that is
-// not protected, stalemate is a draw. Three endings reached by promotion are
+// not protected, stalemate is a draw. The endings reached by promotion are
 // scored by rules instead of being solved, each a known property of the
 // ending: king and queen or king and rook against king win unless the
 // defender, to move, takes the piece or is stalemated; king and minor piece
@@ -461,8 +462,8 @@ bool tableSaysDraw(const std::vector<std::uint8_t>& kpkTable, const std::vector<
 }
 
 void printSample(const Ending& kpk, const Ending& kbpk, const std::vector<std::uint8_t>& kpkTable,
-                 const std::vector<std::uint8_t>& kbpkTable, bool withBishop, long count, unsigned long seed) {
-    std::mt19937_64 random(seed);
+                 const std::vector<std::uint8_t>& kbpkTable, bool withBishop, long count, unsigned long stream) {
+    std::mt19937_64 random(stream);  // one fixed sequence of positions per stream number
     for (long n = 0; n < count;) {
         Men m{int(random() & 1), int(random() % 64), int(random() % 64), NoBishop, 0};
         if (withBishop) {
@@ -485,7 +486,7 @@ int main(int argc, char** argv) {
     const bool sample = argc == 5 && std::strcmp(argv[1], "--sample") == 0 &&
                         (std::strcmp(argv[2], "kpk") == 0 || std::strcmp(argv[2], "kbpk") == 0);
     if (argc != 2 && !sample) {
-        std::fprintf(stderr, "usage: %s OUTPUT.cpp\n       %s --sample kpk|kbpk COUNT SEED\n", argv[0], argv[0]);
+        std::fprintf(stderr, "usage: %s OUTPUT.cpp\n       %s --sample kpk|kbpk COUNT STREAM\n", argv[0], argv[0]);
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();

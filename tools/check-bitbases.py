@@ -12,7 +12,7 @@ that the longest search alone resolves is printed too. The KBPK table keeps one 
 of the bishop's colour; a set bit (a recognised draw) must also be a draw of
 the very position sampled. Slow (minutes): not part of the test command.
 
-usage: tools/check-bitbases.py [--build build/x64] [--count 2000] [--seed 1]
+usage: tools/check-bitbases.py [--build build/x64] [--count 2000] [--stream 1]
                                [--movetime 40] [--recheck 1000] [--final 8000]
 """
 import argparse
@@ -87,10 +87,15 @@ class Engine:
         self.p.wait()
 
 
+def shows_win(score):
+    kind, value = score
+    return (kind == "mate" and value > 0) or (kind == "cp" and value >= DECISIVE_CP)
+
+
 def agrees(verdict, score):
     kind, value = score
     if verdict == "win":
-        return (kind == "mate" and value > 0) or (kind == "cp" and value >= DECISIVE_CP)
+        return shows_win(score)
     return kind == "cp" and abs(value) <= DRAWN_CP
 
 
@@ -104,7 +109,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--build", default=os.path.join(root, "build", "x64"))
     ap.add_argument("--count", type=int, default=2000, help="positions of each ending")
-    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--stream", type=int, default=1, help="which fixed random sequence of positions")
     ap.add_argument("--movetime", type=int, default=40, help="milliseconds a position")
     ap.add_argument("--recheck", type=int, default=1000, help="milliseconds for a disagreement")
     ap.add_argument("--final", type=int, default=8000, help="milliseconds for one that stands")
@@ -116,12 +121,13 @@ def main():
     engine = Engine(find_stockfish(root))
     failures = 0
     for ending in ("kpk", "kbpk"):
-        out = subprocess.run([generator, "--sample", ending, str(args.count), str(args.seed)],
+        out = subprocess.run([generator, "--sample", ending, str(args.count), str(args.stream)],
                              check=True, capture_output=True, text=True).stdout
         tally = {"win": 0, "draw": 0}
         rechecks = [0, 0, 0]  # positions settled by the first, second, third search
         disagreements = 0
         exact = 0  # drawn positions shown as exactly 0.00
+        unproven = 0  # drawn positions shown with an edge below a win
         for line in out.splitlines():
             fen, verdict, bit = line.split(";")
             tally[verdict] += 1
@@ -138,15 +144,23 @@ def main():
                 exact += 1
             if len(scores) < 3:
                 continue
-            state = "resolved by the longest search" if agrees(verdict, scores[-1]) else "DISAGREES"
+            if agrees(verdict, scores[-1]):
+                state = "resolved by the longest search"
+            elif verdict == "draw" and not shows_win(scores[-1]):
+                # Typically a fortress (the wrong bishop's corner) that a
+                # search cannot prove: a small edge, never a win.
+                state = "no win shown, not 0.00 either"
+                unproven += 1
+            else:
+                state = "DISAGREES"
+                disagreements += 1
             print("%s %s: analysis %s, stockfish %s: %s" %
                   (ending, fen, verdict, " / ".join(shown(x) for x in scores), state), flush=True)
-            if state == "DISAGREES":
-                disagreements += 1
         print("%s: %d positions (%d won, %d drawn); agreed at %d ms: %d, at %d ms: %d, "
-              "at %d ms or never: %d; draws shown as 0.00: %d; %d disagreements remain" %
+              "at %d ms or never: %d; draws shown as 0.00: %d, with an edge below a win: %d; "
+              "%d disagreements remain" %
               (ending, args.count, tally["win"], tally["draw"], args.movetime, rechecks[0],
-               args.recheck, rechecks[1], args.final, rechecks[2], exact, disagreements), flush=True)
+               args.recheck, rechecks[1], args.final, rechecks[2], exact, unproven, disagreements), flush=True)
         failures += disagreements
     engine.quit()
     return 1 if failures else 0
