@@ -8,6 +8,7 @@
 #include "search/movepick.h"
 #include "search/parallel.h"
 #include "search/quiesce.h"
+#include "search/tablebase_step.h"
 #include "search/timeman.h"
 #include "search/tt.h"
 
@@ -146,6 +147,8 @@ int searchZW(Position& pos, int alpha, int beta, int depth, int flags) {
         }
         return ttScore;
     }
+    int settled;
+    if (pos.pieceTotal <= TablebaseStepMaxMen && tablebaseStep(pos, depth, settled)) return settled;
 
     const int e = evaluate(pos);
     const int plies = depth / OnePly;
@@ -293,6 +296,8 @@ int searchCheck(Position& pos, int alpha, int beta, int depth, int flags) {
     int ttScore = 0;
     Move hashMove = 0;
     if (ttProbeBounds(pos, depth, beta, &ttScore, &hashMove)) return ttScore;
+    int settled;
+    if (pos.pieceTotal <= TablebaseStepMaxMen && tablebaseStep(pos, depth, settled)) return settled;
 
     genScoredMoves(pos);  // in check: the evasions
     const int first = pos.firstMove[ply];
@@ -376,6 +381,9 @@ int searchPV(Position& pos, int alpha, int beta, int depth, int parentEval) {
 
     int bound;
     if (mateDistanceCut(checked ? matedAt(ply) : matedAt(ply + 2), ply, alpha, beta, &bound)) return bound;
+    int settled;
+    if (pos.pieceTotal <= TablebaseStepMaxMen && tablebaseStep(pos, depth, settled))
+        return settled == 0 ? drawScore[pos.side] : settled;
     if (ply >= MaxSearchPly) return drawScore[pos.side];
     if (!hasMoveListRoom(pos)) return evaluate(pos);
 
