@@ -52,13 +52,22 @@ bool wrongBishopDraw(const Position& pos, int strong) {
     return kbpkIsDraw(t.side, t.strongKing, t.weakKing, bishopColour, t.pawn);
 }
 
+// A king gives no check in a game: a set-up with the kings side by side is
+// read as the board stands, checked only when some other piece gives check
+// (the check state then names that piece, or both as a double check).
+bool checkedByAPiece(const Position& pos) {
+    const int state = pos.checkers[pos.historyPly];
+    return inCheckState(state) && state != pos.kingSquare[pos.xside];
+}
+
 // King, bishop and pawn against king and bishop on the other colour, the
 // defender to move and not in check: drawn when the defending king blocks
 // the pawn on a square the attacking bishop cannot reach, or when the
 // defending bishop watches the pawn's path beyond the attacking king's
 // reach.
 bool oppositeBishopsDraw(const Position& pos) {
-    if (pos.pieceCount[White][Bishop] != 1 || pos.pieceCount[Black][Bishop] != 1 || inCheck(pos)) return false;
+    if (pos.pieceCount[White][Bishop] != 1 || pos.pieceCount[Black][Bishop] != 1 || checkedByAPiece(pos))
+        return false;
     const int whitePawns = pos.pieceCount[White][Pawn], blackPawns = pos.pieceCount[Black][Pawn];
     if (whitePawns == blackPawns) return false;
     const int strong = whitePawns > blackPawns ? White : Black, weak = strong ^ 1;

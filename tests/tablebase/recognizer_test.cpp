@@ -31,9 +31,11 @@ TEST(Recognizer, DrawnEndingsAndTheirNeighbours) {
         {"k7/8/K7/P7/3B4/8/8/7n w - - 0 1", false, "the defender has a knight"},
         {"8/8/4k3/2K1P2b/8/8/8/5B2 b - - 0 1", false, "bishops of one colour"},
         {"8/8/4k3/2K1P3/7b/8/8/5B2 b - - 0 1", true, "opposite bishops, the black bishop watches e7"},
-        // Kd5 and Bc4 instead: the kings stand side by side, so the black
-        // king counts as in check, and a position in check is never one.
-        {"8/8/4k3/3KP3/2B4b/8/8/8 b - - 0 1", false, "kings side by side"},
+        // Kd5 and Bc4 instead: the kings stand side by side, which no game
+        // reaches; a king gives no check, so the rule reads the board as it is.
+        {"8/8/4k3/3KP3/2B4b/8/8/8 b - - 0 1", true, "kings side by side, the black bishop watches e7"},
+        {"8/8/4k3/3KP3/2B4b/8/8/8 w - - 0 1", false, "kings side by side, the side with the pawn to move"},
+        {"6B1/8/4k3/3KP3/7b/8/8/8 b - - 0 1", false, "kings side by side and the bishop checking too"},
         {"8/8/4k3/2K1P3/7b/8/8/5B2 w - - 0 1", false, "the side with the pawn to move"},
         {"8/8/4k3/2K1P3/7b/1B6/8/8 b - - 0 1", false, "the defender in check"},
         {"8/8/4k3/4P3/3B4/8/b1K5/8 b - - 0 1", true, "the king blocks on a square the bishop cannot reach"},
