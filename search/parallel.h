@@ -7,6 +7,9 @@
 
 #include "board/position.h"
 
+// SplitState::nodeType.
+constexpr int SplitPV = 0, SplitZW = 1, SplitCheck = 2;
+
 // Threads spinning idle during a search; a split is offered only when not 0.
 extern std::atomic<int> idleCount;
 

@@ -15,8 +15,6 @@ std::array<int, 8> razorMargin = razorMarginBase;
 int drawScore[2] = {0, 0};
 int tbMaxPieces = -1;
 
-constexpr int SplitPV = 0, SplitZW = 1, SplitCheck = 2;
-
 void prepareSearchTables(int pruningLevel, int searchingSide, int contempt) {
     for (std::size_t i = 0; i < razorMargin.size(); ++i) {
         int m = razorMarginBase[i] - pruningLevel;
@@ -252,7 +250,9 @@ int searchZW(Position& pos, int alpha, int beta, int depth, int flags) {
 
         flags &= ~AllowIID;
         if (splitWanted(depth)) {
-            SplitState state = {SplitZW, depth, alpha, beta, flags, best, 0, e, n, margin, base};
+            SplitState state = {.nodeType = SplitZW, .depth = depth, .alpha = alpha, .beta = beta, .flags = flags,
+                                .best = best, .eval = e, .movesSearched = n, .lateMoveMargin = margin,
+                                .lateBase = base};
             SplitResult r = offerSplit(pos, state, best, bestMove);
             if (r == SplitResult::Stopped) return 0;
             if (r == SplitResult::Split) break;
@@ -344,7 +344,8 @@ int searchCheck(Position& pos, int alpha, int beta, int depth, int flags) {
 
         flags &= ~AllowIID;
         if (splitWanted(depth)) {
-            SplitState state = {SplitCheck, depth, alpha, beta, flags, best, 0, 0, n, i + 1, 0};
+            SplitState state = {.nodeType = SplitCheck, .depth = depth, .alpha = alpha, .beta = beta,
+                                .flags = flags, .best = best, .movesSearched = n, .nextIndex = i + 1};
             SplitResult r = offerSplit(pos, state, best, bestMove);
             if (r == SplitResult::Stopped) return 0;
             if (r == SplitResult::Split) break;
@@ -449,7 +450,8 @@ int searchPV(Position& pos, int alpha, int beta, int depth, int parentEval) {
         }
 
         if (splitWanted(depth)) {
-            SplitState state = {SplitPV, depth, alpha, beta, 0, best, 0, e, parentEval, int(previous), 0};
+            SplitState state = {.nodeType = SplitPV, .depth = depth, .alpha = alpha, .beta = beta, .best = best,
+                                .eval = e, .parentEval = parentEval, .previousMove = previous};
             SplitResult r = offerSplit(pos, state, best, bestMove);
             if (r == SplitResult::Stopped) return 0;
             if (r == SplitResult::Split) break;

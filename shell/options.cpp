@@ -267,7 +267,45 @@ void printUciOptions(const EngineSettings& shown, int edition) {
         if (optionInEdition(row, edition)) printOption(row, shown);
 }
 
+namespace {
+
+// A setoption read by the search's poll waits here until the search is over:
+// settings stay fixed while search threads read them.
+struct ParkedOption {
+    char name[256];
+    char value[TablebasePathSize];
+    char rest[256];
+    int edition;
+};
+constexpr int ParkedOptionSlots = 16;  // a full list drops later options
+ParkedOption parkedOptions[ParkedOptionSlots];
+int parkedOptionCount = 0;
+
+void parkOption(const char* name, const char* value, const char* rest, int edition) {
+    if (parkedOptionCount == ParkedOptionSlots) return;
+    ParkedOption& p = parkedOptions[parkedOptionCount++];
+    std::snprintf(p.name, sizeof p.name, "%s", name);
+    std::snprintf(p.value, sizeof p.value, "%s", value);
+    std::snprintf(p.rest, sizeof p.rest, "%s", rest);
+    p.edition = edition;
+}
+
+}  // namespace
+
+void applyParkedOptions() {
+    const int count = parkedOptionCount;
+    parkedOptionCount = 0;
+    for (int i = 0; i < count; ++i) {
+        ParkedOption& p = parkedOptions[i];
+        setOption(p.name, p.value, p.rest, p.edition);
+    }
+}
+
 void setOption(const char* name, const char* value, char* rest, int edition) {
+    if (searching) {
+        parkOption(name, value, rest, edition);
+        return;
+    }
     const OptionRow* row = findOption(name, edition);
     if (!row) return;
     const OptionRule& rule = ruleFor(*row, edition);

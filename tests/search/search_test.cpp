@@ -188,14 +188,14 @@ TEST_F(SearchTest, StandPatFailsSoftWithTheStaticScore) {
 TEST_F(SearchTest, QuiescenceStopsAtTheDeepestPly) {
     auto pos = positionFromFen(QuietMiddlegame);
     pos->ply = MaxSearchPly;
-    selDepth = 0;
+    pos->selDepth = 0;
     EXPECT_EQ(quiesce(*pos, -100, 100, 0), 0);
-    EXPECT_EQ(selDepth, 4 * MaxSearchPly);
+    EXPECT_EQ(pos->selDepth, 4 * MaxSearchPly);
     auto checked = positionFromFen(BlackInCheckCanEscape);
     checked->ply = MaxSearchPly;
-    selDepth = 0;
+    checked->selDepth = 0;
     EXPECT_EQ(quiesceEvasions(*checked, -100, 100, 0), 0);
-    EXPECT_EQ(selDepth, 4 * MaxSearchPly);
+    EXPECT_EQ(checked->selDepth, 4 * MaxSearchPly);
 }
 
 TEST_F(SearchTest, QuiescenceWinsAHangingPiece) {
