@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "board/types.h"
+#include "platform/relaxed_counter.h"
 #include "platform/spin_lock.h"
 
 constexpr int MaxPly = 64;           // search plies with their own stacks
@@ -108,7 +109,10 @@ struct Position {
     std::uint8_t castleMask[64];         // rights that survive a move touching the square
     std::int32_t ply;
     std::int32_t historyPly;
-    std::int32_t nodes;
+    // Nodes visited by this thread; a split node also receives its helpers'
+    // counts when they merge, under its lock, while the main thread may read
+    // the game position's count for a status line.
+    RelaxedCounter<std::int32_t> nodes;
     std::int32_t selDepth;  // quarter plies: 4 x the deepest ply this thread reached
     SplitState split;
     std::int32_t killers[MaxPly][4];
@@ -121,7 +125,7 @@ struct Position {
     std::int32_t pvLength[MaxPly];
     // Parallel-search links. nodeLock guards split and the move source of a
     // split node (its picker or list); children and activeChildren change
-    // under the global split lock and this node lock together.
+    // under the global split lock (search/parallel.h has the lock order).
     SpinLock nodeLock;
     std::int32_t threadNumber;  // 0 the main thread, else the helper searching this record
     Position* children[MaxSearchThreads];  // one per thread helping this split node

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <type_traits>
 
 template <typename T>
 class RelaxedCounter {
@@ -20,8 +21,10 @@ public:
         return *this;
     }
     // Read, add and write back as two steps: a concurrent add may be lost.
+    // Wraps around at the end of the type's range.
     RelaxedCounter& operator+=(T amount) {
-        value_.store(T(value_.load(std::memory_order_relaxed) + amount), std::memory_order_relaxed);
+        using Bits = std::make_unsigned_t<T>;
+        value_.store(T(Bits(value_.load(std::memory_order_relaxed)) + Bits(amount)), std::memory_order_relaxed);
         return *this;
     }
     RelaxedCounter& operator++() { return *this += T(1); }

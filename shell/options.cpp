@@ -5,6 +5,7 @@
 
 #include "common/game_state.h"
 #include "eval/material.h"
+#include "search/parallel.h"
 #include "search/root.h"
 #include "search/tt.h"
 #include "platform/console_out.h"
@@ -27,6 +28,10 @@ constexpr OptionBounds CacheBounds = within(32, 128);  // tablebase cache, MB
 bool tablesInUse() { return searching != 0; }
 
 // ------------------------------------------------------------ row effects
+
+// A larger MaxThreads starts its threads at once (setoption is never applied
+// during a search).
+void startConfiguredThreads() { startSearchThreads(settings.threads); }
 
 std::int32_t hashMask(std::int32_t megabytes) { return ttMaskForMegabytes(megabytes); }
 std::int32_t hashMegabytes(const EngineSettings& s) { return ttMegabytes(s.ttMask); }
@@ -117,7 +122,7 @@ const OptionRow optionRows[] = {
     // Stored at once; the parallel search starts its helpers from it.
     {.name = "MaxThreads", .setName = "maxthreads", .configKey = "MAX_THREADS", .type = OptionType::Spin,
      .field = &EngineSettings::threads, .defaultValue = 1, .min = 1, .max = MaxThreadCount, .resetBy30 = true,
-     .rule = {.set = ThreadBounds, .config = ThreadBounds}},
+     .rule = {.set = ThreadBounds, .config = ThreadBounds, .afterSet = startConfiguredThreads}},
     // Edition 3.0 has no pruning settings: its search always runs with these
     // defaults (level 0, type Smart), its one fixed set of pruning rules.
     {.name = "PruningLevel", .setName = "pruninglevel", .configKey = "PRUNING_LEVEL", .type = OptionType::Spin,

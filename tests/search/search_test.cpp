@@ -216,7 +216,7 @@ TEST_F(SearchTest, QuiescenceChecksFollowTheScoresLeftInTheirSlots) {
         for (int i = 0; i < 8; ++i) pos->moveList[i].score = 0;
         pos->moveList[2].score = mateSlotScore;
         *score = quiesce(*pos, 0, 5000, 0);
-        return pos->nodes;
+        return int(pos->nodes);
     };
     int inGenerationOrder = 0, mateFirst = 0;
     const int nodesInGenerationOrder = nodesWithSlotScores(0, &inGenerationOrder);
