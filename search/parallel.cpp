@@ -62,67 +62,19 @@ void unlockSplitNode(Position& node) {
     spinUnlock(splitLock);
 }
 
-// A free block of thread t's slot, else the first free one of any slot. The
-// caller holds splitLock and has checked that splitBlocksInUse is below the
-// limit, so one is free.
+// A free block of thread t's slot, else the first free one of any slot.
+// Below the block limit one is free, since every thread of the search has
+// its slot.
 Position* freeBlock(int t) {
-    for (Position& block : slots[t]->blocks)
-        if (!block.inUse) return &block;
+    if (slots[t])
+        for (Position& block : slots[t]->blocks)
+            if (!block.inUse) return &block;
     for (int s = 0; s < MaxSearchThreads; ++s) {
         if (!slots[s]) continue;
         for (Position& block : slots[s]->blocks)
             if (!block.inUse) return &block;
     }
     return nullptr;
-}
-
-// Thread t's copy of the split node p: the board and everything up to the
-// killers, the used part of the undo and check stacks and p's line at the
-// split ply. The move lists stay behind: the copy takes its moves from p.
-Position* copyForSplit(Position& p, int t) {
-    Position* c = freeBlock(t);
-    ZARN_ASSERT(c != nullptr);
-    constexpr std::size_t head = offsetof(Position, killers) + sizeof(Position::killers);
-    std::memcpy(static_cast<void*>(c), static_cast<const void*>(&p), head);
-    int h = p.historyPly + 1;
-    if (h > MaxHistoryPly - 1) h = MaxHistoryPly - 1;
-    std::memcpy(c->undo, p.undo, sizeof(UndoEntry) * std::size_t(h + 1));
-    std::memcpy(c->checkers, p.checkers, sizeof(std::int32_t) * std::size_t(h + 1));
-    const int ply = p.ply;
-    c->pvLength[ply] = p.pvLength[ply];
-    for (int i = ply; i < p.pvLength[ply] && i < MaxPly; ++i) c->pv[ply][i] = p.pv[ply][i];
-    c->firstMove[ply] = 0;
-    if (ply + 1 < MaxPly) c->firstMove[ply + 1] = 0;
-    c->threadNumber = t;
-    c->inUse = 1;
-    c->stopFlag.store(0, std::memory_order_relaxed);
-    c->nodes = 0;
-    c->parent = &p;
-    c->activeChildren.store(0, std::memory_order_relaxed);
-    for (Position*& child : c->children) child = nullptr;
-    return c;
-}
-
-// A helper's result reaches its split node: a better score (unless the
-// helper was stopped, when its partial result means nothing), with the move,
-// the line and the killers when it raises alpha; the node count always.
-// The caller holds the split lock and the parent's node lock.
-void mergeSplitResult(Position& parent, Position& w) {
-    SplitState& s = parent.split;
-    const int ply = parent.ply;
-    if (!searchStopped(w) && w.split.best > s.best) {
-        s.best = w.split.best;
-        if (w.split.best > s.alpha) {
-            s.alpha = w.split.best;
-            s.bestMove = w.split.bestMove;
-            parent.pvLength[ply] = w.pvLength[ply];
-            for (int i = ply; i < w.pvLength[ply] && i < MaxPly; ++i) parent.pv[ply][i] = w.pv[ply][i];
-            for (int k = ply; k < MaxPly; ++k)
-                for (int j = 0; j < 4; ++j) parent.killers[k][j] = w.killers[k][j];
-        }
-    }
-    parent.nodes += std::int32_t(w.nodes);
-    if (w.selDepth > parent.selDepth) parent.selDepth = w.selDepth;
 }
 
 // Thread t has searched its block w: merge it and give the block back.
@@ -134,8 +86,7 @@ void finishSplitWork(int t, Position& w) {
     parent.activeChildren.fetch_sub(1, std::memory_order_release);
     ZARN_ASSERT(splitNodeIsOk(parent));
     spinUnlock(parent.nodeLock);
-    splitBlocksInUse--;
-    w.inUse = 0;
+    releaseSplitBlock(w);
     threadWork[t].store(nullptr, std::memory_order_relaxed);
     spinUnlock(splitLock);
 }
@@ -217,6 +168,58 @@ bool allocateSlot(int t) {
 
 }  // namespace
 
+// The board and everything up to the killers, the used part of the undo and
+// check stacks and p's line at the split ply. The move lists stay behind:
+// the copy takes its moves from p.
+Position* copyForSplit(Position& p, int t) {
+    if (splitBlocksInUse >= blockLimit()) return nullptr;
+    Position* c = freeBlock(t);
+    if (!c) return nullptr;
+    splitBlocksInUse++;
+    constexpr std::size_t head = offsetof(Position, killers) + sizeof(Position::killers);
+    std::memcpy(static_cast<void*>(c), static_cast<const void*>(&p), head);
+    int h = p.historyPly + 1;
+    if (h > MaxHistoryPly - 1) h = MaxHistoryPly - 1;
+    std::memcpy(c->undo, p.undo, sizeof(UndoEntry) * std::size_t(h + 1));
+    std::memcpy(c->checkers, p.checkers, sizeof(std::int32_t) * std::size_t(h + 1));
+    const int ply = p.ply;
+    c->pvLength[ply] = p.pvLength[ply];
+    for (int i = ply; i < p.pvLength[ply] && i < MaxPly; ++i) c->pv[ply][i] = p.pv[ply][i];
+    c->firstMove[ply] = 0;
+    if (ply + 1 < MaxPly) c->firstMove[ply + 1] = 0;
+    c->threadNumber = t;
+    c->inUse = 1;
+    c->stopFlag.store(0, std::memory_order_relaxed);
+    c->nodes = 0;
+    c->parent = &p;
+    c->activeChildren.store(0, std::memory_order_relaxed);
+    for (Position*& child : c->children) child = nullptr;
+    return c;
+}
+
+void mergeSplitResult(Position& parent, Position& w) {
+    SplitState& s = parent.split;
+    const int ply = parent.ply;
+    if (!searchStopped(w) && w.split.best > s.best) {
+        s.best = w.split.best;
+        if (w.split.best > s.alpha) {
+            s.alpha = w.split.best;
+            s.bestMove = w.split.bestMove;
+            parent.pvLength[ply] = w.pvLength[ply];
+            for (int i = ply; i < w.pvLength[ply] && i < MaxPly; ++i) parent.pv[ply][i] = w.pv[ply][i];
+            for (int k = ply; k < MaxPly; ++k)
+                for (int j = 0; j < 4; ++j) parent.killers[k][j] = w.killers[k][j];
+        }
+    }
+    parent.nodes += std::int32_t(w.nodes);
+    if (w.selDepth > parent.selDepth) parent.selDepth = w.selDepth;
+}
+
+void releaseSplitBlock(Position& block) {
+    splitBlocksInUse--;
+    block.inUse = 0;
+}
+
 int startSearchThreads(int threads) {
     if (threads > MaxSearchThreads) threads = MaxSearchThreads;
     // A block and its lock are free between searches.
@@ -282,11 +285,12 @@ bool split(Position& p) {
     threadWork[me].store(nullptr, std::memory_order_relaxed);
     p.activeChildren.store(0, std::memory_order_relaxed);
     for (Position*& child : p.children) child = nullptr;
-    for (int t = 0; t < searchThreads && splitBlocksInUse < blockLimit(); ++t) {
+    for (int t = 0; t < searchThreads; ++t) {
         if (threadWork[t].load(std::memory_order_relaxed)) continue;
-        p.children[t] = copyForSplit(p, t);
+        Position* c = copyForSplit(p, t);
+        if (!c) break;
+        p.children[t] = c;
         p.activeChildren.fetch_add(1, std::memory_order_relaxed);
-        splitBlocksInUse++;
     }
     ZARN_ASSERT(splitNodeIsOk(p));
     // The copies are complete before a thread can see its work.

@@ -53,6 +53,18 @@ void endParallelSearch();
 // node's principal-variation row); false when no split was made.
 bool split(Position& pos);
 
+// Thread t's copy of the split node p in a free helper block (thread t's own
+// first, else any), or null when 16 x the search's threads blocks are in
+// use. releaseSplitBlock gives a block back. The caller holds the split lock,
+// or no search runs.
+Position* copyForSplit(Position& p, int t);
+void releaseSplitBlock(Position& block);
+// A helper's result reaches its split node: a better score (unless the
+// helper was stopped, when its partial result means nothing), with the move,
+// the line and the killers when it raises alpha; the node count always. The
+// caller holds the split lock and the parent's node lock (or no search runs).
+void mergeSplitResult(Position& parent, Position& w);
+
 // Sets the stop flag of pos and of every position working for it. The caller
 // holds the split lock or the lock of pos's split parent.
 void stopSplitTree(Position& pos);
