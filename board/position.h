@@ -69,20 +69,20 @@ struct MovePicker {
 // moves (picker or nextIndex), count them (movesSearched) and merge their
 // results (alpha, best, bestMove). Fields a node kind does not use stay 0.
 struct SplitState {
-    std::int32_t nodeType = 0;  // SplitPV, SplitZW or SplitCheck (search/parallel.h)
-    std::int32_t depth = 0;     // quarter plies
-    std::int32_t alpha = 0;     // raised by merged results
+    std::int32_t nodeType = 0;        // SplitPV, SplitZW or SplitCheck (search/parallel.h)
+    std::int32_t depth = 0;           // quarter plies
+    std::int32_t alpha = 0;           // raised by merged results
     std::int32_t beta = 0;
-    std::int32_t flags = 0;     // zero-window node flags, AllowIID already cleared
-    std::int32_t best = 0;      // best score so far, raised by merged results
-    std::int32_t bestMove = 0;  // the move of the best score above alpha
-    std::int32_t eval = 0;      // the node's static evaluation, centipawns
-    std::int32_t parentEval = 0;     // PV: the parent's static evaluation
-    Move previousMove = 0;           // PV: the move that led to the node
-    std::int32_t movesSearched = 0;  // zero-window and in-check: moves handed out so far
-    std::int32_t lateMoveMargin = 0; // zero-window: margin of the late-move pruning test, centipawns
-    std::int32_t lateBase = 0;       // zero-window: base of the late-move count
-    std::int32_t nextIndex = 0;      // in-check: the next evasion list entry to hand out
+    std::int32_t flags = 0;           // zero-window node flags, AllowIID already cleared
+    std::int32_t best = 0;            // best score so far, raised by merged results
+    std::int32_t bestMove = 0;        // the move of the best score above alpha
+    std::int32_t eval = 0;            // the node's static evaluation, centipawns
+    std::int32_t parentEval = 0;      // PV: the parent's static evaluation, centipawns
+    Move previousMove = 0;            // PV: the move that led to the node
+    std::int32_t movesSearched = 0;   // zero-window and in-check: moves handed out so far
+    std::int32_t lateMoveMargin = 0;  // zero-window: margin of the late-move pruning test, centipawns
+    std::int32_t lateBase = 0;        // zero-window: base of the late-move count
+    std::int32_t nextIndex = 0;       // in-check: the next evasion list entry to hand out
 };
 
 struct Position {

@@ -7,6 +7,7 @@
 #include <set>
 #include <thread>
 
+#include "common/check.h"
 #include "eval/material.h"
 #include "eval/pawn_table.h"
 #include "mate_check.h"
@@ -193,7 +194,11 @@ TEST_P(ThreadedMateTest, EveryMateInTwoIsFoundWithALegalMatingLine) {
     settings.optionFlags = 0;  // no thinking output
     const std::vector<std::string> fens = mate_check::matePositions();
     ASSERT_GT(fens.size(), 200u);
-    for (const std::string& fen : fens) {
+    // With the invariant checks on (every move recomputed) every eighth
+    // position, so that the checks of split nodes still run on threads.
+    const std::size_t step = AssertsEnabled ? 8 : 1;
+    for (std::size_t i = 0; i < fens.size(); i += step) {
+        const std::string& fen = fens[i];
         ttClearAll();
         resetSearchForNewGame();
         setPositionFromFen(fen.c_str());
