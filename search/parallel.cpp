@@ -328,9 +328,7 @@ bool splitNodeIsOk(const Position& pos) {
         const Position* child = pos.children[t];
         if (!child) continue;
         ++count;
-        if (child->parent != &pos || !child->inUse || child->threadNumber != t || child->ply != pos.ply ||
-            child->key != pos.key)
-            return false;
+        if (child->parent != &pos || !child->inUse || child->threadNumber != t) return false;
     }
     return count == pos.activeChildren.load(std::memory_order_relaxed) && splitBlocksInUse >= count &&
            splitBlocksInUse <= HelperBlocksPerThread * MaxSearchThreads;

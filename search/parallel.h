@@ -80,5 +80,6 @@ void stopSplitSiblings(Position& parent, const Position& self);
 int searchSplit(Position& w);
 
 // Invariants of a split node: every child is an in-use block working for it
-// under the thread number of its slot, and the child count matches.
+// under the thread number of its slot, the child count matches, and the
+// blocks in use cover the children. The caller holds the split lock.
 bool splitNodeIsOk(const Position& pos);

@@ -184,6 +184,46 @@ TEST_F(ParallelTest, WithEveryHelperBlockInUseNoSplitIsPossibleUntilOneIsFreed) 
     while (game.historyPly > 0) unmakeMove(game);
 }
 
+TEST_F(ParallelTest, TheSplitNodeCheckFindsAWrongChildLink) {
+    setPositionFromFen("r1b2rk1/pp3ppp/2n1pn2/q1bp4/2P2B2/P1N1PN2/1PQ2PPP/R3KB1R w KQ - 0 1");
+    settings.threads = AllThreads;
+    beginParallelSearch(game);
+    endParallelSearch();
+    Position* first = copyForSplit(game, 0);
+    Position* second = copyForSplit(game, 3);
+    ASSERT_TRUE(first && second);
+    game.children[0] = first;
+    game.children[3] = second;
+    game.activeChildren.store(2);
+    EXPECT_TRUE(splitNodeIsOk(game));
+
+    struct Fault {
+        const char* what;
+        void (*make)(Position& node, Position& child);
+        void (*undo)(Position& node, Position& child);
+    };
+    const Fault faults[] = {
+        {"child count", [](Position& n, Position&) { n.activeChildren.store(1); },
+         [](Position& n, Position&) { n.activeChildren.store(2); }},
+        {"parent link", [](Position&, Position& c) { c.parent = nullptr; },
+         [](Position& n, Position& c) { c.parent = &n; }},
+        {"thread number", [](Position&, Position& c) { c.threadNumber = 2; },
+         [](Position&, Position& c) { c.threadNumber = 3; }},
+        {"block not in use", [](Position&, Position& c) { c.inUse = 0; },
+         [](Position&, Position& c) { c.inUse = 1; }},
+    };
+    for (const Fault& f : faults) {
+        f.make(game, *second);
+        EXPECT_FALSE(splitNodeIsOk(game)) << f.what;
+        f.undo(game, *second);
+        EXPECT_TRUE(splitNodeIsOk(game)) << f.what;
+    }
+    for (Position*& child : game.children) child = nullptr;
+    game.activeChildren.store(0);
+    releaseSplitBlock(*first);
+    releaseSplitBlock(*second);
+}
+
 // Deep enough that nodes of three plies and more split while helpers idle.
 constexpr int MateSearchDepth = 5;
 
