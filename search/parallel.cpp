@@ -38,10 +38,16 @@ int splitBlocksInUse = 0;
 std::atomic<int> threadsStarted{1};  // the main thread is always there
 // Set between searches; helpers then sleep on their events.
 std::atomic<bool> searchEnded{true};
-// Threads taking part in the running search (slots 0..searchThreads - 1).
-int searchThreads = 1;
+// Threads taking part in the running search (slots 0..searchThreads - 1);
+// set by the main thread between searches.
+std::atomic<int> searchThreads{1};
 
-int blockLimit() { return HelperBlocksPerThread * searchThreads; }
+int blockLimit() { return HelperBlocksPerThread * searchThreads.load(std::memory_order_relaxed); }
+
+// A helper sleeps while no search runs or the running one does without it.
+bool helperRests(int t) {
+    return searchEnded.load(std::memory_order_acquire) || t >= searchThreads.load(std::memory_order_relaxed);
+}
 
 void cpuPause() {
 #if defined(__i386__) || defined(__x86_64__)
@@ -93,10 +99,11 @@ void finishSplitWork(int t, Position& w) {
 
 // Counts the thread as idle. False for a helper when the search has ended
 // meanwhile (checked under the lock, so that endParallelSearch, once it saw
-// no idle thread, sees none come back).
-bool enterIdle(Position* waitFor) {
+// no idle thread, sees none come back), or when it takes no part in the
+// search (a wake-up left over from a search with more threads).
+bool enterIdle(int t, Position* waitFor) {
     SpinGuard hold(splitLock);
-    if (!waitFor && searchEnded.load(std::memory_order_relaxed)) return false;
+    if (!waitFor && helperRests(t)) return false;
     idleCount.fetch_add(1, std::memory_order_relaxed);
     return true;
 }
@@ -136,8 +143,8 @@ Position* leaveIdle(int t, Position* waitFor) {
 void idleLoop(int t, Position* waitFor) {
     for (;;) {
         if (!waitFor)
-            while (searchEnded.load(std::memory_order_acquire)) eventWait(slots[t]->wake);
-        if (!enterIdle(waitFor)) continue;
+            while (helperRests(t)) eventWait(slots[t]->wake);
+        if (!enterIdle(t, waitFor)) continue;
         waitForWork(t, waitFor);
         Position* w = leaveIdle(t, waitFor);
         if (w == waitFor) {
@@ -156,6 +163,11 @@ void helperMain(void* argument) {
         threadsStarted.fetch_add(1, std::memory_order_release);
     }
     idleLoop(t, nullptr);
+}
+
+// The helpers of the search leave their sleep for the idle spin.
+void wakeHelpers() {
+    for (int t = 1; t < searchThreads.load(std::memory_order_relaxed); ++t) eventSet(slots[t]->wake);
 }
 
 bool allocateSlot(int t) {
@@ -253,15 +265,15 @@ void beginParallelSearch(Position& main) {
     main.activeChildren.store(0, std::memory_order_relaxed);
     for (Position*& child : main.children) child = nullptr;
     const int started = searchThreadsStarted();
-    searchThreads = settings.threads < started ? settings.threads : started;
-    if (searchThreads < 1) searchThreads = 1;
+    const int threads = settings.threads < started ? settings.threads : started;
+    searchThreads.store(threads < 1 ? 1 : threads, std::memory_order_relaxed);
     ZARN_ASSERT(idleCount.load() == 0);
     {
         SpinGuard hold(splitLock);
         threadWork[0].store(&main, std::memory_order_relaxed);
         searchEnded.store(false, std::memory_order_release);
     }
-    for (int t = 1; t < searchThreads; ++t) eventSet(slots[t]->wake);
+    wakeHelpers();
 }
 
 void endParallelSearch() {
@@ -274,8 +286,9 @@ void endParallelSearch() {
 
 bool split(Position& p) {
     spinLock(splitLock);
+    const int threads = searchThreads.load(std::memory_order_relaxed);
     bool someoneIdle = false;
-    for (int t = 0; t < searchThreads; ++t)
+    for (int t = 0; t < threads; ++t)
         if (!threadWork[t].load(std::memory_order_relaxed)) someoneIdle = true;
     if (!someoneIdle || splitBlocksInUse >= blockLimit() || searchStopped(p)) {
         spinUnlock(splitLock);
@@ -285,7 +298,7 @@ bool split(Position& p) {
     threadWork[me].store(nullptr, std::memory_order_relaxed);
     p.activeChildren.store(0, std::memory_order_relaxed);
     for (Position*& child : p.children) child = nullptr;
-    for (int t = 0; t < searchThreads; ++t) {
+    for (int t = 0; t < threads; ++t) {
         if (threadWork[t].load(std::memory_order_relaxed)) continue;
         Position* c = copyForSplit(p, t);
         if (!c) break;
@@ -294,7 +307,7 @@ bool split(Position& p) {
     }
     ZARN_ASSERT(splitNodeIsOk(p));
     // The copies are complete before a thread can see its work.
-    for (int t = 0; t < searchThreads; ++t)
+    for (int t = 0; t < threads; ++t)
         if (p.children[t]) threadWork[t].store(p.children[t], std::memory_order_release);
     spinUnlock(splitLock);
     idleLoop(me, &p);
