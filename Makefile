@@ -5,6 +5,7 @@ JOBS ?= $(shell nproc)
 X64 := build/x64
 X86 := build/x86
 ASAN := build/asan
+TSAN := build/tsan
 FUZZ := build/fuzz
 # Seconds of fuzzing per target: `make fuzz` as long as asked, `make test` briefly.
 FUZZ_SECONDS ?= 60
@@ -15,7 +16,7 @@ FUZZ_TEST_SECONDS ?= 25
 BOOK := ZarnBook.bin
 BOOK_PGN := data/selfplay.pgn
 
-.PHONY: all run test x64 x86 asan fuzz-build fuzz fuzz-short deps deps-base smoke clean long-perft soak soak-xboard book
+.PHONY: all run test x64 x86 asan tsan fuzz-build fuzz fuzz-short deps deps-base smoke clean long-perft soak soak-xboard book
 
 all: x64
 
@@ -54,6 +55,15 @@ asan: deps-base
 	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 	cmake --build $(ASAN) -j $(JOBS) --target unit_tests
 
+# The threaded tests under the thread sanitizer: any data race fails them.
+TSAN_TESTS := 'Parallel*:Threads/*'
+tsan: deps-base
+	cmake -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=Debug -DZARN_ARCH=x64 \
+	  -DCMAKE_CXX_FLAGS="-O1 -g -fsanitize=thread -fno-omit-frame-pointer" \
+	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
+	cmake --build $(TSAN) -j $(JOBS) --target unit_tests
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN)/unit_tests --gtest_brief=1 --gtest_filter=$(TSAN_TESTS)
+
 # libFuzzer targets (tests/fuzz), built with clang under the address and
 # undefined-behaviour sanitizers and the invariant checks.
 fuzz-build: deps-base
@@ -75,6 +85,7 @@ test: x64 x86 asan book
 	cd $(X64) && ctest --output-on-failure
 	$(MAKE) --no-print-directory smoke
 	cd $(ASAN) && ./unit_tests --gtest_brief=1
+	$(MAKE) --no-print-directory tsan
 	$(MAKE) --no-print-directory fuzz-short
 
 # Every perft count of the data file, the deep ones included (minutes).

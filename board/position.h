@@ -7,11 +7,14 @@
 #include <cstdint>
 
 #include "board/types.h"
+#include "platform/relaxed_counter.h"
+#include "platform/spin_lock.h"
 
 constexpr int MaxPly = 64;           // search plies with their own stacks
 constexpr int MoveListSlots = 3072;  // generated moves of all plies together
 constexpr int MaxHistoryPly = 800;   // undo entries per record
 constexpr int MaxGamePly = 735;      // game control stops the game beyond this
+constexpr int MaxSearchThreads = 8;  // the main thread and up to seven helpers
 
 // Values used by nonPawnMaterial (centipawns).
 constexpr int nonPawnValue[6] = {0, 300, 300, 500, 1000, 0};
@@ -61,19 +64,25 @@ struct MovePicker {
     std::int32_t deferredCount;
 };
 
-// The fields a split node shares with the threads that help it.
+// The fields a split node shares with the threads that help it. The node
+// that splits fills them; helpers read them and, under the node's lock, take
+// moves (picker or nextIndex), count them (movesSearched) and merge their
+// results (alpha, best, bestMove). Fields a node kind does not use stay 0.
 struct SplitState {
-    std::int32_t nodeType;  // 0 PV, 1 zero window, 2 in check
-    std::int32_t depth;     // quarter plies
-    std::int32_t alpha;
-    std::int32_t beta;
-    std::int32_t flags;
-    std::int32_t best;
-    std::int32_t bestMove;
-    std::int32_t eval;
-    std::int32_t count;     // moves searched, or parentEval at PV nodes
-    std::int32_t extra;     // lateMoveMargin, previous move or next list index
-    std::int32_t base;
+    std::int32_t nodeType = 0;        // SplitPV, SplitZW or SplitCheck (search/parallel.h)
+    std::int32_t depth = 0;           // quarter plies
+    std::int32_t alpha = 0;           // raised by merged results
+    std::int32_t beta = 0;
+    std::int32_t flags = 0;           // zero-window node flags, AllowIID already cleared
+    std::int32_t best = 0;            // best score so far, raised by merged results
+    std::int32_t bestMove = 0;        // the move of the best score above alpha
+    std::int32_t eval = 0;            // the node's static evaluation, centipawns
+    std::int32_t parentEval = 0;      // PV: the parent's static evaluation, centipawns
+    Move previousMove = 0;            // PV: the move that led to the node
+    std::int32_t movesSearched = 0;   // zero-window and in-check: moves handed out so far
+    std::int32_t lateMoveMargin = 0;  // zero-window: margin of the late-move pruning test, centipawns
+    std::int32_t lateBase = 0;        // zero-window: base of the late-move count
+    std::int32_t nextIndex = 0;       // in-check: the next evasion list entry to hand out
 };
 
 struct Position {
@@ -100,7 +109,11 @@ struct Position {
     std::uint8_t castleMask[64];         // rights that survive a move touching the square
     std::int32_t ply;
     std::int32_t historyPly;
-    std::int32_t nodes;
+    // Nodes visited by this thread; a split node also receives its helpers'
+    // counts when they merge, under its lock, while the main thread may read
+    // the game position's count for a status line.
+    RelaxedCounter<std::int32_t> nodes;
+    std::int32_t selDepth;  // quarter plies: 4 x the deepest ply this thread reached
     SplitState split;
     std::int32_t killers[MaxPly][4];
     MovePicker pickers[MaxPly];
@@ -110,14 +123,16 @@ struct Position {
     std::int32_t checkers[MaxHistoryPly];
     Move pv[MaxPly][MaxPly];
     std::int32_t pvLength[MaxPly];
-    // Parallel-search links.
-    std::atomic<std::int32_t> nodeLock;
-    std::int32_t threadNumber;
-    Position* children[8];
-    Position* parent;
-    std::int32_t activeChildren;
+    // Parallel-search links. nodeLock guards split and the move source of a
+    // split node (its picker or list); children and activeChildren change
+    // under the global split lock (search/parallel.h has the lock order).
+    SpinLock nodeLock;
+    std::int32_t threadNumber;  // 0 the main thread, else the helper searching this record
+    Position* children[MaxSearchThreads];  // one per thread helping this split node
+    Position* parent;                      // the split node this helper record works for
+    std::atomic<std::int32_t> activeChildren;  // read unlocked by the waiting splitter
     std::atomic<std::int32_t> stopFlag;
-    std::int32_t inUse;
+    std::int32_t inUse;  // a helper block handed out and not yet merged
 };
 
 // The game position: set up by the protocols, played on by game control.

@@ -239,7 +239,7 @@ void historyUpdate(const Position& pos, Move move, int depth) {
 }
 
 void resetHistory() {
-    for (U32& h : history) h = HistoryStart;
+    for (RelaxedCounter<U32>& h : history) h = HistoryStart;
 }
 
 void clearKillers(Position& pos) {

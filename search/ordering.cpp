@@ -1,8 +1,9 @@
 #include "search/ordering.h"
 
+#include "common/game_state.h"
 #include "common/settings.h"
 
-U32 history[4096];
+RelaxedCounter<U32> history[4096];
 
 // Base values for White, rank 8 first, files a to h (index = square ^ 56).
 // Rooks have none.
@@ -69,7 +70,12 @@ constexpr std::array<int, 12 * 64> orderPst = [] {
     return table;
 }();
 
-Promotions searchPromotions() { return analysisMode ? Promotions::All : Promotions::NoBishop; }
+int searchAnalysing = 0;
+
+Promotions searchPromotions() {
+    const int analysing = searching ? searchAnalysing : analysisMode;
+    return analysing ? Promotions::All : Promotions::NoBishop;
+}
 
 static U32 quietScore(const Position& pos, Move move) {
     const std::int32_t id = std::int32_t(move & MoveIdentity);

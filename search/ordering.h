@@ -7,6 +7,7 @@
 
 #include "board/movegen.h"
 #include "board/position.h"
+#include "platform/relaxed_counter.h"
 
 // Score bands. A capture is CaptureBandScore plus a small victim-attacker
 // term (below 64), so every band stays clear of the next one.
@@ -15,15 +16,20 @@ constexpr U32 CaptureBandScore = 0x20000000;
 constexpr U32 KillerScore[4] = {0x10000000, 0x0FFFFFFF, 0x0FFFFFFE, 0x0FFFFFFD};
 constexpr U32 HistoryStart = 256;  // every history counter at the start of a search
 
-// Quiet-move counters shared by all threads, indexed by historyIndex.
-extern U32 history[4096];
+// Quiet-move counters shared by all threads without a lock, indexed by
+// historyIndex: an increment lost to another thread is accepted.
+extern RelaxedCounter<U32> history[4096];
 inline int historyIndex(const Position& pos, Move move) { return toSquare(move) * 64 + pos.board[fromSquare(move)]; }
 
 // Ordering piece-square values (centipawn-like), indexed by
 // (type + 6 * colour) * 64 + square; black's half mirrors white's.
 extern const std::array<int, 12 * 64> orderPst;
 
-// The promotions the search plays: the bishop only while analysing.
+// The promotions the search plays: the bishop only while analysing. A running
+// search keeps the choice it started with (searchAnalysing, set before any
+// helper thread works), since a command read by the poll may end analysis
+// while helpers generate moves.
+extern int searchAnalysing;
 Promotions searchPromotions();
 
 // Generation score of a move of the position (not yet made):

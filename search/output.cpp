@@ -151,7 +151,7 @@ void printSearchInfo(int depth, int score) {
         int value;
         const char* kind = uciScoreKind(score, &value);
         appendText(lastLine, &used, "info score %s %d depth %d seldepth %d time %ld nodes %llu nps %d tbhits %u pv",
-                   kind, value, depth / OnePly, selDepth / OnePly, long(elapsed), (unsigned long long)totalNodes,
+                   kind, value, depth / OnePly, game.selDepth / OnePly, long(elapsed), (unsigned long long)totalNodes,
                    nodesPerSecond(totalNodes, elapsed), unsigned(tbHits));
     } else {
         appendText(lastLine, &used, "%2d %5d %6ld %llu  ", depth / OnePly, score, long(elapsed / 10),

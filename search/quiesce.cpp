@@ -9,8 +9,6 @@
 #include "search/timeman.h"
 #include "tablebase/recognizer.h"
 
-int selDepth = 0;
-
 // Makes the move and searches the child, with the depth for a child in
 // check or the other one. Raises best and alpha; true on a cutoff (best is
 // then the cutoff score). An illegal move changes nothing. The child's own
@@ -49,8 +47,8 @@ static bool searchNoisyMoves(Position& pos, int qdepth, int unsafeFloor, int& al
     return false;
 }
 
-static void notePly(int ply) {
-    if (ply >= selDepth / OnePly) selDepth = OnePly * ply;
+static void notePly(Position& pos, int ply) {
+    if (ply >= pos.selDepth / OnePly) pos.selDepth = OnePly * ply;
 }
 
 int quiesce(Position& pos, int alpha, int beta, int qdepth) {
@@ -73,7 +71,7 @@ int quiesce(Position& pos, int alpha, int beta, int qdepth) {
     int bound;
     if (mateDistanceCut(matedAt(ply + 2), ply, alpha, beta, &bound)) return bound;
     if (pos.pieceTotal <= RecognizerMaxMen && isRecognizedDraw(pos, 1)) return 0;
-    notePly(ply);
+    notePly(pos, ply);
     if (ply >= MaxSearchPly) return 0;
 
     const int e = evaluate(pos);
@@ -138,7 +136,7 @@ int quiesceEvasions(Position& pos, int alpha, int beta, int qdepth) {
     int bound;
     if (mateDistanceCut(matedAt(ply), ply, alpha, beta, &bound)) return bound;
     if (pos.pieceTotal <= RecognizerMaxMen && isRecognizedDraw(pos, 1)) return 0;
-    notePly(ply);
+    notePly(pos, ply);
     if (ply >= MaxSearchPly) return 0;
     if (!hasMoveListRoom(pos)) return evaluate(pos);
 

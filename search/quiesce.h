@@ -6,9 +6,6 @@
 
 #include "board/position.h"
 
-// Greatest depth reached in this iteration, OnePly x the deepest ply.
-extern int selDepth;
-
 // Side to move not in check: stand pat, captures, then checking moves.
 int quiesce(Position& pos, int alpha, int beta, int qdepth);
 // Side to move in check: every evasion, no stand pat.

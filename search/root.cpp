@@ -34,7 +34,7 @@ Move savedLine[LineMoves + 1];
 Move displayList[256 + 1];
 MultiPvLine multiPvLines[MaxMultiPv];
 std::uint64_t totalNodes = 0;
-std::uint32_t tbHits = 0;
+RelaxedCounter<std::uint32_t> tbHits{0};
 std::uint32_t searchStartMs = 0;
 SearchSnapshot searchSnapshot = {-1, 0, 0};
 SearchSnapshot ponderSnapshot = {-1, 0, 0};
@@ -217,7 +217,7 @@ static void insertMultiPvLine(const Position& pos, Move move, int v, int depth) 
     line.moves[n] = 0;
     line.score = v;
     line.depth = depth - DisplayedDepthOffset;
-    line.selDepth = selDepth;
+    line.selDepth = pos.selDepth;
     line.timeMs = searchMs();
     line.nodes = totalNodes;
     line.tbHits = tbHits;
@@ -366,6 +366,7 @@ static void restoreBestLineFromSaved(Position& pos) {
 
 void runSearch() {
     Position& pos = game;
+    searchAnalysing = analysisMode;
     searching = 1;
     iterDepth = OnePly;
     beginParallelSearch(pos);
@@ -428,7 +429,7 @@ void runSearch() {
         rootFailHigh = 0;
         gameEndFlag = 0;
         rootBest = -MateScore;
-        selDepth = iterDepth;
+        pos.selDepth = iterDepth;
 
         v = rootSearch(iterDepth);
         if (iterDepth >= 6 * OnePly) setLazyWindow(v, pos.side);

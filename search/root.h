@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "board/position.h"
+#include "platform/relaxed_counter.h"
 
 constexpr int MaxMultiPv = 5;
 constexpr int LineMoves = 64;
@@ -46,7 +47,7 @@ extern Move savedLine[LineMoves + 1];     // best line of the last completed ite
 extern Move displayList[256 + 1];         // legal root moves in display order
 extern MultiPvLine multiPvLines[MaxMultiPv];
 extern std::uint64_t totalNodes;  // nodes of the whole search
-extern std::uint32_t tbHits;
+extern RelaxedCounter<std::uint32_t> tbHits;  // every thread adds its hits, unlocked
 extern std::uint32_t searchStartMs;  // game clock when runSearch began
 extern SearchSnapshot searchSnapshot;
 extern SearchSnapshot ponderSnapshot;

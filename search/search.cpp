@@ -16,8 +16,6 @@ std::array<int, 8> razorMargin = razorMarginBase;
 int drawScore[2] = {0, 0};
 int tbMaxPieces = -1;
 
-constexpr int SplitPV = 0, SplitZW = 1, SplitCheck = 2;
-
 void prepareSearchTables(int pruningLevel, int searchingSide, int contempt) {
     for (std::size_t i = 0; i < razorMargin.size(); ++i) {
         int m = razorMarginBase[i] - pruningLevel;
@@ -95,6 +93,87 @@ static bool reversesOwnMove(const Position& pos, Move move, int best) {
 bool hasNullMoveMaterial(const Position& pos) {
     const std::int32_t* count = pos.pieceCount[pos.side];
     return count[Rook] + count[Queen] > 0 || count[Knight] + count[Bishop] >= 2;
+}
+
+// Late-move pruning of a made quiet move that gives no check: in the quiet
+// stage, after enough moves (Smart: a fixed number; Normal: fewer at
+// expected cut nodes), when the child's static score leaves the node below
+// beta even with the margin. n = moves searched before this one.
+static bool lateMovePruned(Position& pos, int n, int stage, int margin, int base, int beta) {
+    const int pruneAfter = settings.pruningType == 1 ? SmartPruneAfter : NormalPruneBudget - base;
+    return n > pruneAfter && stage == PickQuiets && margin - evaluate(pos) < beta;
+}
+
+// A made move of a zero-window node not in check: the check extension, or a
+// late-move reduction re-searched at full depth when it fails high. n =
+// moves searched before this one, stage = the picker stage that gave it,
+// e = the node's static evaluation. The caller checks the stop flag.
+static int searchZWMove(Position& pos, int alpha, int beta, int depth, int flags, int e, int n, int base,
+                        int stage) {
+    // Half-ply check extension.
+    if (inCheck(pos)) return -searchCheck(pos, -beta, -alpha, depth - OnePly + HalfPly, flags ^ NodeFlags);
+    const int late = base + n;
+    if (depth >= LmrMinDepth && stage >= PickKillers + 2 && stage <= PickQuiets && late >= LmrLateMoves) {
+        int r = 2 * base;
+        if (settings.pruningType == 1) {
+            if (n >= SmartLmrMoves && -(evaluate(pos) + e) < -SmartLmrDrop) r += HalfPly;
+        } else if (n >= NormalLmrMoves) {
+            r += HalfPly;
+        }
+        const int d = depth - OnePly - r;
+        int v = d < OnePly ? -quiesce(pos, -beta, -alpha, QuiesceDepthPlain)
+                           : -searchZW(pos, -beta, -alpha, d, flags ^ NodeFlags);
+        if (v >= beta && !searchStopped(pos))
+            v = -searchZW(pos, -beta, -alpha, depth - OnePly, (flags ^ CutNode) & ~AllowIID);
+        return v;
+    }
+    return depth - OnePly < OnePly ? -quiesce(pos, -beta, -alpha, QuiesceDepthPlain)
+                                   : -searchZW(pos, -beta, -alpha, depth - OnePly, flags ^ NodeFlags);
+}
+
+// A made evasion of an in-check node: extended when it gives check or is
+// the only one (single), reduced a ply from the third on when it gives none,
+// and re-searched unreduced when that fails high. n = moves searched before.
+static int searchCheckMove(Position& pos, int alpha, int beta, int depth, int flags, int n, bool single) {
+    const bool givesCheck = inCheck(pos);
+    int d = depth - OnePly;
+    if (givesCheck || single) d += HalfPly;
+    const bool reduced = depth >= EvasionReduceDepth && n >= EvasionReduceAfter && !givesCheck;
+    if (reduced) d -= OnePly;
+    if (d >= OnePly) ttPrefetch(pos);
+
+    int v;
+    if (d < OnePly)
+        v = givesCheck ? -quiesceEvasions(pos, -beta, -alpha, QuiesceDepthPlain)
+                       : -quiesce(pos, -beta, -alpha, QuiesceDepthPlain);
+    else
+        v = givesCheck ? -searchCheck(pos, -beta, -alpha, d, flags ^ NodeFlags)
+                       : -searchZW(pos, -beta, -alpha, d, flags ^ NodeFlags);
+    if (reduced && v >= beta && !searchStopped(pos))
+        v = -searchZW(pos, -beta, -alpha, d + OnePly, (flags ^ CutNode) & ~AllowIID);
+    return v;
+}
+
+// A PV node extends (searches at the node's own depth) a pawn move to the
+// seventh rank and a recapture after the opponent's previous move gained
+// material. Decided before the move is made.
+static bool pvMoveExtends(const Position& pos, Move move, Move previous, bool previousGained) {
+    if (isSeventhRankPawnMove(pos, move)) return true;
+    return previous != 0 && toSquare(move) == toSquare(previous) && previousGained;
+}
+
+// A made move of a PV node after its first: a zero-window probe at child
+// depth nd, re-searched with the open window when it beats alpha.
+static int searchPVLaterMove(Position& pos, int alpha, int beta, int nd, int e) {
+    if (nd < OnePly) {
+        int v = -quiesce(pos, -alpha - 1, -alpha, QuiesceDepthProbe);
+        if (v > alpha && !searchStopped(pos)) v = -quiesce(pos, -beta, -alpha, QuiesceDepthPV);
+        return v;
+    }
+    int v = inCheck(pos) ? -searchCheck(pos, -alpha - 1, -alpha, nd, NodeFlags)
+                         : -searchZW(pos, -alpha - 1, -alpha, nd, NodeFlags);
+    if (v > alpha && !searchStopped(pos)) v = -searchPV(pos, -beta, -alpha, nd, e);
+    return v;
 }
 
 enum class SplitResult { NotSplit, Split, Stopped };
@@ -191,8 +270,7 @@ int searchZW(Position& pos, int alpha, int beta, int depth, int flags) {
 
     const int margin = lateMoveMargin[plies < 7 ? plies : 7];  // 7 stands for 7 plies and more
     const int base = cutNode ? LateBaseCutNode : LateBase;
-    const int pruneAfter = settings.pruningType == 1 ? SmartPruneAfter : NormalPruneBudget - base;
-    int n = 0, late = base;
+    int n = 0;
     int best = NoScore;
     Move bestMove = 0;
     pickerStart(pos, hashMove);
@@ -206,56 +284,29 @@ int searchZW(Position& pos, int alpha, int beta, int depth, int flags) {
             } else {
                 move = next;
                 n++;
-                late++;
             }
         }
         if (!makeMove(pos, move)) continue;
         // Only children that search (not the quiescence search) probe the table.
         if (depth >= 2 * OnePly || inCheck(pos)) ttPrefetch(pos);
 
-        int v;
-        if (inCheck(pos)) {
-            // Half-ply check extension.
-            v = -searchCheck(pos, -beta, -alpha, depth - OnePly + HalfPly, flags ^ NodeFlags);
-        } else {
-            const int stage = pos.pickers[ply].stage;
-            if (n > pruneAfter && stage == PickQuiets && margin - evaluate(pos) < beta) {
-                unmakeMove(pos);
-                continue;
-            }
-            if (depth >= LmrMinDepth && stage >= PickKillers + 2 && stage <= PickQuiets && late >= LmrLateMoves) {
-                int r = 2 * base;
-                if (settings.pruningType == 1) {
-                    if (n >= SmartLmrMoves && -(evaluate(pos) + e) < -SmartLmrDrop) r += HalfPly;
-                } else if (n >= NormalLmrMoves) {
-                    r += HalfPly;
-                }
-                int d = depth - OnePly - r;
-                v = d < OnePly ? -quiesce(pos, -beta, -alpha, QuiesceDepthPlain)
-                               : -searchZW(pos, -beta, -alpha, d, flags ^ NodeFlags);
-                if (v >= beta) {
-                    if (searchStopped(pos)) {
-                        unmakeMove(pos);
-                        return 0;
-                    }
-                    v = -searchZW(pos, -beta, -alpha, depth - OnePly, (flags ^ CutNode) & ~AllowIID);
-                }
-            } else {
-                v = depth - OnePly < OnePly
-                        ? -quiesce(pos, -beta, -alpha, QuiesceDepthPlain)
-                        : -searchZW(pos, -beta, -alpha, depth - OnePly, flags ^ NodeFlags);
-            }
+        const int stage = pos.pickers[ply].stage;
+        if (!inCheck(pos) && lateMovePruned(pos, n, stage, margin, base, beta)) {
+            unmakeMove(pos);
+            continue;
         }
+        const int v = searchZWMove(pos, alpha, beta, depth, flags, e, n, base, stage);
         unmakeMove(pos);
         if (searchStopped(pos)) return 0;
         n++;
-        late++;
 
         if (failsHigh(pos, move, v, beta, best, bestMove)) break;
 
         flags &= ~AllowIID;
         if (splitWanted(depth)) {
-            SplitState state = {SplitZW, depth, alpha, beta, flags, best, 0, e, n, margin, base};
+            SplitState state = {.nodeType = SplitZW, .depth = depth, .alpha = alpha, .beta = beta, .flags = flags,
+                                .best = best, .eval = e, .movesSearched = n, .lateMoveMargin = margin,
+                                .lateBase = base};
             SplitResult r = offerSplit(pos, state, best, bestMove);
             if (r == SplitResult::Stopped) return 0;
             if (r == SplitResult::Split) break;
@@ -319,28 +370,7 @@ int searchCheck(Position& pos, int alpha, int beta, int depth, int flags) {
             }
         }
         if (!makeMove(pos, move)) continue;
-
-        const bool givesCheck = inCheck(pos);
-        int d = depth - OnePly;
-        if (givesCheck || single) d += HalfPly;
-        const bool reduced = depth >= EvasionReduceDepth && n >= EvasionReduceAfter && !givesCheck;
-        if (reduced) d -= OnePly;
-        if (d >= OnePly) ttPrefetch(pos);
-
-        int v;
-        if (d < OnePly)
-            v = givesCheck ? -quiesceEvasions(pos, -beta, -alpha, QuiesceDepthPlain)
-                           : -quiesce(pos, -beta, -alpha, QuiesceDepthPlain);
-        else
-            v = givesCheck ? -searchCheck(pos, -beta, -alpha, d, flags ^ NodeFlags)
-                           : -searchZW(pos, -beta, -alpha, d, flags ^ NodeFlags);
-        if (reduced && v >= beta) {
-            if (searchStopped(pos)) {
-                unmakeMove(pos);
-                return 0;
-            }
-            v = -searchZW(pos, -beta, -alpha, d + OnePly, (flags ^ CutNode) & ~AllowIID);
-        }
+        const int v = searchCheckMove(pos, alpha, beta, depth, flags, n, single);
         unmakeMove(pos);
         if (searchStopped(pos)) return 0;
         n++;
@@ -349,7 +379,8 @@ int searchCheck(Position& pos, int alpha, int beta, int depth, int flags) {
 
         flags &= ~AllowIID;
         if (splitWanted(depth)) {
-            SplitState state = {SplitCheck, depth, alpha, beta, flags, best, 0, 0, n, i + 1, 0};
+            SplitState state = {.nodeType = SplitCheck, .depth = depth, .alpha = alpha, .beta = beta,
+                                .flags = flags, .best = best, .movesSearched = n, .nextIndex = i + 1};
             SplitResult r = offerSplit(pos, state, best, bestMove);
             if (r == SplitResult::Stopped) return 0;
             if (r == SplitResult::Split) break;
@@ -422,26 +453,18 @@ int searchPV(Position& pos, int alpha, int beta, int depth, int parentEval) {
             else if (!firstMove)
                 break;
         }
-        const bool seventh = isSeventhRankPawnMove(pos, move);
-        const bool recapture = !seventh && previous != 0 && toSquare(move) == toSquare(previous) &&
-                               previousGained;
+        const bool extends = pvMoveExtends(pos, move, previous, previousGained);
         if (!makeMove(pos, move)) continue;
 
-        const bool givesCheck = inCheck(pos);
-        const int nd = givesCheck || single || seventh || recapture ? depth : depth - OnePly;
+        const int nd = inCheck(pos) || single || extends ? depth : depth - OnePly;
         if (nd >= OnePly) ttPrefetch(pos);
 
         int v;
         if (firstMove) {
             v = nd < OnePly ? -quiesce(pos, -beta, -alpha, QuiesceDepthPV) : -searchPV(pos, -beta, -alpha, nd, e);
             firstMove = false;
-        } else if (nd < OnePly) {
-            v = -quiesce(pos, -alpha - 1, -alpha, QuiesceDepthProbe);
-            if (v > alpha && !searchStopped(pos)) v = -quiesce(pos, -beta, -alpha, QuiesceDepthPV);
         } else {
-            v = givesCheck ? -searchCheck(pos, -alpha - 1, -alpha, nd, NodeFlags)
-                           : -searchZW(pos, -alpha - 1, -alpha, nd, NodeFlags);
-            if (v > alpha && !searchStopped(pos)) v = -searchPV(pos, -beta, -alpha, nd, e);
+            v = searchPVLaterMove(pos, alpha, beta, nd, e);
         }
         unmakeMove(pos);
         if (searchStopped(pos)) return 0;
@@ -457,7 +480,8 @@ int searchPV(Position& pos, int alpha, int beta, int depth, int parentEval) {
         }
 
         if (splitWanted(depth)) {
-            SplitState state = {SplitPV, depth, alpha, beta, 0, best, 0, e, parentEval, int(previous), 0};
+            SplitState state = {.nodeType = SplitPV, .depth = depth, .alpha = alpha, .beta = beta, .best = best,
+                                .eval = e, .parentEval = parentEval, .previousMove = previous};
             SplitResult r = offerSplit(pos, state, best, bestMove);
             if (r == SplitResult::Stopped) return 0;
             if (r == SplitResult::Split) break;
@@ -477,5 +501,103 @@ int searchPV(Position& pos, int alpha, int beta, int depth, int parentEval) {
         historyUpdate(pos, bestMove, depth);
         killerUpdate(pos, bestMove);
     }
+    return best;
+}
+
+// ---- A helper's share of a split node --------------------------------------
+
+// The split node's next move for a helper, under the node's lock: from its
+// picker, or from its evasion list for an in-check node. 0 when none is left.
+static Move takeSplitMove(Position& p) {
+    if (p.split.nodeType != SplitCheck) return nextMove(p);
+    if (p.split.nextIndex >= p.firstMove[p.ply + 1]) return 0;
+    return p.moveList[p.split.nextIndex++].move;
+}
+
+// A move a helper took from its split node, made on its copy.
+struct SplitMove {
+    Move move;     // 0 when the helper is done
+    int n;         // zero-window and in-check nodes: moves handed out before it
+    int stage;     // zero-window nodes: the picker stage that gave it
+    bool extends;  // PV nodes: searched at the node's own depth
+};
+
+// Takes the helper's next move under p's lock as the node's own loop would:
+// the reversal rule on w's best, skipping illegal moves and, at a
+// zero-window node, pruned late moves.
+static SplitMove takeAndMakeSplitMove(Position& p, Position& w, int best) {
+    const SplitState& s = p.split;
+    const bool counts = s.nodeType != SplitPV;
+    const Move previous = s.previousMove;
+    const bool previousGained = -(s.eval + s.parentEval) > RecaptureGain;
+    SpinGuard hold(p.nodeLock);
+    for (;;) {
+        Move move = takeSplitMove(p);
+        if (move == 0) return {};
+        if (reversesOwnMove(w, move, best)) {
+            const Move next = takeSplitMove(p);
+            if (next == 0) {
+                if (!counts || p.split.movesSearched > 0) return {};
+            } else {
+                move = next;
+                if (counts) p.split.movesSearched++;
+            }
+        }
+        const bool extends = s.nodeType == SplitPV && pvMoveExtends(w, move, previous, previousGained);
+        if (!makeMove(w, move)) continue;
+        int stage = 0;
+        if (s.nodeType == SplitZW) {
+            stage = p.pickers[p.ply].stage;
+            if (s.depth >= 2 * OnePly || inCheck(w)) ttPrefetch(w);
+            if (!inCheck(w) &&
+                lateMovePruned(w, p.split.movesSearched, stage, s.lateMoveMargin, s.lateBase, s.beta)) {
+                unmakeMove(w);
+                continue;
+            }
+        }
+        const int n = counts ? p.split.movesSearched++ : 0;
+        return {move, n, stage, extends};
+    }
+}
+
+int searchSplit(Position& w) {
+    Position& p = *w.parent;
+    // The node as it split; merges into p later do not reach this copy.
+    const SplitState s = w.split;
+    int alpha = s.alpha, best = s.best, flags = s.flags;
+    Move bestMove = 0;
+    for (;;) {
+        const SplitMove m = takeAndMakeSplitMove(p, w, best);
+        const Move move = m.move;
+        if (move == 0) break;
+        int v;
+        if (s.nodeType == SplitZW) {
+            v = searchZWMove(w, alpha, s.beta, s.depth, flags, s.eval, m.n, s.lateBase, m.stage);
+        } else if (s.nodeType == SplitCheck) {
+            v = searchCheckMove(w, alpha, s.beta, s.depth, flags, m.n, false);
+        } else {
+            const int nd = inCheck(w) || m.extends ? s.depth : s.depth - OnePly;
+            if (nd >= OnePly) ttPrefetch(w);
+            v = searchPVLaterMove(w, alpha, s.beta, nd, s.eval);
+        }
+        unmakeMove(w);
+        if (searchStopped(w)) return 0;
+
+        if (v > best) {
+            best = v;
+            if (v > alpha) {
+                extendPv(w, move);
+                alpha = v;
+                bestMove = move;
+                // Zero-window nodes: above alpha is at least beta.
+                if (s.nodeType != SplitPV || v >= s.beta) {
+                    stopSplitSiblings(p, w);
+                    break;
+                }
+            }
+        }
+        if (s.nodeType != SplitPV) flags &= ~AllowIID;
+    }
+    w.split.bestMove = std::int32_t(bestMove);
     return best;
 }

@@ -196,7 +196,7 @@ static void handleStopRequest(int t, int limit) {
         if (t <= limit) return;
         stopRequest = StopMoveNow;
     }
-    stopSplitTree(game);
+    stopSearchThreads(game);
 }
 
 // Fixed time per move: the move must reach the front end within the given

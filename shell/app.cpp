@@ -9,6 +9,7 @@
 #include "common/settings.h"
 #include "platform/clock.h"
 #include "search/init.h"
+#include "search/parallel.h"
 #include "search/tt.h"
 #include "shell/game_control.h"
 #include "platform/console_out.h"
@@ -42,6 +43,7 @@ int initApp() {
         outFlush();
         return 0;
     }
+    startSearchThreads(settings.threads);
     newGame(true);
     setTimeDefaults();
     startRandomGenerator();

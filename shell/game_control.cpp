@@ -17,6 +17,7 @@
 #include "shell/debug_log.h"
 #include "shell/dispatch.h"
 #include "shell/input_reader.h"
+#include "shell/options.h"
 #include "platform/console_out.h"
 
 char moveTextHistory[MaxHistoryPly][MoveTextSize];
@@ -573,6 +574,7 @@ void think() {
             game.pvLength[0] = 0;
         } else {
             runSearch();
+            applyParkedOptions();
             if (gameControl.pondering) {
                 // The ponder search ended without a ponder hit.
                 gameControl.pondering = 0;

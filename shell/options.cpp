@@ -6,6 +6,7 @@
 #include "book/book.h"
 #include "common/game_state.h"
 #include "eval/material.h"
+#include "search/parallel.h"
 #include "search/root.h"
 #include "search/tt.h"
 #include "platform/console_out.h"
@@ -28,6 +29,10 @@ constexpr OptionBounds CacheBounds = within(32, 128);  // tablebase cache, MB
 bool tablesInUse() { return searching != 0; }
 
 // ------------------------------------------------------------ row effects
+
+// A larger MaxThreads starts its threads at once (setoption is never applied
+// during a search).
+void startConfiguredThreads() { startSearchThreads(settings.threads); }
 
 std::int32_t hashMask(std::int32_t megabytes) { return ttMaskForMegabytes(megabytes); }
 std::int32_t hashMegabytes(const EngineSettings& s) { return ttMegabytes(s.ttMask); }
@@ -124,7 +129,7 @@ const OptionRow optionRows[] = {
     // Stored at once; the parallel search starts its helpers from it.
     {.name = "MaxThreads", .setName = "maxthreads", .configKey = "MAX_THREADS", .type = OptionType::Spin,
      .field = &EngineSettings::threads, .defaultValue = 1, .min = 1, .max = MaxThreadCount, .resetBy30 = true,
-     .rule = {.set = ThreadBounds, .config = ThreadBounds}},
+     .rule = {.set = ThreadBounds, .config = ThreadBounds, .afterSet = startConfiguredThreads}},
     // Edition 3.0 has no pruning settings: its search always runs with these
     // defaults (level 0, type Smart), its one fixed set of pruning rules.
     {.name = "PruningLevel", .setName = "pruninglevel", .configKey = "PRUNING_LEVEL", .type = OptionType::Spin,
@@ -274,7 +279,45 @@ void printUciOptions(const EngineSettings& shown, int edition) {
         if (optionInEdition(row, edition)) printOption(row, shown);
 }
 
+namespace {
+
+// A setoption read by the search's poll waits here until the search is over:
+// settings stay fixed while search threads read them.
+struct ParkedOption {
+    char name[256];
+    char value[TablebasePathSize];
+    char rest[256];
+    int edition;
+};
+constexpr int ParkedOptionSlots = 16;  // a full list drops later options
+ParkedOption parkedOptions[ParkedOptionSlots];
+int parkedOptionCount = 0;
+
+void parkOption(const char* name, const char* value, const char* rest, int edition) {
+    if (parkedOptionCount == ParkedOptionSlots) return;
+    ParkedOption& p = parkedOptions[parkedOptionCount++];
+    std::snprintf(p.name, sizeof p.name, "%s", name);
+    std::snprintf(p.value, sizeof p.value, "%s", value);
+    std::snprintf(p.rest, sizeof p.rest, "%s", rest);
+    p.edition = edition;
+}
+
+}  // namespace
+
+void applyParkedOptions() {
+    const int count = parkedOptionCount;
+    parkedOptionCount = 0;
+    for (int i = 0; i < count; ++i) {
+        ParkedOption& p = parkedOptions[i];
+        setOption(p.name, p.value, p.rest, p.edition);
+    }
+}
+
 void setOption(const char* name, const char* value, char* rest, int edition) {
+    if (searching) {
+        parkOption(name, value, rest, edition);
+        return;
+    }
     const OptionRow* row = findOption(name, edition);
     if (!row) return;
     const OptionRule& rule = ruleFor(*row, edition);

@@ -77,8 +77,11 @@ EngineSettings defaultSettings();
 // The option lines of "uci", in table order, with defaults read from `shown`.
 void printUciOptions(const EngineSettings& shown, int edition);
 // "setoption": `name` joined and lower-cased, `value` the value word (empty
-// when none), `rest` what follows it. Unknown names are ignored.
+// when none), `rest` what follows it. Unknown names are ignored. During a
+// search the option is parked (up to 16, later ones are dropped) and takes
+// effect at applyParkedOptions, which game control calls after the search.
 void setOption(const char* name, const char* value, char* rest, int edition);
+void applyParkedOptions();
 // One zarn.cfg key and value; unknown keys are ignored.
 void applyConfigurationSetting(const char* key, const char* value, int edition);
 // Edition 3.0 after printing its options: the settings match the printed

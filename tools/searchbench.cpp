@@ -1,12 +1,14 @@
 // Search speed and fingerprint: searches the four benchmark positions to
-// their fixed depths with one thread, each from cleared tables, and prints
-// the nodes, the time and the nodes per second of each and of all. The total
-// node count is the fingerprint of search and evaluation. Speeds are given
-// by the wall clock and by the processor time of this process, which a busy
-// machine does not distort.
+// their fixed depths, each from cleared tables, and prints the nodes, the
+// time and the nodes per second of each and of all. With one thread the
+// total node count is the fingerprint of search and evaluation. Speeds are
+// given by the wall clock and by the processor time of this process, which a
+// busy machine does not distort for one thread; with more threads the wall
+// clock time to reach the depths is the figure that counts.
 //
-//   zarn-searchbench            the depths of the benchmark table
-//   zarn-searchbench --depth N  every position to displayed depth N
+//   zarn-searchbench              the depths of the benchmark table, one thread
+//   zarn-searchbench --depth N    every position to displayed depth N
+//   zarn-searchbench --threads N  N search threads (1..8)
 #include <cstdio>
 #include <ctime>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include "common/settings.h"
 #include "search/bench.h"
 #include "search/init.h"
+#include "search/parallel.h"
 #include "search/root.h"
 #include "search/tt.h"
 #include "search/values.h"
@@ -25,13 +28,26 @@
 
 namespace {
 
-// The engine's defaults (no configuration file) with one thread and no
-// thinking output.
-bool prepareEngine() {
+// The engine's defaults (no configuration file) with the given number of
+// threads and no thinking output.
+bool prepareEngine(int threads) {
     setDefaultSettings();
-    settings.threads = 1;
+    settings.threads = threads;
     if (!initEngineTables()) return false;
+    if (startSearchThreads(threads) < threads) return false;
     settings.optionFlags = 0;
+    return true;
+}
+
+// "--name N" with N in lowest..highest; false after a message otherwise.
+bool readCount(const char* name, const char* text, int lowest, int highest, int* out) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < lowest || value > highest) {
+        std::fprintf(stderr, "%s must be %d..%d\n", name, lowest, highest);
+        return false;
+    }
+    *out = int(value);
     return true;
 }
 
@@ -45,18 +61,18 @@ std::uint32_t processMs() { return std::uint32_t(std::clock() * 1000.0 / CLOCKS_
 }  // namespace
 
 int main(int argc, char** argv) {
-    int fixedDepth = 0;
-    if (argc == 3 && std::strcmp(argv[1], "--depth") == 0) {
-        fixedDepth = std::atoi(argv[2]);
-        if (fixedDepth < 1 || fixedDepth > MaxDepthPlies) {
-            std::fprintf(stderr, "depth must be 1..%d\n", MaxDepthPlies);
+    int fixedDepth = 0, threads = 1;
+    for (int i = 1; i < argc; i += 2) {
+        const bool depth = std::strcmp(argv[i], "--depth") == 0;
+        const bool count = std::strcmp(argv[i], "--threads") == 0;
+        if ((!depth && !count) || i + 1 >= argc) {
+            std::fprintf(stderr, "usage: %s [--depth N] [--threads N]\n", argv[0]);
             return 2;
         }
-    } else if (argc != 1) {
-        std::fprintf(stderr, "usage: %s [--depth N]\n", argv[0]);
-        return 2;
+        if (depth && !readCount("depth", argv[i + 1], 1, MaxDepthPlies, &fixedDepth)) return 2;
+        if (count && !readCount("threads", argv[i + 1], 1, MaxSearchThreads, &threads)) return 2;
     }
-    if (!prepareEngine()) return 1;
+    if (!prepareEngine(threads)) return 1;
 
     unsigned long long totalNodesAll = 0;
     std::uint32_t totalMs = 0, totalCpuMs = 0;

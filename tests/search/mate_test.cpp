@@ -3,54 +3,12 @@
 // moves (checked here by brute force over all replies).
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <string>
-#include <vector>
-
+#include "mate_check.h"
 #include "search/root.h"
-#include "search_setup.h"
 
 namespace {
 
-bool attackerMates(Position& pos, int moves);
-
-// The defender, to move, is mated now or after every reply within
-// `attackerMoves` further attacking moves.
-bool defenderLoses(Position& pos, int attackerMoves) {
-    genAllOrEvasions(pos, Promotions::NoBishop);
-    const int first = pos.firstMove[pos.ply], end = pos.firstMove[pos.ply + 1];
-    bool anyLegal = false;
-    for (int i = first; i < end; ++i) {
-        if (!makeMove(pos, pos.moveList[i].move)) continue;
-        anyLegal = true;
-        bool lost = attackerMates(pos, attackerMoves);
-        unmakeMove(pos);
-        if (!lost) return false;
-    }
-    return anyLegal || inCheck(pos);
-}
-
-bool attackerMates(Position& pos, int moves) {
-    if (moves == 0) return false;
-    genAllOrEvasions(pos, Promotions::NoBishop);
-    const int first = pos.firstMove[pos.ply], end = pos.firstMove[pos.ply + 1];
-    for (int i = first; i < end; ++i) {
-        if (!makeMove(pos, pos.moveList[i].move)) continue;
-        bool mates = defenderLoses(pos, moves - 1);
-        unmakeMove(pos);
-        if (mates) return true;
-    }
-    return false;
-}
-
-std::vector<std::string> matePositions() {
-    std::vector<std::string> fens;
-    std::ifstream in(std::string(ZARN_DATA_DIR) + "/mate2.epd");
-    std::string line;
-    while (std::getline(in, line))
-        if (!line.empty()) fens.push_back(line);
-    return fens;
-}
+using namespace mate_check;
 
 TEST(MateTest, EveryMateInTwoIsFoundWithAMatingFirstMove) {
     prepareSearchTests();

@@ -20,7 +20,7 @@ protected:
         setPositionFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
         totalNodes = 12345;
         tbHits = 0;
-        selDepth = 20;
+        game.selDepth = 20;
         tbMaxPieces = -1;
         searchStartMs = gameClockMs();
     }

@@ -188,14 +188,14 @@ TEST_F(SearchTest, StandPatFailsSoftWithTheStaticScore) {
 TEST_F(SearchTest, QuiescenceStopsAtTheDeepestPly) {
     auto pos = positionFromFen(QuietMiddlegame);
     pos->ply = MaxSearchPly;
-    selDepth = 0;
+    pos->selDepth = 0;
     EXPECT_EQ(quiesce(*pos, -100, 100, 0), 0);
-    EXPECT_EQ(selDepth, 4 * MaxSearchPly);
+    EXPECT_EQ(pos->selDepth, 4 * MaxSearchPly);
     auto checked = positionFromFen(BlackInCheckCanEscape);
     checked->ply = MaxSearchPly;
-    selDepth = 0;
+    checked->selDepth = 0;
     EXPECT_EQ(quiesceEvasions(*checked, -100, 100, 0), 0);
-    EXPECT_EQ(selDepth, 4 * MaxSearchPly);
+    EXPECT_EQ(checked->selDepth, 4 * MaxSearchPly);
 }
 
 TEST_F(SearchTest, QuiescenceWinsAHangingPiece) {
@@ -216,7 +216,7 @@ TEST_F(SearchTest, QuiescenceChecksFollowTheScoresLeftInTheirSlots) {
         for (int i = 0; i < 8; ++i) pos->moveList[i].score = 0;
         pos->moveList[2].score = mateSlotScore;
         *score = quiesce(*pos, 0, 5000, 0);
-        return pos->nodes;
+        return int(pos->nodes);
     };
     int inGenerationOrder = 0, mateFirst = 0;
     const int nodesInGenerationOrder = nodesWithSlotScores(0, &inGenerationOrder);

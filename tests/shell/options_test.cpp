@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/game_state.h"
 #include "common/settings.h"
 #include "shell/config.h"
 #include "tests/platform/captured_output.h"
@@ -132,6 +133,24 @@ TEST_F(OptionTableTest, SetoptionFollowsTheEdition) {
         set(c.name, c.value, c.edition);
         EXPECT_EQ(settings.*c.field, c.stored) << c.name << " " << c.value << " in edition " << c.edition;
     }
+}
+
+// Search threads read the settings: a setoption read by the search's poll
+// waits, in order, until game control applies it after the search.
+TEST_F(OptionTableTest, SetoptionDuringASearchWaitsForItsEnd) {
+    searching = 1;
+    set("pruningtype", "Normal", 31);
+    set("multipv", "3", 31);
+    set("multipv", "4", 31);
+    EXPECT_EQ(settings.pruningType, 1);
+    EXPECT_EQ(settings.multiPv, 1);
+    searching = 0;
+    applyParkedOptions();
+    EXPECT_EQ(settings.pruningType, 0);
+    EXPECT_EQ(settings.multiPv, 4);
+    set("multipv", "2", 31);  // no search: at once, and nothing is left parked
+    applyParkedOptions();
+    EXPECT_EQ(settings.multiPv, 2);
 }
 
 TEST_F(OptionTableTest, Edition30ResetKeepsOnlyWhatItDoesNotPrint) {

@@ -1,0 +1,53 @@
+// Checks of the mate-in-two collection shared by the search tests: the
+// positions, and a brute-force test that a first move forces mate.
+#pragma once
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "search_setup.h"
+
+namespace mate_check {
+
+inline bool attackerMates(Position& pos, int moves);
+
+// The defender, to move, is mated now or after every reply within
+// `attackerMoves` further attacking moves.
+inline bool defenderLoses(Position& pos, int attackerMoves) {
+    genAllOrEvasions(pos, Promotions::NoBishop);
+    const int first = pos.firstMove[pos.ply], end = pos.firstMove[pos.ply + 1];
+    bool anyLegal = false;
+    for (int i = first; i < end; ++i) {
+        if (!makeMove(pos, pos.moveList[i].move)) continue;
+        anyLegal = true;
+        bool lost = attackerMates(pos, attackerMoves);
+        unmakeMove(pos);
+        if (!lost) return false;
+    }
+    return anyLegal || inCheck(pos);
+}
+
+inline bool attackerMates(Position& pos, int moves) {
+    if (moves == 0) return false;
+    genAllOrEvasions(pos, Promotions::NoBishop);
+    const int first = pos.firstMove[pos.ply], end = pos.firstMove[pos.ply + 1];
+    for (int i = first; i < end; ++i) {
+        if (!makeMove(pos, pos.moveList[i].move)) continue;
+        bool mates = defenderLoses(pos, moves - 1);
+        unmakeMove(pos);
+        if (mates) return true;
+    }
+    return false;
+}
+
+inline std::vector<std::string> matePositions() {
+    std::vector<std::string> fens;
+    std::ifstream in(std::string(ZARN_DATA_DIR) + "/mate2.epd");
+    std::string line;
+    while (std::getline(in, line))
+        if (!line.empty()) fens.push_back(line);
+    return fens;
+}
+
+}  // namespace mate_check
