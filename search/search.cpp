@@ -8,6 +8,7 @@
 #include "search/movepick.h"
 #include "search/parallel.h"
 #include "search/quiesce.h"
+#include "search/tablebase_probe.h"
 #include "search/timeman.h"
 #include "search/tt.h"
 
@@ -146,6 +147,7 @@ int searchZW(Position& pos, int alpha, int beta, int depth, int flags) {
         }
         return ttScore;
     }
+    if (tablebaseProbeStep(pos, depth, 0, &ttScore)) return ttScore;
 
     const int e = evaluate(pos);
     const int plies = depth / OnePly;
@@ -293,6 +295,7 @@ int searchCheck(Position& pos, int alpha, int beta, int depth, int flags) {
     int ttScore = 0;
     Move hashMove = 0;
     if (ttProbeBounds(pos, depth, beta, &ttScore, &hashMove)) return ttScore;
+    if (tablebaseProbeStep(pos, depth, 0, &ttScore)) return ttScore;
 
     genScoredMoves(pos);  // in check: the evasions
     const int first = pos.firstMove[ply];
@@ -376,6 +379,7 @@ int searchPV(Position& pos, int alpha, int beta, int depth, int parentEval) {
 
     int bound;
     if (mateDistanceCut(checked ? matedAt(ply) : matedAt(ply + 2), ply, alpha, beta, &bound)) return bound;
+    if (tablebaseProbeStep(pos, depth, drawScore[pos.side], &bound)) return bound;
     if (ply >= MaxSearchPly) return drawScore[pos.side];
     if (!hasMoveListRoom(pos)) return evaluate(pos);
 

@@ -11,6 +11,7 @@
 #include "search/tt.h"
 #include "shell/game_control.h"
 #include "platform/console_out.h"
+#include "tablebase/probe.h"
 
 bool engineInitialised() { return transTable != nullptr; }
 
@@ -23,7 +24,7 @@ static void setTimeDefaults() {
     timeControl.increment = 0;
     gameControl.forceMode = 0;
     settings.multiPv = 1;
-    tablebaseMaxPieces = -1;
+    releaseTablebases();
 }
 
 // The library generator (used for the book's random choices) starts from the
@@ -47,7 +48,10 @@ int initApp() {
     return 1;
 }
 
-void freeAll() { freeEngineTables(); }
+void freeAll() {
+    freeEngineTables();
+    releaseTablebases();
+}
 
 void printMemoryReport() {
     long long ttKb = (static_cast<long long>(settings.ttMask) + 4 + 4096) * 16 / 1024;  // spare block = 4096 entries
