@@ -11,6 +11,7 @@
 namespace {
 
 void* cacheBlock = nullptr;  // cache size x 2^20 bytes while tables are in use
+std::size_t cacheBytes = 0;
 
 constexpr int ListSlots = 16;
 constexpr int KingSlot = 15;
@@ -31,13 +32,17 @@ void initTablebases() {
         tablebaseMaxPieces = 0;
         return;
     }
+    cacheBytes = bytes;
     kitSetCache(cacheBlock, bytes);
 }
+
+std::size_t tablebaseCacheBytes() { return cacheBytes; }
 
 void releaseTablebases() {
     kitSetCache(nullptr, 0);
     std::free(cacheBlock);
     cacheBlock = nullptr;
+    cacheBytes = 0;
     tablebaseMaxPieces = -1;
 }
 

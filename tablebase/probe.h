@@ -2,6 +2,8 @@
 // cache size of the settings, and probing a position for a score.
 #pragma once
 
+#include <cstddef>
+
 #include "board/position.h"
 
 // Does nothing unless the tables are not initialised (tablebaseMaxPieces
@@ -12,6 +14,8 @@
 void initTablebases();
 // Frees the cache block and marks the tables not initialised (-1).
 void releaseTablebases();
+// Bytes of the cache block lent to the kit (0 when none).
+std::size_t tablebaseCacheBytes();
 
 // Probes the position. On success *score holds the value in engine units
 // from the side to move's view at the position's search ply: a win whose
