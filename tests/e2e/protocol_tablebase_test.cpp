@@ -58,7 +58,7 @@ TEST(TablebaseProtocol, XboardFindsTheTablesOfTheConfiguredPath) {
     }
 }
 
-TEST(TablebaseProtocol, UciStartsAndDropsTheTablesWithNalimovPath) {
+TEST(TablebaseProtocol, UciStartsAndRestartsTheTablesWithNalimovPath) {
     ProtocolEngine engine;
     skipBanner(engine);
     engine.send("uci");
@@ -77,9 +77,10 @@ TEST(TablebaseProtocol, UciStartsAndDropsTheTablesWithNalimovPath) {
     EXPECT_EQ(info->find("tbhits 0 "), std::string::npos) << *info;
     EXPECT_TRUE(engine.untilPrefix("bestmove g1g8").has_value());
     engine.drain();
-    engine.send("setoption name NalimovPath value");
+    // A folder without tables: initialised, but nothing to probe.
+    engine.send("setoption name NalimovPath value /nonexistent-folder");
     engine.send("egtb");
-    EXPECT_EQ(engine.line(), "EGTB not found");
+    EXPECT_EQ(engine.line(), "Position not in EGTB");
 }
 
 TEST(TablebaseProtocol, ARefusedFileIsNamed) {
