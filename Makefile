@@ -10,7 +10,7 @@ FUZZ := build/fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TEST_SECONDS ?= 25
 
-.PHONY: all run test x64 x86 asan fuzz-build fuzz fuzz-short deps deps-base smoke clean long-perft soak soak-xboard
+.PHONY: all run test x64 x86 asan fuzz-build fuzz fuzz-short deps deps-base smoke clean long-perft soak soak-xboard tablebases
 
 all: x64
 
@@ -81,6 +81,13 @@ soak: x64
 
 soak-xboard: x64
 	tests/soak/xboard.sh -n $(XBOARD_GAMES) -T $(THREADS) $(XBOARD_ARGS)
+
+# Every distance-to-mate table of up to TB_PIECES men (3 or 4; kings
+# included) into tablebases/ (git-ignored): a few minutes for all 35 tables
+# of four men. Five-man tables on demand: see the README.
+TB_PIECES ?= 4
+tablebases: x64
+	$(X64)/zarn-tbgen --out tablebases --pieces $(TB_PIECES)
 
 clean:
 	rm -rf build
