@@ -354,10 +354,26 @@ bool decodeValid(const TbLayout& layout, std::uint64_t index, int stm, Board* b)
     return !attackedBy(*b, kingOf(*b, stm ^ 1), stm);
 }
 
-void initialPass(Work& w, int side, int& maxExit) {
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Every position's moves once: mates, stalemates, captures and promotions
+// through the smaller tables, and the count of moves that stay in the table.
+// Large tables report every eighth of the pass with the time it still needs.
+void initialPass(Work& w, int side, int& maxExit, std::FILE* progress) {
     const TbLayout& layout = w.table.layout;
     std::vector<Ply>& codes = w.table.codes[side];
+    const auto start = std::chrono::steady_clock::now();
+    const std::uint64_t eighth = layout.size / 8;
     for (std::uint64_t index = 0; index < layout.size; ++index) {
+        if (progress && layout.size >= 50000000 && index > 0 && index % eighth == 0) {
+            const double done = double(index) / double(layout.size);
+            std::fprintf(progress, "  %s: first pass, side %d, %.0f%%, about %.0f s left in this side\n",
+                         signatureName(layout.sig).c_str(), side, 100 * done,
+                         secondsSince(start) / done * (1 - done));
+            std::fflush(progress);
+        }
         Board b;
         if (!decodeValid(layout, index, side, &b)) {
             codes[index] = PlyBroken;
@@ -504,10 +520,6 @@ void addWithNeeds(const Signature& sig, std::vector<Signature>& plan) {
     plan.push_back(sig);
 }
 
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 std::string pathOf(const std::string& folder, const Signature& sig, int side) {
     return folder + "/" + tableFileName(sig, side);
 }
@@ -544,7 +556,7 @@ bool buildTable(Library& library, const Signature& sig, std::FILE* progress, std
         w.count[side].assign(size, 0);
         w.exitInfo[side].assign(size, 0);
     }
-    for (int side = 0; side < 2; ++side) initialPass(w, side, maxExit);
+    for (int side = 0; side < 2; ++side) initialPass(w, side, maxExit, progress);
     if (library.missing) {
         *error = signatureName(sig) + ": a smaller table is missing";
         return false;
@@ -561,7 +573,10 @@ bool buildTable(Library& library, const Signature& sig, std::FILE* progress, std
         }
         if (runLayer(w, layer) > 0) lastFound = layer;
         if (layer > lastFound + 2 && layer > maxExit + 1) break;
-        if (progress && layer % 20 == 0) std::fprintf(progress, "  %s: %d plies settled\n", signatureName(sig).c_str(), layer);
+        if (progress && layer % 20 == 0) {
+            std::fprintf(progress, "  %s: %d plies settled\n", signatureName(sig).c_str(), layer);
+            std::fflush(progress);
+        }
     }
     for (std::vector<Ply>& codes : table->codes)
         for (Ply& c : codes)
@@ -592,9 +607,25 @@ bool generateTables(const std::string& folder, const std::vector<Signature>& wan
         present[i] = loadTable(library, folder, plan[i], &reason);
         if (!present[i]) totalWork += double(makeLayout(plan[i]).size);
     }
+    // A table stays in memory until the last table of the plan that needs it.
+    std::vector<std::size_t> lastUse(plan.size());
+    for (std::size_t k = 0; k < plan.size(); ++k) {
+        lastUse[k] = k;
+        for (std::size_t j = k + 1; j < plan.size(); ++j) {
+            const std::vector<Signature> needs = successors(plan[j]);
+            if (std::find(needs.begin(), needs.end(), plan[k]) != needs.end()) lastUse[k] = j;
+        }
+    }
+    auto release = [&](std::size_t done) {
+        for (std::size_t k = 0; k <= done; ++k)
+            if (lastUse[k] <= done) library.tables[std::size_t(tableNumber(plan[k]) - 1)].reset();
+    };
     const auto start = std::chrono::steady_clock::now();
     for (std::size_t i = 0; i < plan.size(); ++i) {
-        if (present[i]) continue;
+        if (present[i]) {
+            release(i);
+            continue;
+        }
         const Signature& sig = plan[i];
         const auto tableStart = std::chrono::steady_clock::now();
         if (!buildTable(library, sig, progress, error)) return false;
@@ -614,12 +645,15 @@ bool generateTables(const std::string& folder, const std::vector<Signature>& wan
         if (progress) {
             const double elapsed = secondsSince(start);
             const double left = doneWork > 0 ? elapsed / doneWork * (totalWork - doneWork) : 0;
-            std::fprintf(progress, "%-6s %10llu positions a side, longest mate %3d, %6.1f s; about %.0f s left\n",
+            std::fprintf(progress,
+                         "%-6s %10llu positions a side, longest mate %3d, %6.1f s, %llu MB of work arrays; "
+                         "about %.0f s left\n",
                          report.name.c_str(), (unsigned long long)t.layout.size, report.longestMate,
-                         report.seconds, left);
+                         report.seconds, (unsigned long long)(report.workBytes >> 20), left);
             std::fflush(progress);
         }
         if (reports) reports->push_back(report);
+        release(i);
     }
     return true;
 }
