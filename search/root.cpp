@@ -293,9 +293,9 @@ int rootSearch(int depth) {
         // A drawn tablebase root never searches a move that gives up the draw.
         int v;
         if (tbMaxPieces == -2) {
-            if (!probeRootChild(pos, &v))
+            if (!probeRootChild(pos, &v)) {
                 tbMaxPieces = tablebaseMaxPieces;
-            else if (v != 0) {
+            } else if (v != 0) {
                 unmakeMove(pos);
                 continue;
             }

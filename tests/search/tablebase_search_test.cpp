@@ -101,6 +101,7 @@ PlayedGame playOut(const char* fen, int maxMoves, bool drawn) {
         const int side = game.side;
         const std::uint32_t start = gameClockMs();
         timeControl.moveTimeLimit = 1;
+        gameControl.thinkStart = start;
         runSearch();
         const int spent = int((gameClockMs() - start) / 10);
         timeControl.clock[side] += timeControl.increment - spent;
