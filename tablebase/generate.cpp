@@ -242,7 +242,8 @@ struct Table {
 // Every table in memory, by table number.
 struct Library {
     std::vector<std::unique_ptr<Table>> tables = std::vector<std::unique_ptr<Table>>(storedSignatures().size());
-    bool missing = false;  // a lookup found no table: the caller reports it
+    bool missing = false;       // a lookup found no table: the caller reports it
+    bool inconsistent = false;  // a legal position had no entry in its table
 
     Table* find(const Signature& sig) const { return tables[std::size_t(tableNumber(sig) - 1)].get(); }
 
@@ -272,8 +273,9 @@ struct Library {
                 }
         }
         const std::uint64_t index = encodeIndex(t->layout, squares);
-        if (index == NoIndex) return PlyBroken;
-        return t->codes[reversed ? b.stm ^ 1 : b.stm][index];
+        const Ply v = index == NoIndex ? PlyBroken : t->codes[reversed ? b.stm ^ 1 : b.stm][index];
+        if (v == PlyBroken) inconsistent = true;
+        return v;
     }
 };
 
@@ -387,7 +389,7 @@ void initialPass(Work& w, int side, int& maxExit, std::FILE* progress) {
             any = true;
             if (ch.changed) {
                 const Ply v = w.library.lookup(ch.board);
-                if (v == PlyDraw || v == PlyBroken)
+                if (v == PlyDraw)
                     draw = true;
                 else if (isLoss(v))
                     win = std::min(win, v + 1);
@@ -557,8 +559,9 @@ bool buildTable(Library& library, const Signature& sig, std::FILE* progress, std
         w.exitInfo[side].assign(size, 0);
     }
     for (int side = 0; side < 2; ++side) initialPass(w, side, maxExit, progress);
-    if (library.missing) {
-        *error = signatureName(sig) + ": a smaller table is missing";
+    if (library.missing || library.inconsistent) {
+        *error = signatureName(sig) + (library.missing ? ": a smaller table is missing"
+                                                       : ": a smaller table has no entry for a legal position");
         return false;
     }
     if (maxExit > MaxPly) {
