@@ -124,12 +124,12 @@ def main():
     parser.add_argument("signatures", nargs="+")
     parser.add_argument("--count", type=int, default=100)
     parser.add_argument("--movetime", type=int, default=300)
-    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--series", type=int, default=1, help="which series of random positions")
     args = parser.parse_args()
     stockfish_path = shutil.which("stockfish") or "/usr/games/stockfish"
     if not os.path.exists(stockfish_path):
         sys.exit("stockfish is missing: tools/ensure-deps.sh packages \"the stockfish comparison\" stockfish")
-    rng = random.Random(args.seed)
+    rng = random.Random(args.series)
     work = tempfile.mkdtemp()
     with open(os.path.join(work, "zarn.cfg"), "w") as cfg:
         cfg.write("EGTB_PATH %s\n" % os.path.abspath(args.tables))
