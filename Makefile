@@ -10,7 +10,12 @@ FUZZ := build/fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TEST_SECONDS ?= 25
 
-.PHONY: all run test x64 x86 asan fuzz-build fuzz fuzz-short deps deps-base smoke clean long-perft soak soak-xboard tablebases
+# The default opening book, built by the engine's own "/CB" from the games
+# in data/ into the folder `make run` starts the engine in.
+BOOK := ZarnBook.bin
+BOOK_PGN := data/selfplay.pgn
+
+.PHONY: all run test x64 x86 asan fuzz-build fuzz fuzz-short deps deps-base smoke clean long-perft soak soak-xboard book tablebases
 
 all: x64
 
@@ -18,8 +23,16 @@ x64: deps-base
 	cmake -S . -B $(X64) -DCMAKE_BUILD_TYPE=Release -DZARN_ARCH=x64 >/dev/null
 	cmake --build $(X64) -j $(JOBS)
 
-run: x64
+run: x64 book
 	@$(X64)/zarn-3.1-x64
+
+# Built when missing or older than its games.
+book: x64
+	@if [ ! -f $(BOOK) ] || [ $(BOOK_PGN) -nt $(BOOK) ]; then \
+	  echo "Building $(BOOK) from $(BOOK_PGN)"; \
+	  $(X64)/zarn-3.1-x64 /CB $(BOOK_PGN) | tr '\r' '\n' | tail -n 2; \
+	  [ -f $(BOOK) ] && [ ! $(BOOK_PGN) -nt $(BOOK) ]; \
+	fi
 
 # Each installs only what is missing, and says what it installs.
 deps-base:
@@ -58,7 +71,7 @@ fuzz-short: fuzz-build
 smoke: x64 x86
 	@tests/e2e/smoke.sh $(X64)/zarn-3.0-x64 $(X86)/zarn-3.1-x86 $(X86)/zarn-3.0-x86
 
-test: x64 x86 asan
+test: x64 x86 asan book
 	cd $(X64) && ctest --output-on-failure
 	$(MAKE) --no-print-directory smoke
 	cd $(ASAN) && ./unit_tests --gtest_brief=1

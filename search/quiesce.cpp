@@ -7,6 +7,7 @@
 #include "search/movepick.h"
 #include "search/search.h"
 #include "search/timeman.h"
+#include "tablebase/recognizer.h"
 
 int selDepth = 0;
 
@@ -71,6 +72,7 @@ int quiesce(Position& pos, int alpha, int beta, int qdepth) {
     // Not in check: no mate before ply + 2.
     int bound;
     if (mateDistanceCut(matedAt(ply + 2), ply, alpha, beta, &bound)) return bound;
+    if (pos.pieceTotal <= RecognizerMaxMen && isRecognizedDraw(pos, 1)) return 0;
     notePly(ply);
     if (ply >= MaxSearchPly) return 0;
 
@@ -135,6 +137,7 @@ int quiesceEvasions(Position& pos, int alpha, int beta, int qdepth) {
     // In check: mate is possible right here.
     int bound;
     if (mateDistanceCut(matedAt(ply), ply, alpha, beta, &bound)) return bound;
+    if (pos.pieceTotal <= RecognizerMaxMen && isRecognizedDraw(pos, 1)) return 0;
     notePly(ply);
     if (ply >= MaxSearchPly) return 0;
     if (!hasMoveListRoom(pos)) return evaluate(pos);

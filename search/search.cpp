@@ -8,7 +8,7 @@
 #include "search/movepick.h"
 #include "search/parallel.h"
 #include "search/quiesce.h"
-#include "search/tablebase_probe.h"
+#include "search/tablebase_step.h"
 #include "search/timeman.h"
 #include "search/tt.h"
 
@@ -147,7 +147,8 @@ int searchZW(Position& pos, int alpha, int beta, int depth, int flags) {
         }
         return ttScore;
     }
-    if (tablebaseProbeStep(pos, depth, 0, &ttScore)) return ttScore;
+    int settled;
+    if (pos.pieceTotal <= TablebaseStepMaxMen && tablebaseStep(pos, depth, settled)) return settled;
 
     const int e = evaluate(pos);
     const int plies = depth / OnePly;
@@ -295,7 +296,8 @@ int searchCheck(Position& pos, int alpha, int beta, int depth, int flags) {
     int ttScore = 0;
     Move hashMove = 0;
     if (ttProbeBounds(pos, depth, beta, &ttScore, &hashMove)) return ttScore;
-    if (tablebaseProbeStep(pos, depth, 0, &ttScore)) return ttScore;
+    int settled;
+    if (pos.pieceTotal <= TablebaseStepMaxMen && tablebaseStep(pos, depth, settled)) return settled;
 
     genScoredMoves(pos);  // in check: the evasions
     const int first = pos.firstMove[ply];
@@ -379,7 +381,9 @@ int searchPV(Position& pos, int alpha, int beta, int depth, int parentEval) {
 
     int bound;
     if (mateDistanceCut(checked ? matedAt(ply) : matedAt(ply + 2), ply, alpha, beta, &bound)) return bound;
-    if (tablebaseProbeStep(pos, depth, drawScore[pos.side], &bound)) return bound;
+    int settled;
+    if (pos.pieceTotal <= TablebaseStepMaxMen && tablebaseStep(pos, depth, settled))
+        return settled == 0 ? drawScore[pos.side] : settled;
     if (ply >= MaxSearchPly) return drawScore[pos.side];
     if (!hasMoveListRoom(pos)) return evaluate(pos);
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "board/position.h"
+#include "book/book.h"
 #include "common/game_state.h"
 #include "common/settings.h"
 #include "platform/clock.h"
@@ -45,10 +46,12 @@ int initApp() {
     newGame(true);
     setTimeDefaults();
     startRandomGenerator();
+    bookOpen();
     return 1;
 }
 
 void freeAll() {
+    bookClose();
     freeEngineTables();
     releaseTablebases();
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "board/position.h"
+#include "book/book_build.h"
 #include "common/game_state.h"
 #include "common/settings.h"
 #include "shell/app.h"
@@ -33,7 +34,7 @@ static bool handleCommandLine(int argc, char** argv) {
             out("Please specify path to the PGN file\n");
         } else {
             // Book building needs the tables; a failed initialisation stops here.
-            initApp();
+            if (initApp()) buildBook(argv[2]);
         }
         return false;
     }

@@ -417,6 +417,35 @@ static bool pollSearchInput() {
     return false;
 }
 
+BookGame currentBookGame() { return BookGame{gameStartText[0] != '\0', hasFlag(FlagComputer)}; }
+
+// A move of the opening book for the game position, section 0 first, or 0.
+// A book move that would repeat a position of the game is refused.
+static Move bookMove() {
+    if (gameControl.bookTries <= 0 || gameControl.pondering || analysisMode) return 0;
+    const BookGame bookGame = currentBookGame();
+    Move move = bookChooseMove(game, 0, BookMode::Play, bookGame);
+    if (move == 0) move = bookChooseMove(game, 1, BookMode::Play, bookGame);
+    game.ply = 0;
+    if (move == 0 || !makeMove(game, move)) return 0;
+    const bool repeats = repetitionCount(game) > 0;
+    takeBackPly();
+    return repeats ? 0 : move;
+}
+
+constexpr int LearnAfterMoves = 5;  // searched moves of the engine after the book
+constexpr int LearnScore = 200;     // centipawns the search must be sure of
+
+// Once per game, when the engine has searched a while after leaving the
+// book and its score is clear, the book learns from its line.
+static void learnFromBookLine(int score) {
+    const int b = gameControl.lastBookPly;
+    if ((game.historyPly - b - 1) / 2 < LearnAfterMoves || !hasFlag(FlagLearn) || b <= 0) return;
+    if (std::abs(score) < LearnScore) return;
+    bookLearn(game, b, score, currentBookGame());
+    gameControl.lastBookPly = 0;
+}
+
 static Move bestLineMove(int index) { return game.pvLength[0] > index ? game.pv[0][index] : 0; }
 
 // The move is one of the game position's legal moves.
@@ -534,28 +563,36 @@ void think() {
     }
     setInputPoll(pollSearchInput);
     do {
-        // The opening book is asked here once it exists (bookTries > 0,
-        // neither pondering nor analysing).
+        const Move fromBook = bookMove();
         gameControl.thinkStart = gameClockMs();
-        runSearch();
-        if (gameControl.pondering) {
-            // The ponder search ended without a ponder hit.
-            gameControl.pondering = 0;
-            const Move best = stoppedSearchMove();
-            if (game.historyPly > 0) takeBackPly();
-            if (uci) printBestMove(best);
-            return;
-        }
-        if (gameControl.bookTries > 0) gameControl.bookTries--;
-        if (stopRequest == StopAbort) {
-            if (uci) printBestMove(stoppedSearchMove());
-            gameControl.engineColour = NoColour;
-            return;
+        Move best = fromBook;
+        if (fromBook) {
+            gameControl.bookTries = 3;
+            stopRequest = StopNone;
+            gameControl.lastBookPly = game.historyPly;
+            game.pvLength[0] = 0;
+        } else {
+            runSearch();
+            if (gameControl.pondering) {
+                // The ponder search ended without a ponder hit.
+                gameControl.pondering = 0;
+                const Move stopped = stoppedSearchMove();
+                if (game.historyPly > 0) takeBackPly();
+                if (uci) printBestMove(stopped);
+                return;
+            }
+            if (gameControl.bookTries > 0) gameControl.bookTries--;
+            learnFromBookLine(lastScore);
+            if (stopRequest == StopAbort) {
+                if (uci) printBestMove(stoppedSearchMove());
+                gameControl.engineColour = NoColour;
+                return;
+            }
+            best = bestLineMove(0);
+            if (!isLegalInGame(best)) best = firstLegalMove();
         }
 
         const int score = lastScore;
-        Move best = bestLineMove(0);
-        if (!isLegalInGame(best)) best = firstLegalMove();
         if (best == 0) {
             out("ERROR (no legal moves): think\n");
             outFlush();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "board/position.h"
+#include "book/book.h"
 #include "common/game_state.h"
 
 // One slot per game ply: the SAN of the move played at that ply, with "+"
@@ -46,6 +47,9 @@ constexpr char RefusedPositionMark = '\n';
 // The last position given could not be set up: no move is played, searched
 // or accepted until a new game or another position.
 bool gameHasNoPosition();
+
+// What the book needs to know of the current game.
+BookGame currentBookGame();
 
 // Leaves analysis, if on, putting back the limits saved when it began.
 void leaveAnalysis();

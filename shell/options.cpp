@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "book/book.h"
 #include "common/game_state.h"
 #include "eval/material.h"
 #include "search/root.h"
@@ -62,9 +63,15 @@ void restartTablebasesAndReport() {
         debugPrint("TB failed to initialize\n");
 }
 
-// The book itself is opened and closed by the book code; game control asks
-// it again after this many searched moves.
-void setOwnBook(std::int32_t on, const char*, char*) { gameControl.bookTries = on ? 3 : 0; }
+// Switched on, the book is opened (when it is not) and asked from the next
+// move; switched off, it is closed.
+void setOwnBook(std::int32_t on, const char*, char*) {
+    gameControl.bookTries = on ? 3 : 0;
+    if (on)
+        bookOpen();
+    else
+        bookClose();
+}
 
 // The value word is the opponent's title; the rating and the kind follow.
 void setOpponent(std::int32_t, const char*, char* rest) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "board/notation.h"
+#include "book/book.h"
 #include "common/game_state.h"
 #include "common/settings.h"
 #include "search/output.h"
@@ -185,9 +186,12 @@ static bool isIgnoredCommand(const char* word) {
            std::strcmp(word, "random") == 0 || std::strcmp(word, "?") == 0;
 }
 
-// "bk": the book moves of the game position. No book is opened yet, so
-// there is nothing to list.
-static void bookCommand(char* rest) { (void)rest; }
+// "bk": the book moves of the game position with their figures, from the
+// second section of the book when a word follows.
+static void bookCommand(char* rest) {
+    const int section = cutWord(rest)[0] != '\0' ? 1 : 0;
+    bookChooseMove(game, section, BookMode::List, currentBookGame());
+}
 
 void xboardCommand(const char* word, char* rest) {
     auto is = [word](const char* name) { return std::strcmp(word, name) == 0; };

@@ -9,6 +9,7 @@
 
 #include "board/makemove.h"
 #include "board/notation.h"
+#include "book/book.h"
 #include "common/game_state.h"
 #include "common/settings.h"
 #include "search/tt.h"
@@ -32,6 +33,8 @@ protected:
         settings.ttMask = ttMaskForMegabytes(8);
         freeAll();
         ASSERT_EQ(initApp(), 1);
+        // No book of the working directory plays for the searches here.
+        bookClose();
         analysisMode = 0;
         searching = 0;
         stopRequest = StopNone;

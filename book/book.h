@@ -1,0 +1,45 @@
+// The opening book as the engine uses it: opened once in the working
+// directory, asked for a move of the game position, listed for the xboard
+// "bk" command, and taught by the outcome of the engine's book lines.
+// Only the main thread uses it, between searches.
+#pragma once
+
+#include "board/position.h"
+
+constexpr const char* BookFileName = "ZarnBook.bin";
+
+// Opens BookFileName in the working directory unless a book is open. A
+// missing or unreadable file means no book; nothing is printed.
+void bookOpen();
+// The same for a book at another path.
+void bookOpenPath(const char* path);
+void bookClose();
+bool bookIsOpen();
+
+enum class BookMode : int {
+    Play = 0,  // the game's request: with xboard a thinking line names the candidates
+    List = 1,  // "bk": a table of the candidates and their figures
+};
+
+// What the book needs to know of the game besides its position.
+struct BookGame {
+    bool fromSetUp;          // the game began from a FEN, not the initial position
+    bool opponentIsProgram;  // xboard "computer" or UCI_Opponent
+};
+
+// A book move of `pos` from section 0 or 1, or 0 when it has none. Every
+// candidate passed over for its skip count has that count lowered in the
+// file. Prints the candidates under the xboard protocol only.
+Move bookChooseMove(Position& pos, int section, BookMode mode, const BookGame& game);
+
+// The learning pass after the game has left the book: replays the game and
+// writes the result seen from the engine's side (+1 for a score of at least
+// 200 centipawns, -1 for at most -200) into the entries of the positions
+// its book moves led to. `lastBookPly` is the ply of the last book move;
+// `pos` is unchanged.
+void bookLearn(const Position& pos, int lastBookPly, int score, const BookGame& game);
+
+// The uniform generator over 0..32767 the choice is drawn from: the
+// library's rand() (seeded at start-up) scaled to that range; tests put a
+// fixed sequence here.
+extern int (*bookRandom)();

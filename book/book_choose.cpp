@@ -1,0 +1,191 @@
+// Choosing a book move: every legal move of the position whose resulting
+// position the book knows well enough is a candidate; each gets a weight
+// from how often it was played, how it scored, what the engine learned
+// about it and its stored score, and one is drawn in proportion.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/notation.h"
+#include "book/book.h"
+#include "book/book_file.h"
+#include "common/settings.h"
+#include "platform/console_out.h"
+
+namespace {
+
+constexpr int MinFrequency = 5;   // rarer positions are no candidates (unless scored)
+constexpr int MaxCandidates = 256;
+constexpr int ListedCandidates = 10;
+constexpr int NoScore = -128;     // the book score of an entry without one
+constexpr int FullScoreGap = 75;  // centipawns below the best score that earn nothing
+constexpr int FewGames = 20;      // frequencies and learning counts below this are scaled down
+
+struct Candidate {
+    Move move;
+    BookEntry entry;
+    std::uint32_t offset;
+    int winLoss;  // per mille of the games, for the side that moves
+    int learn;    // per mille of the learning updates
+    int weight;
+};
+
+struct CandidateList {
+    Candidate at[MaxCandidates];
+    int count = 0;
+    int minWinLoss = 1000;
+    int maxWinLoss = -1000;
+    int maxFrequency = 0;
+    int maxScore = -53;
+    int sumLearn = 0;
+    int learnCount = 0;
+};
+
+int clampTo(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
+
+void addCandidate(CandidateList& list, Move move, const BookHit& hit) {
+    Candidate& c = list.at[list.count++];
+    c.move = move;
+    c.entry = hit.entry;
+    c.offset = hit.offset;
+    c.weight = 0;
+    const BookEntry& e = c.entry;
+    // A frequency of 0 is possible only in a damaged file (with a score).
+    c.winLoss = e.frequency ? e.winLoss * 1000 / e.frequency : 0;
+    if (c.winLoss < list.minWinLoss) list.minWinLoss = c.winLoss;
+    if (c.winLoss > list.maxWinLoss) list.maxWinLoss = c.winLoss;
+    if (e.frequency > list.maxFrequency) list.maxFrequency = e.frequency;
+    c.learn = 0;
+    if (e.learnFreq != 0) c.learn = clampTo(e.learned, -e.learnFreq, e.learnFreq) * 1000 / e.learnFreq;
+    if (c.learn > 0) {
+        list.sumLearn += c.learn;
+        list.learnCount++;
+    }
+    if (!(e.bookFlags & BookScoreValid))
+        c.entry.bookScore = NoScore;
+    else if (e.bookScore > list.maxScore)
+        list.maxScore = e.bookScore;
+}
+
+void collectCandidates(Position& pos, int section, CandidateList& list) {
+    pos.ply = 0;
+    genAllOrEvasions(pos, Promotions::All);
+    for (int i = pos.firstMove[0]; i < pos.firstMove[1] && list.count < MaxCandidates; ++i) {
+        const Move move = pos.moveList[i].move;
+        if (!makeMove(pos, move)) continue;
+        BookHit hit;
+        if (bookFileProbe(engineBook, section, pos.key, &hit) &&
+            (hit.entry.frequency >= MinFrequency || (hit.entry.bookFlags & BookScoreValid)))
+            addCandidate(list, move, hit);
+        unmakeMove(pos);
+        pos.ply = 0;
+    }
+}
+
+int weightOf(const CandidateList& list, const Candidate& c) {
+    const BookEntry& e = c.entry;
+    int w1 = int((c.winLoss - list.minWinLoss) * 120.0 / (list.maxWinLoss - list.minWinLoss + 4));
+    if (e.frequency < FewGames) w1 = e.frequency * w1 / FewGames;
+    int w2 = 0;
+    if (c.learn > 0) {
+        w2 = list.learnCount < 2 ? int(c.learn * 400.0 * 0.001) : int(c.learn * 400.0 / list.sumLearn);
+        if (e.learnFreq < FewGames) w2 = e.learnFreq * w2 / FewGames;
+    }
+    const int gap = std::min(list.maxScore - e.bookScore, FullScoreGap);
+    const double share = list.maxFrequency ? e.frequency * 360.0 / list.maxFrequency : 0.0;
+    int weight = int(std::trunc(share + (FullScoreGap - gap) * 120.0 * 0.013333333333333334 + w1 + w2));
+    if (c.learn < 0) {
+        const int a = weight * c.learn / 1200;
+        weight += e.learnFreq < FewGames ? e.learnFreq * a / FewGames : a;
+    }
+    return weight < 0 ? 0 : weight;
+}
+
+// A candidate waiting out its skip count is passed over, and the count in
+// the file goes down by one each time.
+void weighCandidates(CandidateList& list) {
+    for (int i = 0; i < list.count; ++i) {
+        Candidate& c = list.at[i];
+        if (c.entry.skipCount != 0) {
+            bookFileLowerSkipCount(engineBook, c.offset);
+            c.weight = 0;
+        } else if (c.entry.bookFlags & BookNeverPlay) {
+            c.weight = 0;
+        } else {
+            c.weight = weightOf(list, c);
+        }
+    }
+}
+
+// Highest weight first; a candidate moves only past a lighter one.
+void sortCandidates(CandidateList& list) {
+    for (int i = 0; i < list.count; ++i)
+        for (int j = i + 1; j < list.count; ++j)
+            if (list.at[i].weight < list.at[j].weight) std::swap(list.at[i], list.at[j]);
+}
+
+// Moves far rarer than the most played one, and not proven good, get an
+// eighth of their weight.
+void reduceRareMoves(CandidateList& list, int side) {
+    const int topFrequency = list.at[0].entry.frequency;
+    for (int i = 1; i < list.count; ++i) {
+        Candidate& c = list.at[i];
+        const BookEntry& e = c.entry;
+        const int v = side == White ? e.winLoss : e.frequency * 5 / 100 + e.winLoss;
+        const int d = v < 1 ? 8 : 16;
+        if (e.frequency < topFrequency / d && (v < 1 || e.frequency < FewGames || e.learned < 1)) c.weight >>= 3;
+    }
+}
+
+void printCandidates(const Position& pos, const CandidateList& list, BookMode mode) {
+    std::string text;
+    for (int i = 0; i < list.count && i < ListedCandidates; ++i) {
+        const Candidate& c = list.at[i];
+        text += moveToSan(pos, c.move);
+        if (mode == BookMode::List) {
+            char figures[96];
+            std::snprintf(figures, sizeof figures, "\t[%d, %d, %d, %d/%d]\n", c.weight, c.entry.frequency,
+                          c.entry.winLoss, c.entry.learned, c.entry.learnFreq);
+            text += figures;
+        }
+        text += ' ';
+    }
+    if (mode == BookMode::List) {
+        out(" Move\t[Weight, Frequency, Win/Loss, Learned/LearnFreq]\n");
+        out(" %s\n\n", text.c_str());
+    } else {
+        out("0 0 0 0 ( %s)\n", text.c_str());
+    }
+    outFlush();
+}
+
+// r = rand() * total / 32767 falls inside one candidate's share; the
+// largest rand() gives r = total, which none takes.
+Move drawMove(const CandidateList& list) {
+    long long total = 0;
+    for (int i = 0; i < list.count; ++i) total += list.at[i].weight;
+    long long r = (long long)bookRandom() * total / 32767;
+    for (int i = 0; i < list.count; ++i) {
+        if (list.at[i].weight <= 0) continue;
+        r -= list.at[i].weight;
+        if (r < 0) return list.at[i].move;
+    }
+    return 0;
+}
+
+}  // namespace
+
+Move bookChooseMove(Position& pos, int section, BookMode mode, const BookGame& game) {
+    if (!bookSectionPresent(engineBook, section)) return 0;
+    CandidateList list;
+    collectCandidates(pos, section, list);
+    if (list.count == 0) return 0;
+    weighCandidates(list);
+    sortCandidates(list);
+    if (!game.fromSetUp) reduceRareMoves(list, pos.side);
+    if (hasFlag(FlagXboard)) printCandidates(pos, list, mode);
+    return list.at[0].weight > 0 ? drawMove(list) : 0;
+}

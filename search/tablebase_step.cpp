@@ -1,0 +1,12 @@
+#include "search/tablebase_step.h"
+
+#include "search/tablebase_probe.h"
+#include "tablebase/recognizer.h"
+
+bool tablebaseStep(Position& pos, int depth, int& score) {
+    if (isRecognizedDraw(pos, 0)) {
+        score = 0;
+        return true;
+    }
+    return tablebaseProbeStep(pos, depth, 0, &score);
+}
