@@ -16,7 +16,7 @@ FUZZ_TEST_SECONDS ?= 25
 BOOK := ZarnBook.bin
 BOOK_PGN := data/selfplay.pgn
 
-.PHONY: all run test x64 x86 asan tsan fuzz-build fuzz fuzz-short deps deps-base smoke clean long-perft soak soak-xboard book
+.PHONY: all run test x64 x86 asan tsan fuzz-build fuzz fuzz-short deps deps-base smoke clean long-perft soak soak-xboard book tablebases
 
 all: x64
 
@@ -105,6 +105,13 @@ soak: x64
 
 soak-xboard: x64
 	tests/soak/xboard.sh -n $(XBOARD_GAMES) -T $(THREADS) $(XBOARD_ARGS)
+
+# Every distance-to-mate table of up to TB_PIECES men (3 or 4; kings
+# included) into tablebases/ (git-ignored): a few minutes for all 35 tables
+# of four men. Five-man tables on demand: see the README.
+TB_PIECES ?= 4
+tablebases: x64
+	$(X64)/zarn-tbgen --out tablebases --pieces $(TB_PIECES)
 
 clean:
 	rm -rf build

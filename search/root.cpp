@@ -15,6 +15,7 @@
 #include "search/parallel.h"
 #include "search/quiesce.h"
 #include "search/search.h"
+#include "search/tablebase_probe.h"
 #include "search/timeman.h"
 #include "search/tt.h"
 
@@ -235,6 +236,25 @@ static void takeBestLine(Position& pos, Move move, int depth) {
     pos.pvLength[0] = length;
 }
 
+// A drawn tablebase root in a game with a move count to reach, where the
+// side to move has no pawns and no more pieces than the opponent (or one
+// minor piece): captures are preferred, simplifying the draw.
+static bool prefersCaptures(const Position& pos) {
+    if (tbMaxPieces != -2 || timeControl.movesPerControl <= 0 || gameControl.pondering || analysisMode) return false;
+    if (pos.pieceCount[pos.side][Pawn] != 0) return false;
+    const int own = pos.nonPawnMaterial[pos.side];
+    return own == nonPawnValue[Knight] || own <= pos.nonPawnMaterial[pos.xside];
+}
+
+// The capture preference: a capture that does not beat the best quiet move
+// still ranks just above it, and a quiet move never displaces a capture.
+static int preferCapture(int v, int alpha, Move move, Move bestMove) {
+    if (bestMove == 0) return v;
+    if (!(bestMove & CaptureFlag) && (move & CaptureFlag) && v <= alpha) return alpha + 1;
+    if ((bestMove & CaptureFlag) && !(move & CaptureFlag)) return alpha;
+    return v;
+}
+
 int rootSearch(int depth) {
     Position& pos = game;
     const bool uci = hasFlag(FlagUci);
@@ -247,6 +267,8 @@ int rootSearch(int depth) {
     const int first = pos.firstMove[0];
     rootMoveCount = pos.firstMove[1] - first;
     int alpha = -MateScore, best = -MateScore;
+    const bool captureFirst = prefersCaptures(pos);
+    Move bestMove = 0;
     bool searchedOne = false;
     rootMoveNumber = 1;
     movesToSearch = rootMoveCount;
@@ -268,11 +290,24 @@ int rootSearch(int depth) {
             movesToSearch--;
             continue;
         }
+        // A drawn tablebase root never searches a move that gives up the draw.
+        int v;
+        if (tbMaxPieces == -2) {
+            if (!probeRootChild(pos, &v)) {
+                tbMaxPieces = tablebaseMaxPieces;
+            } else if (v != 0) {
+                unmakeMove(pos);
+                continue;
+            }
+        }
         const bool givesCheck = inCheck(pos);
         if (givesCheck) d = depth;
 
-        int v;
-        if (!searchedOne) {
+        if (pos.pieceTotal <= tbMaxPieces && pos.castling == 0 && probeRootChild(pos, &v)) {
+            if (uci) showCurrentMove(displayNumber());
+            v = -v;
+            pos.pvLength[1] = 1;
+        } else if (!searchedOne) {
             if (uci && searchMs() > 1000) showCurrentMove(displayNumber());
             v = d < OnePly ? -quiesce(pos, -MateScore, -alpha, QuiesceDepthPV)
                            : -searchPV(pos, -MateScore, -alpha, d, rootEval);
@@ -300,6 +335,7 @@ int rootSearch(int depth) {
         unmakeMove(pos);
         totalNodes += std::uint64_t(std::uint32_t(pos.nodes));
         if (searchStopped(pos)) return 0;
+        if (captureFirst) v = preferCapture(v, alpha, move, bestMove);
 
         const bool newBest = v > best;
         if (newBest) {
@@ -308,7 +344,10 @@ int rootSearch(int depth) {
         }
         if (v > alpha) {
             pos.moveList[i].score = U32(v + MateScore);
-            if (newBest) takeBestLine(pos, move, depth);
+            if (newBest) {
+                takeBestLine(pos, move, depth);
+                bestMove = move;
+            }
             if (lines < 2) {
                 alpha = v;
                 if (depth >= LinesAsFoundDepth) printSearchInfo(depth - DisplayedDepthOffset, v);
@@ -382,7 +421,7 @@ void runSearch() {
     resetHistory();
     ttNewSearch();
 
-    tbMaxPieces = -1;  // no tablebases are installed
+    tbMaxPieces = rootTablebaseLimit(pos);
 
     updateAverageLag(timeControl.lagEstimate);
     lowTime = isLowOnTime(timeControl, pos.side, avgLag);
@@ -430,6 +469,7 @@ void runSearch() {
         gameEndFlag = 0;
         rootBest = -MateScore;
         pos.selDepth = iterDepth;
+        tbProbeCount = 0;
 
         v = rootSearch(iterDepth);
         if (iterDepth >= 6 * OnePly) setLazyWindow(v, pos.side);
@@ -439,7 +479,7 @@ void runSearch() {
         }
         if (gameEndFlag) break;
 
-        adaptPollRate(totalNodes - nodesBefore, gameClockMs() - iterationStart, 0, settings.threads);
+        adaptPollRate(totalNodes - nodesBefore, gameClockMs() - iterationStart, tbProbeCount, settings.threads);
 
         if (pos.pvLength[0] < LineMoves) pos.pv[0][pos.pvLength[0]] = 0;
         copyBestLineToSaved(pos);

@@ -1,11 +1,12 @@
 #include "search/tablebase_step.h"
 
+#include "search/tablebase_probe.h"
 #include "tablebase/recognizer.h"
 
-bool tablebaseStep(Position& pos, [[maybe_unused]] int depth, int& score) {
+bool tablebaseStep(Position& pos, int depth, int& score) {
     if (isRecognizedDraw(pos, 0)) {
         score = 0;
         return true;
     }
-    return false;
+    return tablebaseProbeStep(pos, depth, &score);
 }

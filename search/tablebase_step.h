@@ -1,5 +1,6 @@
 // The endgame step of the main search at nodes with at most five men:
-// recognised draws settle the node before any evaluation or move.
+// recognised draws, then the tables (when a probe is due), settle the node
+// before any evaluation or move.
 #pragma once
 
 #include "board/position.h"

@@ -13,6 +13,7 @@
 #include "search/tt.h"
 #include "shell/game_control.h"
 #include "platform/console_out.h"
+#include "tablebase/probe.h"
 
 bool engineInitialised() { return transTable != nullptr; }
 
@@ -25,7 +26,7 @@ static void setTimeDefaults() {
     timeControl.increment = 0;
     gameControl.forceMode = 0;
     settings.multiPv = 1;
-    tablebaseMaxPieces = -1;
+    releaseTablebases();
 }
 
 // The library generator (used for the book's random choices) starts from the
@@ -54,6 +55,7 @@ int initApp() {
 void freeAll() {
     bookClose();
     freeEngineTables();
+    releaseTablebases();
 }
 
 void printMemoryReport() {

@@ -17,6 +17,7 @@
 #include "shell/words.h"
 #include "shell/xboard.h"
 #include "platform/console_out.h"
+#include "tablebase/probe.h"
 
 // Longest wait for the reader between looks at the pending input (ms); new
 // input ends the wait at once.
@@ -32,6 +33,7 @@ static void selectXboard(char* rest) {
     outFlush();
     freeAll();
     if (!initApp()) endProcess(1);
+    initTablebases();
     printMemoryReport();
     xboardCommand("xboard", rest);
 }
@@ -61,11 +63,15 @@ static void checkCommand(char* rest) {
     outFlush();
 }
 
-// No tablebase is registered while the tablebase interface is absent, so the
-// probe cannot succeed and the piece count stays at "not initialised".
+// Probes the game position as it stands (inside a running search too, at
+// that node's ply). The tables are only started between searches.
 static void egtbCommand() {
     if (!ensureInitialised()) return;
-    if (tablebaseMaxPieces < 0)
+    if (!searching) initTablebases();
+    int score = 0;
+    if (tablebaseMaxPieces > 0 && probeTablebases(game, &score))
+        out("Max %d , Score %d\n", tablebaseMaxPieces, score);
+    else if (tablebaseMaxPieces < 0)
         out("EGTB not found\n");
     else
         out("Position not in EGTB\n");

@@ -13,8 +13,7 @@
 #include "shell/debug_log.h"
 #include "shell/game_control.h"
 #include "shell/words.h"
-
-void restartTablebases() { tablebaseMaxPieces = -1; }
+#include "tablebase/probe.h"
 
 namespace {
 
@@ -27,6 +26,17 @@ constexpr OptionBounds CacheBounds = within(32, 128);  // tablebase cache, MB
 // and rebuilding the material table wait for an idle engine (the front end's
 // "isready" discipline makes that the normal case).
 bool tablesInUse() { return searching != 0; }
+
+}  // namespace
+
+// The search threads probe the tables: they change only between searches.
+void restartTablebases() {
+    if (tablesInUse()) return;
+    releaseTablebases();
+    initTablebases();
+}
+
+namespace {
 
 // ------------------------------------------------------------ row effects
 
@@ -359,7 +369,7 @@ void applyConfigurationSetting(const char* key, const char* value, int edition) 
 
 void resetToPrintedDefaults() {
     const EngineSettings defaults = defaultSettings();
-    restartTablebases();  // the path is emptied: the cache is released
+    releaseTablebases();  // the path is emptied: the cache is released
     for (const OptionRow& row : optionRows)
         if (row.resetBy30) store(settings, row, row.defaultValue, "");
     // The printed Hash size must also be the table in use, never a mask

@@ -88,6 +88,7 @@ void applyConfigurationSetting(const char* key, const char* value, int edition);
 // defaults again, whatever the configuration file or "setoption" made them.
 void resetToPrintedDefaults();
 
-// The tablebase cache is released and the tables marked uninitialised; they
-// are initialised from the path once the tablebase interface exists.
+// The tablebase cache is released, the tables are marked uninitialised and
+// initialised again from the path when one is set. Nothing changes while a
+// search runs: its threads are probing the tables.
 void restartTablebases();

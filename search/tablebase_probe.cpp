@@ -1,0 +1,49 @@
+#include "search/tablebase_probe.h"
+
+#include "common/settings.h"
+#include "search/root.h"
+#include "search/search.h"
+#include "search/timeman.h"
+#include "search/values.h"
+#include "tablebase/probe.h"
+
+int tbProbeCount = 0;
+
+void countTablebaseHit() { tbHits++; }
+
+static bool probeAllowed(const Position& pos, int depth) {
+    if (pos.pieceTotal > tbMaxPieces || pos.castling != 0) return false;
+    if (pos.pieceTotal >= 5 && depth < OnePly * settings.minEgtbDepth) return false;
+    if (pos.ply < 3) return true;
+    return pos.historyPly > 0 && (pos.undo[pos.historyPly - 1].move & CaptureOrPromotion) != 0;
+}
+
+bool tablebaseProbeStep(Position& pos, int depth, int* score) {
+    if (pos.pieceTotal > 5 || !probeAllowed(pos, depth)) return false;
+    int v;
+    if (!probeTablebases(pos, &v)) return false;
+    if (pos.threadNumber == 0 && ++tbProbeCount % probePollInterval == 0) {
+        pollSearch();
+        if (searchStopped(pos)) {
+            *score = 0;
+            return true;
+        }
+    }
+    countTablebaseHit();
+    *score = v;
+    return true;
+}
+
+int rootTablebaseLimit(const Position& pos) {
+    int v;
+    if (tablebaseMaxPieces > 0 && pos.pieceTotal <= tablebaseMaxPieces && pos.castling == 0 &&
+        probeTablebases(pos, &v) && v == 0)
+        return -2;
+    return tablebaseMaxPieces;
+}
+
+bool probeRootChild(const Position& pos, int* score) {
+    if (!probeTablebases(pos, score)) return false;
+    countTablebaseHit();
+    return true;
+}

@@ -1,0 +1,706 @@
+#include "tablebase/generate.h"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <random>
+
+#include "board/attacks.h"
+#include "tablebase/index.h"
+#include "tablebase/table_file.h"
+
+namespace {
+
+// Working values in plies from the side to move's view: an odd p wins (the
+// mate comes with the (p + 1) / 2-th move), an even p loses (mated after
+// p / 2 moves). Three codes above the longest mate mark the rest.
+using Ply = std::uint8_t;
+constexpr int MaxPly = 2 * TbLongestMate;  // 252
+constexpr Ply PlyDraw = 253, PlyBroken = 254, PlyUnknown = 255;
+constexpr int Unlimited = 1000;             // a layer past every mate: all values known
+constexpr std::uint8_t ForwardOnly = 255;   // count marker: valued by looking forward
+constexpr std::uint8_t ExitDraw = 255;      // exit marker: a capture or promotion draws
+
+bool isWin(Ply p) { return p <= MaxPly && (p & 1); }
+bool isLoss(Ply p) { return p <= MaxPly && !(p & 1); }
+
+Ply byteToPly(std::uint8_t b) {
+    if (b == TbDraw) return PlyDraw;
+    if (b <= TbLongestMate) return Ply(2 * b - 1);
+    if (b >= TbLossBase && b < TbNoPosition) return Ply(2 * (b - TbLossBase));
+    return PlyBroken;
+}
+
+std::uint8_t plyToByte(Ply p) {
+    if (p == PlyBroken) return TbNoPosition;
+    if (p > MaxPly) return TbDraw;
+    return (p & 1) ? std::uint8_t((p + 1) / 2) : std::uint8_t(TbLossBase + p / 2);
+}
+
+// Higher is better for the side to move.
+int goodness(Ply p) {
+    if (isWin(p)) return 1000 - p;
+    if (isLoss(p)) return -1000 + p;
+    return 0;
+}
+Ply better(Ply a, Ply b) { return goodness(a) >= goodness(b) ? a : b; }
+
+// ------------------------------------------------------------------ board
+
+struct Board {
+    int men;
+    int sq[TbMaxMen];
+    int colour[TbMaxMen];  // 0 the table's first side, whose pawns move up
+    int type[TbMaxMen];
+    int stm;
+    U64 occ;
+};
+
+U64 sliderAttacks(int s, int type, U64 occ) {
+    U64 a = 0;
+    const int first = type == Bishop ? 4 : 0, last = type == Rook ? 3 : 7;
+    for (int d = first; d <= last; ++d) {
+        U64 r = ray[s][d];
+        U64 block = r & occ;
+        if (block) r &= ~ray[(d & 1) ? highestSquare(block) : lowestSquare(block)][d];
+        a |= r;
+    }
+    return a;
+}
+
+// The two squares a pawn of colour 0 (moving up) or 1 attacks.
+U64 pawnAttacks(int colour, int s) {
+    const int ahead = colour == 0 ? s + 8 : s - 8;
+    if (ahead < 0 || ahead > 63) return 0;
+    U64 a = 0;
+    if (fileOf(s) > 0) a |= bitOf[ahead - 1];
+    if (fileOf(s) < 7) a |= bitOf[ahead + 1];
+    return a;
+}
+
+U64 attacksOf(const Board& b, int i) {
+    const int s = b.sq[i];
+    switch (b.type[i]) {
+    case Pawn: return pawnAttacks(b.colour[i], s);
+    case Knight: return knightAttacks[s];
+    case King: return kingAttacks[s];
+    default: return sliderAttacks(s, b.type[i], b.occ);
+    }
+}
+
+bool attackedBy(const Board& b, int square, int colour) {
+    for (int i = 0; i < b.men; ++i)
+        if (b.colour[i] == colour && (attacksOf(b, i) & bitOf[square])) return true;
+    return false;
+}
+
+int kingOf(const Board& b, int colour) {
+    for (int i = 0; i < b.men; ++i)
+        if (b.colour[i] == colour && b.type[i] == King) return b.sq[i];
+    return 64;
+}
+
+bool inCheck(const Board& b) { return attackedBy(b, kingOf(b, b.stm), b.stm ^ 1); }
+
+void recomputeOccupancy(Board& b) {
+    b.occ = 0;
+    for (int i = 0; i < b.men; ++i) b.occ |= bitOf[b.sq[i]];
+}
+
+Board boardOf(const TbLayout& layout, const int* squares, int stm) {
+    Board b{};
+    b.men = layout.men;
+    for (int i = 0; i < b.men; ++i) {
+        b.sq[i] = squares[i];
+        b.colour[i] = layout.colour[i];
+        b.type[i] = layout.type[i];
+    }
+    b.stm = stm;
+    recomputeOccupancy(b);
+    return b;
+}
+
+// A move's result: the board after it, whether the material changed (a
+// capture or a promotion) and, after a double step, the square passed.
+struct Child {
+    Board board;
+    bool changed;
+    bool enPassant;
+    int passed;  // -1 unless a pawn moved two squares
+};
+
+// Calls visit(child) for every legal move of the side to move; `ep` is a
+// square an en-passant capture may go to (-1 none).
+template <class Visit>
+void forEachChild(const Board& b, int ep, Visit&& visit) {
+    const int c = b.stm;
+    U64 own = 0;
+    for (int i = 0; i < b.men; ++i)
+        if (b.colour[i] == c) own |= bitOf[b.sq[i]];
+    const int up = c == 0 ? 8 : -8;
+    auto emit = [&](int i, int to, int promotion, int captured, int passed, bool enPassant) {
+        Child ch;
+        Board& n = ch.board;
+        n = b;
+        int mover = i;
+        if (captured >= 0) {
+            for (int j = captured; j + 1 < n.men; ++j) {
+                n.sq[j] = n.sq[j + 1];
+                n.colour[j] = n.colour[j + 1];
+                n.type[j] = n.type[j + 1];
+            }
+            n.men--;
+            if (captured < i) mover--;
+        }
+        n.sq[mover] = to;
+        if (promotion >= 0) n.type[mover] = promotion;
+        n.stm = c ^ 1;
+        recomputeOccupancy(n);
+        if (attackedBy(n, kingOf(n, c), c ^ 1)) return;
+        ch.changed = captured >= 0 || promotion >= 0;
+        ch.enPassant = enPassant;
+        ch.passed = passed;
+        visit(ch);
+    };
+    auto pieceAt = [&](int s) {
+        for (int j = 0; j < b.men; ++j)
+            if (b.sq[j] == s) return j;
+        return -1;
+    };
+    auto pawnTo = [&](int i, int to, int captured, int passed) {
+        if (rankOf(to) == 0 || rankOf(to) == 7) {
+            for (int t = Queen; t >= Knight; --t) emit(i, to, t, captured, -1, false);
+        } else {
+            emit(i, to, -1, captured, passed, false);
+        }
+    };
+    for (int i = 0; i < b.men; ++i) {
+        if (b.colour[i] != c) continue;
+        const int s = b.sq[i];
+        if (b.type[i] == Pawn) {
+            const int one = s + up;
+            if (!(b.occ & bitOf[one])) {
+                pawnTo(i, one, -1, -1);
+                const int startRank = c == 0 ? 1 : 6;
+                if (rankOf(s) == startRank && !(b.occ & bitOf[one + up])) pawnTo(i, one + up, -1, one);
+            }
+            U64 caps = attacksOf(b, i);
+            for (; caps; caps = clearLowest(caps)) {
+                const int to = lowestSquare(caps);
+                if (b.occ & bitOf[to]) {
+                    if (!(own & bitOf[to])) pawnTo(i, to, pieceAt(to), -1);
+                } else if (to == ep) {
+                    const int victim = pieceAt(to - up);
+                    if (victim >= 0 && b.type[victim] == Pawn && b.colour[victim] != c)
+                        emit(i, to, -1, victim, -1, true);
+                }
+            }
+            continue;
+        }
+        for (U64 targets = attacksOf(b, i) & ~own; targets; targets = clearLowest(targets)) {
+            const int to = lowestSquare(targets);
+            emit(i, to, -1, (b.occ & bitOf[to]) ? pieceAt(to) : -1, -1, false);
+        }
+    }
+}
+
+// Calls visit(board) for every position from which a move that neither
+// captures nor promotes leads to `p`, its side not to move left out of check.
+template <class Visit>
+void forEachParent(const Board& p, Visit&& visit) {
+    const int m = p.stm ^ 1;  // the side that just moved
+    const int victimKing = kingOf(p, p.stm);
+    auto tryFrom = [&](int i, int from) {
+        Board q = p;
+        q.sq[i] = from;
+        q.stm = m;
+        recomputeOccupancy(q);
+        if (!attackedBy(q, victimKing, m)) visit(q);
+    };
+    for (int i = 0; i < p.men; ++i) {
+        if (p.colour[i] != m) continue;
+        const int s = p.sq[i];
+        if (p.type[i] == Pawn) {
+            const int back = m == 0 ? -8 : 8;
+            const int one = s + back;
+            if (p.occ & bitOf[one]) continue;
+            if (rankOf(one) != (m == 0 ? 0 : 7)) tryFrom(i, one);
+            if (rankOf(s) == (m == 0 ? 3 : 4) && !(p.occ & bitOf[one + back])) tryFrom(i, one + back);
+            continue;
+        }
+        for (U64 from = attacksOf(p, i) & ~p.occ; from; from = clearLowest(from)) tryFrom(i, lowestSquare(from));
+    }
+}
+
+// ---------------------------------------------------------------- library
+
+struct Table {
+    TbLayout layout;
+    std::vector<Ply> codes[2];
+};
+
+// Every table in memory, by table number.
+struct Library {
+    std::vector<std::unique_ptr<Table>> tables = std::vector<std::unique_ptr<Table>>(storedSignatures().size());
+    bool missing = false;       // a lookup found no table: the caller reports it
+    bool inconsistent = false;  // a legal position had no entry in its table
+
+    Table* find(const Signature& sig) const { return tables[std::size_t(tableNumber(sig) - 1)].get(); }
+
+    // The value of any position of at most TbMaxMen men, from its side to
+    // move's view (colour 0 may be either side of the stored table).
+    Ply lookup(const Board& b) {
+        if (b.men == 2) return PlyDraw;
+        Signature sig{};
+        for (int i = 0; i < b.men; ++i)
+            if (b.type[i] != King) sig.count[b.colour[i]][b.type[i]]++;
+        const int number = tableNumber(sig);
+        const bool reversed = number < 0;
+        Table* t = number == 0 ? nullptr : tables[std::size_t((reversed ? -number : number) - 1)].get();
+        if (t == nullptr) {
+            missing = true;
+            return PlyDraw;
+        }
+        int squares[TbMaxMen];
+        bool used[TbMaxMen] = {};
+        for (int slot = 0; slot < t->layout.men; ++slot) {
+            const int colour = t->layout.colour[slot] ^ (reversed ? 1 : 0);
+            for (int i = 0; i < b.men; ++i)
+                if (!used[i] && b.colour[i] == colour && b.type[i] == t->layout.type[slot]) {
+                    used[i] = true;
+                    squares[slot] = b.sq[i] ^ (reversed ? 56 : 0);
+                    break;
+                }
+        }
+        const std::uint64_t index = encodeIndex(t->layout, squares);
+        const Ply v = index == NoIndex ? PlyBroken : t->codes[reversed ? b.stm ^ 1 : b.stm][index];
+        if (v == PlyBroken) inconsistent = true;
+        return v;
+    }
+};
+
+// ------------------------------------------------------------- generation
+
+struct Work {
+    Library& library;
+    Table& table;  // the table being built; its codes are the working values
+    std::vector<std::uint8_t> count[2];
+    std::vector<std::uint8_t> exitInfo[2];
+    std::vector<std::uint64_t> forward[2];
+
+    Ply inTable(int side, std::uint64_t index, int layer) const {
+        const Ply c = table.codes[side][index];
+        if (c == PlyDraw) return c;
+        return c <= MaxPly && c < layer ? c : PlyUnknown;
+    }
+};
+
+// The best en-passant capture of the child (its side to move's view).
+Ply bestEnPassant(Library& library, const Board& child, int passed) {
+    Ply best = PlyUnknown;
+    forEachChild(child, passed, [&](const Child& g) {
+        if (!g.enPassant) return;
+        Ply v = library.lookup(g.board);
+        // From the child's view the grandchild's value is turned around.
+        Ply mine = v == PlyDraw ? PlyDraw : Ply(v + 1);
+        best = best == PlyUnknown ? mine : better(best, mine);
+    });
+    return best;
+}
+
+// The value of a child from its side to move's view, as far as it is known
+// below `layer` (PlyUnknown when not yet).
+Ply childValue(Work& w, const Child& ch, int layer) {
+    if (ch.changed) return w.library.lookup(ch.board);
+    const Ply plain = w.inTable(ch.board.stm, encodeIndex(w.table.layout, ch.board.sq), layer);
+    if (ch.passed < 0) return plain;
+    const Ply ep = bestEnPassant(w.library, ch.board, ch.passed);
+    if (ep == PlyUnknown) return plain;
+    if (plain != PlyUnknown) return better(plain, ep);
+    // The plain position is a win of layer plies or more, a draw or a loss:
+    // an earlier win through the capture beats all of them.
+    return isWin(ep) && ep < layer ? ep : PlyUnknown;
+}
+
+// The value of b from its moves' values known below `layer`.
+Ply forwardValue(Work& w, const Board& b, int layer) {
+    bool any = false, allKnown = true, anyDraw = false;
+    int bestWin = Unlimited, longestLoss = -1;
+    forEachChild(b, -1, [&](const Child& ch) {
+        any = true;
+        const Ply v = childValue(w, ch, layer);
+        if (v == PlyUnknown || v == PlyBroken) {
+            allKnown = false;
+        } else if (v == PlyDraw) {
+            anyDraw = true;
+        } else if (isLoss(v)) {
+            bestWin = std::min(bestWin, v + 1);
+        } else {
+            longestLoss = std::max(longestLoss, v + 1);
+        }
+    });
+    if (!any) return inCheck(b) ? Ply(0) : PlyDraw;
+    if (bestWin <= layer && bestWin <= MaxPly) return Ply(bestWin);
+    if (!allKnown) return PlyUnknown;
+    if (anyDraw) return PlyDraw;
+    return longestLoss <= MaxPly ? Ply(longestLoss) : PlyUnknown;
+}
+
+// Whether the entry stands for a legal position under its own index.
+bool decodeValid(const TbLayout& layout, std::uint64_t index, int stm, Board* b) {
+    int squares[TbMaxMen];
+    decodeIndex(layout, index, squares);
+    *b = boardOf(layout, squares, stm);
+    if (popCount(b->occ) != layout.men) return false;
+    if (encodeIndex(layout, squares) != index) return false;
+    return !attackedBy(*b, kingOf(*b, stm ^ 1), stm);
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Every position's moves once: mates, stalemates, captures and promotions
+// through the smaller tables, and the count of moves that stay in the table.
+// Large tables report every eighth of the pass with the time it still needs.
+void initialPass(Work& w, int side, int& maxExit, std::FILE* progress) {
+    const TbLayout& layout = w.table.layout;
+    std::vector<Ply>& codes = w.table.codes[side];
+    const auto start = std::chrono::steady_clock::now();
+    const std::uint64_t eighth = layout.size / 8;
+    for (std::uint64_t index = 0; index < layout.size; ++index) {
+        if (progress && layout.size >= 50000000 && index > 0 && index % eighth == 0) {
+            const double done = double(index) / double(layout.size);
+            std::fprintf(progress, "  %s: first pass, side %d, %.0f%%, about %.0f s left in this side\n",
+                         signatureName(layout.sig).c_str(), side, 100 * done,
+                         secondsSince(start) / done * (1 - done));
+            std::fflush(progress);
+        }
+        Board b;
+        if (!decodeValid(layout, index, side, &b)) {
+            codes[index] = PlyBroken;
+            continue;
+        }
+        std::uint64_t inside[128];
+        int n = 0;
+        bool any = false, ep = false, draw = false;
+        int win = Unlimited, loss = 0;
+        forEachChild(b, -1, [&](const Child& ch) {
+            any = true;
+            if (ch.changed) {
+                const Ply v = w.library.lookup(ch.board);
+                if (v == PlyDraw)
+                    draw = true;
+                else if (isLoss(v))
+                    win = std::min(win, v + 1);
+                else
+                    loss = std::max(loss, v + 1);
+                return;
+            }
+            if (ch.passed >= 0) {
+                const Ply e = bestEnPassant(w.library, ch.board, ch.passed);
+                if (e != PlyUnknown) {
+                    ep = true;
+                    if (e <= MaxPly) maxExit = std::max(maxExit, e + 1);
+                }
+            }
+            if (n < 128) inside[n++] = encodeIndex(layout, ch.board.sq);
+        });
+        codes[index] = PlyUnknown;
+        if (!any) {
+            codes[index] = inCheck(b) ? 0 : PlyDraw;
+            continue;
+        }
+        int exit = win != Unlimited ? win : draw ? ExitDraw : loss;
+        if (exit != ExitDraw) maxExit = std::max(maxExit, std::max(exit, loss));
+        if (exit != ExitDraw && exit > MaxPly) exit = MaxPly + 1;  // cannot be stored: caught by the caller
+        if (ep) {
+            w.count[side][index] = ForwardOnly;
+            w.forward[side].push_back(index);
+            continue;
+        }
+        std::sort(inside, inside + n);
+        w.count[side][index] = std::uint8_t(std::unique(inside, inside + n) - inside);
+        w.exitInfo[side][index] = std::uint8_t(exit);
+    }
+}
+
+// One layer: positions whose value is `layer` plies. Returns how many.
+std::uint64_t runLayer(Work& w, int layer) {
+    const TbLayout& layout = w.table.layout;
+    std::uint64_t found = 0;
+    for (int side = 0; side < 2; ++side) {
+        std::vector<Ply>& codes = w.table.codes[side];
+        const int mover = side ^ 1;
+        for (std::uint64_t index = 0; index < layout.size; ++index) {
+            const Ply c = codes[index];
+            if (c == PlyUnknown) {
+                const std::uint8_t count = w.count[side][index];
+                const int exit = w.exitInfo[side][index];
+                if (count != ForwardOnly && exit == layer && (layer & 1 || count == 0)) {
+                    codes[index] = Ply(layer);
+                    found++;
+                }
+                continue;
+            }
+            if (c != layer - 1) continue;
+            // Positions one move before a position settled last layer.
+            int squares[TbMaxMen];
+            decodeIndex(layout, index, squares);
+            std::uint64_t parents[256];
+            int n = 0;
+            forEachParent(boardOf(layout, squares, side), [&](const Board& q) {
+                const std::uint64_t p = encodeIndex(layout, q.sq);
+                if (p != NoIndex && n < 256) parents[n++] = p;
+            });
+            std::sort(parents, parents + n);
+            n = int(std::unique(parents, parents + n) - parents);
+            std::vector<Ply>& theirs = w.table.codes[mover];
+            for (int k = 0; k < n; ++k) {
+                const std::uint64_t p = parents[k];
+                if (theirs[p] != PlyUnknown || w.count[mover][p] == ForwardOnly) continue;
+                if (layer & 1) {
+                    theirs[p] = Ply(layer);
+                    found++;
+                } else if (--w.count[mover][p] == 0) {
+                    const int exit = w.exitInfo[mover][p];
+                    if (exit == ExitDraw || (exit & 1) || exit > layer) continue;
+                    theirs[p] = Ply(layer);
+                    found++;
+                }
+            }
+        }
+    }
+    for (int side = 0; side < 2; ++side)
+        for (std::uint64_t index : w.forward[side]) {
+            if (w.table.codes[side][index] != PlyUnknown) continue;
+            int squares[TbMaxMen];
+            decodeIndex(layout, index, squares);
+            const Ply v = forwardValue(w, boardOf(layout, squares, side), layer);
+            if (v == PlyUnknown) continue;
+            w.table.codes[side][index] = v;
+            if (v != PlyDraw) found++;
+        }
+    return found;
+}
+
+// --------------------------------------------------------------- planning
+
+std::vector<Signature> successors(const Signature& sig) {
+    std::vector<Signature> list;
+    auto add = [&](Signature s) {
+        if (signatureMen(s) < 3) return;
+        if (!isStoredOrientation(s)) s = reversedSignature(s);
+        if (std::find(list.begin(), list.end(), s) == list.end()) list.push_back(s);
+    };
+    for (int side = 0; side < 2; ++side)
+        for (int t = 0; t < TbPieceTypes; ++t) {
+            if (sig.count[side][t] == 0) continue;
+            Signature captured = sig;
+            captured.count[side][t]--;
+            add(captured);
+            if (t != Pawn) continue;
+            for (int p = Knight; p <= Queen; ++p) {
+                Signature promoted = sig;
+                promoted.count[side][Pawn]--;
+                promoted.count[side][p]++;
+                add(promoted);
+                for (int v = 0; v < TbPieceTypes; ++v) {
+                    if (promoted.count[side ^ 1][v] == 0) continue;
+                    Signature both = promoted;
+                    both.count[side ^ 1][v]--;
+                    add(both);
+                }
+            }
+        }
+    return list;
+}
+
+void addWithNeeds(const Signature& sig, std::vector<Signature>& plan) {
+    if (std::find(plan.begin(), plan.end(), sig) != plan.end()) return;
+    for (const Signature& s : successors(sig)) addWithNeeds(s, plan);
+    plan.push_back(sig);
+}
+
+std::string pathOf(const std::string& folder, const Signature& sig, int side) {
+    return folder + "/" + tableFileName(sig, side);
+}
+
+bool loadTable(Library& library, const std::string& folder, const Signature& sig, std::string* reason) {
+    auto table = std::make_unique<Table>();
+    table->layout = makeLayout(sig);
+    for (int side = 0; side < 2; ++side) {
+        std::vector<std::uint8_t> bytes;
+        if (!loadTableFile(pathOf(folder, sig, side), sig, side, &bytes, reason)) return false;
+        table->codes[side].resize(bytes.size());
+        for (std::size_t i = 0; i < bytes.size(); ++i) table->codes[side][i] = byteToPly(bytes[i]);
+    }
+    library.tables[std::size_t(tableNumber(sig) - 1)] = std::move(table);
+    return true;
+}
+
+int longestMateOf(const Table& t) {
+    int longest = 0;
+    for (const std::vector<Ply>& codes : t.codes)
+        for (Ply c : codes)
+            if (isWin(c)) longest = std::max(longest, (c + 1) / 2);
+    return longest;
+}
+
+bool buildTable(Library& library, const Signature& sig, std::FILE* progress, std::string* error) {
+    auto table = std::make_unique<Table>();
+    table->layout = makeLayout(sig);
+    const std::uint64_t size = table->layout.size;
+    Work w{library, *table, {}, {}, {}};
+    int maxExit = 0;
+    for (int side = 0; side < 2; ++side) {
+        table->codes[side].assign(size, PlyUnknown);
+        w.count[side].assign(size, 0);
+        w.exitInfo[side].assign(size, 0);
+    }
+    for (int side = 0; side < 2; ++side) initialPass(w, side, maxExit, progress);
+    if (library.missing || library.inconsistent) {
+        *error = signatureName(sig) + (library.missing ? ": a smaller table is missing"
+                                                       : ": a smaller table has no entry for a legal position");
+        return false;
+    }
+    if (maxExit > MaxPly) {
+        *error = signatureName(sig) + ": a mate longer than a table can hold";
+        return false;
+    }
+    int lastFound = 0;
+    for (int layer = 1;; ++layer) {
+        if (layer > MaxPly) {
+            *error = signatureName(sig) + ": a mate longer than a table can hold";
+            return false;
+        }
+        if (runLayer(w, layer) > 0) lastFound = layer;
+        if (layer > lastFound + 2 && layer > maxExit + 1) break;
+        if (progress && layer % 20 == 0) {
+            std::fprintf(progress, "  %s: %d plies settled\n", signatureName(sig).c_str(), layer);
+            std::fflush(progress);
+        }
+    }
+    for (std::vector<Ply>& codes : table->codes)
+        for (Ply& c : codes)
+            if (c == PlyUnknown) c = PlyDraw;
+    library.tables[std::size_t(tableNumber(sig) - 1)] = std::move(table);
+    return true;
+}
+
+}  // namespace
+
+std::vector<Signature> signaturesUpTo(int men) {
+    std::vector<Signature> list;
+    for (const Signature& s : storedSignatures())
+        if (signatureMen(s) <= men) list.push_back(s);
+    return list;
+}
+
+bool generateTables(const std::string& folder, const std::vector<Signature>& wanted, std::FILE* progress,
+                    std::vector<GenerateReport>* reports, std::string* error) {
+    std::vector<Signature> plan;
+    for (const Signature& s : wanted) addWithNeeds(isStoredOrientation(s) ? s : reversedSignature(s), plan);
+    Library library;
+    // Work estimate: entries of the tables still to build.
+    std::vector<bool> present(plan.size());
+    double totalWork = 0, doneWork = 0;
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        std::string reason;
+        present[i] = loadTable(library, folder, plan[i], &reason);
+        if (!present[i]) totalWork += double(makeLayout(plan[i]).size);
+    }
+    // A table stays in memory until the last table of the plan that needs it.
+    std::vector<std::size_t> lastUse(plan.size());
+    for (std::size_t k = 0; k < plan.size(); ++k) {
+        lastUse[k] = k;
+        for (std::size_t j = k + 1; j < plan.size(); ++j) {
+            const std::vector<Signature> needs = successors(plan[j]);
+            if (std::find(needs.begin(), needs.end(), plan[k]) != needs.end()) lastUse[k] = j;
+        }
+    }
+    auto release = [&](std::size_t done) {
+        for (std::size_t k = 0; k <= done; ++k)
+            if (lastUse[k] <= done) library.tables[std::size_t(tableNumber(plan[k]) - 1)].reset();
+    };
+    const auto start = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        if (present[i]) {
+            release(i);
+            continue;
+        }
+        const Signature& sig = plan[i];
+        const auto tableStart = std::chrono::steady_clock::now();
+        if (!buildTable(library, sig, progress, error)) return false;
+        GenerateReport report;
+        report.name = signatureName(sig);
+        report.seconds = secondsSince(tableStart);
+        const Table& t = *library.find(sig);
+        for (int side = 0; side < 2; ++side) {
+            std::vector<std::uint8_t> bytes(t.codes[side].size());
+            for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = plyToByte(t.codes[side][k]);
+            if (!writeTableFile(pathOf(folder, sig, side), sig, side, bytes, error)) return false;
+            report.fileBytes += TbHeaderBytes + bytes.size();
+        }
+        report.workBytes = 2 * 3 * t.layout.size;
+        report.longestMate = longestMateOf(t);
+        doneWork += double(t.layout.size);
+        if (progress) {
+            const double elapsed = secondsSince(start);
+            const double left = doneWork > 0 ? elapsed / doneWork * (totalWork - doneWork) : 0;
+            std::fprintf(progress,
+                         "%-6s %10llu positions a side, longest mate %3d, %6.1f s, %llu MB of work arrays; "
+                         "about %.0f s left\n",
+                         report.name.c_str(), (unsigned long long)t.layout.size, report.longestMate,
+                         report.seconds, (unsigned long long)(report.workBytes >> 20), left);
+            std::fflush(progress);
+        }
+        if (reports) reports->push_back(report);
+        release(i);
+    }
+    return true;
+}
+
+bool verifyTables(const std::string& folder, const std::vector<Signature>& which, std::uint64_t samples,
+                  std::FILE* progress, std::uint64_t* mismatches, std::string* error) {
+    *mismatches = 0;
+    Library library;
+    std::vector<Signature> plan;
+    for (const Signature& s : which) addWithNeeds(isStoredOrientation(s) ? s : reversedSignature(s), plan);
+    for (const Signature& s : plan)
+        if (!loadTable(library, folder, s, error)) {
+            *error = tableFileName(s, 0) + ": " + *error;
+            return false;
+        }
+    std::mt19937_64 random(12345);
+    for (const Signature& s : which) {
+        Table& t = *library.find(isStoredOrientation(s) ? s : reversedSignature(s));
+        Work w{library, t, {}, {}, {}};
+        std::uint64_t checked = 0, wrong = 0;
+        for (int side = 0; side < 2; ++side) {
+            const std::uint64_t n = samples == 0 ? t.layout.size : samples;
+            for (std::uint64_t k = 0; k < n; ++k) {
+                const std::uint64_t index = samples == 0 ? k : random() % t.layout.size;
+                Board b;
+                const bool valid = decodeValid(t.layout, index, side, &b);
+                if (!valid) {
+                    if (t.codes[side][index] != PlyBroken) wrong++;
+                    continue;
+                }
+                checked++;
+                if (forwardValue(w, b, Unlimited) != t.codes[side][index]) wrong++;
+            }
+        }
+        *mismatches += wrong;
+        if (progress) {
+            std::fprintf(progress, "%-6s %10llu positions checked, %llu wrong\n", signatureName(t.layout.sig).c_str(),
+                         (unsigned long long)checked, (unsigned long long)wrong);
+            std::fflush(progress);
+        }
+    }
+    if (library.missing) {
+        *error = "a smaller table is missing";
+        return false;
+    }
+    return true;
+}

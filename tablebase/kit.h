@@ -1,0 +1,38 @@
+// The tablebase kit: registers the table files found in a list of folders,
+// reads their entries through a cache block the engine lends it, and
+// answers probes. Values of a probe, from the side to move's view:
+//   0 draw; 32767 - n a win whose mate comes with the winner's n-th move;
+//   -32766 + n a loss where the side to move is mated after n moves of its
+//   own; 32767 no information.
+// Registration and the cache change only while no probe runs; probes may
+// come from any number of threads at once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int TbNoInformation = 32767;
+constexpr int TbNoEnPassant = 127;
+
+// Drops every earlier registration and registers the tables of the folders
+// in `paths` (separated by "," or ";"). A file that fails its checks is
+// refused, with a line in *messages naming it. Returns the largest number of
+// men (kings included) among the registered tables: 0, 3, 4 or 5.
+int kitInitialise(const char* paths, std::vector<std::string>* messages);
+// The kit keeps blocks of table entries in `block` (nullptr: none).
+void kitSetCache(void* block, std::size_t bytes);
+// Signed table number of the ten counts (white's pawns .. queens, black's):
+// negative for the colour-reversed table, 0 when none describes them.
+int kitFindTable(const int counts[10]);
+// Whether the file of `table` (a positive number) for the side to move is
+// registered; side 0 is the table's first side.
+bool kitTableAvailable(int table, int side);
+// The entry of a position: each list holds a side's squares in slots
+// type * 3 + k (pawn 0 .. queen 4) and its king in slot 15. `invert` is 1
+// when the first list is black's. An en-passant square a pawn of the side
+// to move could take on gives NoIndex: the tables hold positions without
+// that right, so such a probe answers "no information".
+std::uint64_t kitIndex(int table, int side, const int* firstList, const int* secondList, int epSquare, int invert);
+int kitProbe(int table, int side, std::uint64_t index);

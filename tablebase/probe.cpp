@@ -1,0 +1,88 @@
+#include "tablebase/probe.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/settings.h"
+#include "platform/console_out.h"
+#include "tablebase/kit.h"
+
+namespace {
+
+void* cacheBlock = nullptr;  // cache size x 2^20 bytes while tables are in use
+std::size_t cacheBytes = 0;
+
+constexpr int ListSlots = 16;
+constexpr int KingSlot = 15;
+constexpr int SlotsPerType = 3;  // at most three men of a type can be probed
+
+}  // namespace
+
+void initTablebases() {
+    if (tablebaseMaxPieces >= 0 || settings.tablebasePath[0] == '\0') return;
+    std::vector<std::string> refused;
+    tablebaseMaxPieces = kitInitialise(settings.tablebasePath, &refused);
+    for (const std::string& line : refused) out("%s\n", line.c_str());
+    if (!refused.empty()) outFlush();
+    if (tablebaseMaxPieces <= 0) return;
+    const std::size_t bytes = std::size_t(settings.tablebaseCacheMb) << 20;
+    cacheBlock = std::malloc(bytes);
+    if (cacheBlock == nullptr) {
+        tablebaseMaxPieces = 0;
+        return;
+    }
+    cacheBytes = bytes;
+    kitSetCache(cacheBlock, bytes);
+}
+
+std::size_t tablebaseCacheBytes() { return cacheBytes; }
+
+void releaseTablebases() {
+    kitSetCache(nullptr, 0);
+    std::free(cacheBlock);
+    cacheBlock = nullptr;
+    cacheBytes = 0;
+    tablebaseMaxPieces = -1;
+}
+
+bool probeTablebases(const Position& pos, int* score) {
+    int counts[10] = {};
+    int lists[2][ListSlots] = {};
+    // Highest square first: each type's slots are filled in descending order.
+    for (int s = 63; s >= 0; --s) {
+        const PieceCode p = pos.board[s];
+        if (isEmpty(p) || typeOf(p) == King) continue;
+        const int c = colourOf(p), t = typeOf(p);
+        int& n = counts[t + 5 * c];
+        // A fourth man of a type has no slot; the count alone rules out a table.
+        if (n < SlotsPerType) lists[c][t * SlotsPerType + n] = s;
+        n++;
+    }
+    int table = kitFindTable(counts);
+    if (table == 0) return false;
+    lists[White][KingSlot] = pos.kingSquare[White];
+    lists[Black][KingSlot] = pos.kingSquare[Black];
+    int side = pos.side, invert = 0;
+    const int* first = lists[White];
+    const int* second = lists[Black];
+    if (table < 0) {
+        table = -table;
+        side = pos.xside;
+        first = lists[Black];
+        second = lists[White];
+        invert = 1;
+    }
+    if (!kitTableAvailable(table, side)) return false;
+    const int ep = pos.epSquare >= 0 && pos.epSquare < 64 ? pos.epSquare : TbNoEnPassant;
+    const std::uint64_t index = kitIndex(table, side, first, second, ep, invert);
+    const int value = kitProbe(table, side, index);
+    if (value == TbNoInformation) return false;
+    if (value > 0)
+        *score = 2 * value - 35534 - pos.ply;
+    else if (value < 0)
+        *score = 2 * value + 35532 + pos.ply;
+    else
+        *score = 0;
+    return true;
+}

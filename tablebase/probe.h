@@ -1,0 +1,24 @@
+// The engine's side of the tablebases: starting the kit from the path and
+// cache size of the settings, and probing a position for a score.
+#pragma once
+
+#include <cstddef>
+
+#include "board/position.h"
+
+// Does nothing unless the tables are not initialised (tablebaseMaxPieces
+// below 0) and a path is set. Registers the tables of the path, prints a line
+// for every file the kit refused, and lends the kit a cache of the configured
+// size once tables were found (largest piece count 0 when there were none or
+// the memory could not be had).
+void initTablebases();
+// Frees the cache block and marks the tables not initialised (-1).
+void releaseTablebases();
+// Bytes of the cache block lent to the kit (0 when none).
+std::size_t tablebaseCacheBytes();
+
+// Probes the position. On success *score holds the value in engine units
+// from the side to move's view at the position's search ply: a win whose
+// mate comes with the n-th move scores 30000 - 2n - ply, a loss after n
+// moves -30000 + 2n + ply, a draw 0.
+bool probeTablebases(const Position& pos, int* score);

@@ -1,0 +1,50 @@
+// The file of one table for one side to move.
+//
+//   offset  size  field
+//        0     8  magic "ZARNDTM" and byte 0x1A
+//        8     4  version (1)
+//       12     4  index scheme: 0 folded eightfold (no pawns), 1 left-right mirror (pawns)
+//       16    16  material signature, "KQKR" and zero bytes
+//       32     4  side to move: 0 the side written first, 1 the other
+//       36     4  zero
+//       40     8  entries (positions of the index scheme)
+//       48     8  checksum of the entries (64-bit FNV-1a)
+//       56     8  checksum of bytes 0..55
+//       64     .  one byte per entry
+// Numbers are little-endian. An entry byte: 0 draw; 1..126 the side to move
+// mates with its n-th move (n = byte); 128..254 the side to move is mated
+// after n moves of its own (n = byte - 128, 128 mated now); 255 no position
+// (an illegal placement or one folded onto another entry). File names are
+// NAME.w.ztb (the side written first to move) and NAME.b.ztb.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tablebase/signature.h"
+
+constexpr int TbHeaderBytes = 64;
+constexpr std::uint32_t TbFileVersion = 1;
+constexpr std::uint8_t TbDraw = 0;
+constexpr std::uint8_t TbLossBase = 128;
+constexpr std::uint8_t TbNoPosition = 255;
+constexpr int TbLongestMate = 126;  // moves a byte can hold
+
+std::string tableFileName(const Signature& sig, int side);
+std::uint64_t tableChecksum(const std::uint8_t* data, std::size_t n, std::uint64_t start);
+constexpr std::uint64_t ChecksumStart = 0xcbf29ce484222325ULL;
+
+// Writes the entries under a temporary name beside `path`, then renames it:
+// a reader never sees a half-written table under its final name.
+bool writeTableFile(const std::string& path, const Signature& sig, int side, const std::vector<std::uint8_t>& data,
+                    std::string* error);
+
+// Checks a table file whole: header, size and both checksums. On success
+// the entries count is returned in *entries; otherwise *reason says why.
+bool checkTableFile(const std::string& path, const Signature& sig, int side, std::uint64_t* entries,
+                    std::string* reason);
+
+// Reads a checked table file into memory (the generator's smaller tables).
+bool loadTableFile(const std::string& path, const Signature& sig, int side, std::vector<std::uint8_t>* data,
+                   std::string* reason);

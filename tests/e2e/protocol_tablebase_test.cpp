@@ -1,0 +1,101 @@
+// Tablebases end to end: the generator writes the three-man tables into a
+// scratch folder, and the engine finds them through zarn.cfg or NalimovPath.
+#include <cstdlib>
+#include <fstream>
+
+#include "tests/e2e/protocol_engine.h"
+
+namespace {
+
+// The three-man tables, generated once for these tests.
+const ScratchDir& threeManTables() {
+    static ScratchDir dir;
+    static const bool made = [] {
+        EngineLaunch launch;
+        launch.program = ZARN_TBGEN;
+        launch.arguments = {"--out", dir.path(), "--pieces", "3"};
+        EngineProcess generator(launch);
+        generator.readAll(60000);
+        return generator.waitExit(60000) == 0;
+    }();
+    EXPECT_TRUE(made);
+    return dir;
+}
+
+std::vector<std::string> memoryReport(int cacheMb, const std::string& status) {
+    return {"Memory Usage:",
+            "    Transposition Table: 65600 KB",
+            "    Pawn Hash          : 1280 KB",
+            "    Endgame Tablebase  : " + std::to_string(cacheMb) + " MB",
+            "",
+            "EGTB Status: " + status,
+            "",
+            "Threads: 1",
+            ""};
+}
+
+TEST(TablebaseProtocol, XboardFindsTheTablesOfTheConfiguredPath) {
+    ProtocolEngine engine(ZARN_ENGINE, "", "EGTB_PATH " + threeManTables().path() + "\n");
+    skipBanner(engine);
+    engine.send("xboard");
+    EXPECT_EQ(engine.line(), "feature done=0");
+    EXPECT_EQ(engine.lines(9), memoryReport(32, "Maximum 3 piece tablebases found"));
+    engine.drain();
+    struct Case {
+        const char* fen;
+        const char* answer;
+    } cases[] = {
+        {"k7/8/1K6/8/8/8/8/6Q1 w - - 0 1", "Max 3 , Score 29998"},
+        {"k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", "Max 3 , Score -30000"},
+        {"8/8/8/8/8/4k3/4P3/4K3 w - - 0 1", "Max 3 , Score 0"},
+        {"8/8/8/3k4/8/8/1r6/KQ6 w - - 0 1", "Position not in EGTB"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "Position not in EGTB"},
+    };
+    for (const Case& c : cases) {
+        engine.send(std::string("setboard ") + c.fen);
+        engine.send("egtb");
+        EXPECT_EQ(engine.line(), c.answer) << c.fen;
+    }
+}
+
+TEST(TablebaseProtocol, UciStartsAndRestartsTheTablesWithNalimovPath) {
+    ProtocolEngine engine;
+    skipBanner(engine);
+    engine.send("uci");
+    engine.untilPrefix("uciok");
+    engine.send("egtb");
+    EXPECT_EQ(engine.line(), "EGTB not found");
+    engine.send("setoption name NalimovPath value " + threeManTables().path());
+    engine.send("position fen k7/8/1K6/8/8/8/8/6Q1 w - - 0 1");
+    engine.send("egtb");
+    EXPECT_EQ(engine.line(), "Max 3 , Score 29998");
+    // A search probes the tables at its root moves and reports the hits.
+    engine.send("go depth 3");
+    auto info = engine.untilPrefix("info score");
+    ASSERT_TRUE(info.has_value());
+    EXPECT_NE(info->find("score mate 1 "), std::string::npos) << *info;
+    EXPECT_EQ(info->find("tbhits 0 "), std::string::npos) << *info;
+    EXPECT_TRUE(engine.untilPrefix("bestmove g1g8").has_value());
+    engine.drain();
+    // A folder without tables: initialised, but nothing to probe.
+    engine.send("setoption name NalimovPath value /nonexistent-folder");
+    engine.send("egtb");
+    EXPECT_EQ(engine.line(), "Position not in EGTB");
+}
+
+TEST(TablebaseProtocol, ARefusedFileIsNamed) {
+    ScratchDir folder;
+    for (const char* name : {"KRK.w.ztb", "KRK.b.ztb"}) {
+        std::ifstream in(threeManTables().file(name), std::ios::binary);
+        std::ofstream(folder.file(name), std::ios::binary) << in.rdbuf();
+    }
+    folder.write("KQK.w.ztb", "this is no table");
+    ProtocolEngine engine(ZARN_ENGINE, "", "EGTB_PATH " + folder.path() + "\n");
+    skipBanner(engine);
+    engine.send("xboard");
+    EXPECT_EQ(engine.line(), "feature done=0");
+    EXPECT_EQ(engine.line(), "tablebase file refused: " + folder.file("KQK.w.ztb") + " (shorter than its header)");
+    EXPECT_EQ(engine.lines(9), memoryReport(32, "Maximum 3 piece tablebases found"));
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+// The search with tables: when the tablebase step probes, the drawn root,
+// and whole endings played under a clock by the engine on both sides.
+#include <gtest/gtest.h>
+
+#include "common/game_state.h"
+#include "search/tablebase_probe.h"
+#include "search_setup.h"
+#include "tablebase/probe.h"
+#include "tests/tablebase/small_tables.h"
+
+namespace {
+
+class TablebaseSearchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        prepareSearchTests();
+        ASSERT_TRUE(smallTables().ok);
+        useTablebases(smallTables().all);
+        ASSERT_EQ(tablebaseMaxPieces, 4);
+        tbMaxPieces = tablebaseMaxPieces;
+    }
+    void TearDown() override {
+        useTablebases("");
+        tbMaxPieces = -1;
+    }
+};
+
+// Probes only within the piece limit, without castling rights, and below the
+// first plies only after a capture or promotion; a hit is counted.
+TEST_F(TablebaseSearchTest, ProbeStepKeepsToItsConditions) {
+    struct Case {
+        const char* fen;
+        const char* move;  // played first (nullptr: none)
+        int ply;           // search ply of the node
+        int limit;         // tbMaxPieces
+        bool probed;
+    } cases[] = {
+        {"8/8/8/3k4/8/8/1r6/KQ6 w - - 0 1", nullptr, 0, 4, true},
+        {"8/8/8/3k4/8/8/1r6/KQ6 w - - 0 1", nullptr, 2, 4, true},
+        {"8/8/8/3k4/8/8/1r6/KQ6 w - - 0 1", nullptr, 0, 3, false},
+        {"8/8/8/3k4/8/8/1r6/KQ6 w - - 0 1", nullptr, 0, -2, false},
+        {"r3k3/8/8/8/8/8/8/3QK3 w q - 0 1", nullptr, 0, 4, false},  // black may castle
+        {"8/8/8/3k4/8/8/1r6/KQ6 w - - 0 1", "b1c1", 3, 4, false},   // a quiet move led here
+        {"4k3/8/8/8/8/8/3r4/Q2rK3 w - - 0 1", "a1d1", 3, 4, true},  // a capture led here
+    };
+    for (const Case& c : cases) {
+        auto pos = positionFromFen(c.fen);
+        if (c.move) {
+            ASSERT_TRUE(playMoves(*pos, {c.move})) << c.fen;
+        }
+        pos->ply = c.ply;
+        tbMaxPieces = c.limit;
+        tbHits = 0;
+        int score = 12345;
+        const bool probed = tablebaseProbeStep(*pos, 4 * OnePly, &score);
+        EXPECT_EQ(probed, c.probed) << c.fen << " ply " << c.ply << " limit " << c.limit;
+        EXPECT_EQ(tbHits, c.probed ? 1u : 0u) << c.fen;
+        if (probed) {
+            int direct = 0;
+            ASSERT_TRUE(probeTablebases(*pos, &direct));
+            EXPECT_EQ(score, direct) << c.fen;
+        }
+    }
+}
+
+TEST_F(TablebaseSearchTest, DrawnRootDisablesProbesBelowIt) {
+    EXPECT_EQ(rootTablebaseLimit(*positionFromFen("k7/8/1Q6/8/8/8/8/7K b - - 0 1")), -2);  // stalemate
+    EXPECT_EQ(rootTablebaseLimit(*positionFromFen("8/8/8/3k4/8/8/8/3KR3 w - - 0 1")), 4);
+    EXPECT_EQ(rootTablebaseLimit(*positionFromFen("8/8/8/3k4/8/8/8/RN1K4 w - - 0 1")), 4);  // no table
+}
+
+// Moves to mate for the side to move (negative when it is mated), from the tables.
+int movesToMate(const Position& pos) {
+    int score = 0;
+    if (!probeTablebases(pos, &score) || score == 0) return 0;
+    return score > 0 ? (MateScore - score) / 2 : -(MateScore + score) / 2;
+}
+
+// The engine plays both sides under a sudden-death clock of 3 s with an
+// increment of 0.05 s (kept in centiseconds): the moves the side to move at
+// the start made until its opponent was mated (-1: no mate within
+// maxMoves), and for a drawn start whether every position stayed drawn.
+struct PlayedGame {
+    int winnerMoves = -1;
+    bool stayedDrawn = true;
+};
+
+PlayedGame playOut(const char* fen, int maxMoves, bool drawn) {
+    setPositionFromFen(fen);
+    restartGameClock();
+    timeControl = TimeControl{0, 300, 5, {300, 300}, 1, 60, 0};
+    const int first = game.side;
+    PlayedGame result;
+    for (int ply = 0; ply < 2 * maxMoves; ++ply) {
+        game.ply = 0;
+        game.firstMove[0] = 0;
+        if (!hasLegalMove(game)) {
+            if (inCheck(game) && game.side != first) result.winnerMoves = (ply + 1) / 2;
+            break;
+        }
+        const int side = game.side;
+        const std::uint32_t start = gameClockMs();
+        timeControl.moveTimeLimit = 1;
+        gameControl.thinkStart = start;
+        runSearch();
+        const int spent = int((gameClockMs() - start) / 10);
+        timeControl.clock[side] += timeControl.increment - spent;
+        const Move best = findMove(game, moveToCoord(game.pv[0][0]));
+        if (best == 0 || !makeMove(game, best)) {
+            ADD_FAILURE() << "no legal best move in " << fen;
+            break;
+        }
+        game.ply = 0;
+        if (drawn && game.pieceTotal > 2 && movesToMate(game) != 0) result.stayedDrawn = false;
+    }
+    return result;
+}
+
+TEST_F(TablebaseSearchTest, EngineMatesWithinTheTablesDistance) {
+    const char* fens[] = {
+        "8/8/8/3k4/8/8/8/3KR3 w - - 0 1",   // king and rook, mate in 14
+        "8/8/8/8/4k3/8/8/Q3K3 w - - 0 1",   // king and queen, mate in 7
+        "8/8/8/3k4/8/8/1r6/KQ6 w - - 0 1",  // king and queen against king and rook, mate in 9
+    };
+    for (const char* fen : fens) {
+        const int distance = movesToMate(*positionFromFen(fen));
+        ASSERT_GT(distance, 0) << fen << " is not won for the side to move";
+        PlayedGame g = playOut(fen, distance + 2, false);
+        EXPECT_GT(g.winnerMoves, 0) << fen;
+        EXPECT_LE(g.winnerMoves, distance) << fen;
+    }
+}
+
+TEST_F(TablebaseSearchTest, EngineNeverSpoilsADrawnEnding) {
+    const char* fens[] = {
+        "8/8/8/8/8/4k3/4P3/4K3 w - - 0 1",  // king and pawn, the defender in front
+        "8/8/8/8/8/4k3/4P3/4K3 b - - 0 1",  // the same, the defender to move
+    };
+    for (const char* fen : fens) {
+        auto pos = positionFromFen(fen);
+        int score = 1;
+        ASSERT_TRUE(probeTablebases(*pos, &score)) << fen;
+        ASSERT_EQ(score, 0) << fen;
+        PlayedGame g = playOut(fen, 20, true);
+        EXPECT_TRUE(g.stayedDrawn) << fen;
+    }
+}
+
+}  // namespace
