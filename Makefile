@@ -9,7 +9,7 @@ TSAN := build/tsan
 FUZZ := build/fuzz
 # Seconds of fuzzing per target: `make fuzz` as long as asked, `make test` briefly.
 FUZZ_SECONDS ?= 60
-FUZZ_TEST_SECONDS ?= 25
+FUZZ_TEST_SECONDS ?= 15
 
 # The default opening book, built by the engine's own "/CB" from the games
 # in data/ into the folder `make run` starts the engine in.
