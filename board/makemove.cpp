@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "board/attacks.h"
-#include "common/check.h"
+#include "platform/check.h"
 
 namespace {
 

@@ -14,6 +14,7 @@ constexpr int MaxPly = 64;           // search plies with their own stacks
 constexpr int MoveListSlots = 3072;  // generated moves of all plies together
 constexpr int MaxHistoryPly = 800;   // undo entries per record
 constexpr int MaxGamePly = 735;      // game control stops the game beyond this
+constexpr int FiftyMovePlies = 100;   // reversible plies (fifty moves each) that draw the game
 constexpr int MaxSearchThreads = 8;  // the main thread and up to seven helpers
 
 // Values used by nonPawnMaterial (centipawns).

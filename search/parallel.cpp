@@ -7,7 +7,7 @@
 #include <new>
 #include <thread>
 
-#include "common/check.h"
+#include "platform/check.h"
 #include "common/settings.h"
 #include "platform/event.h"
 #include "platform/spin_lock.h"

@@ -59,7 +59,7 @@ int quiesce(Position& pos, int alpha, int beta, int qdepth) {
     const int ply = pos.ply;
     pos.pvLength[ply] = ply;
     if (pos.fifty > 3) {
-        if (pos.fifty >= 100) return 0;
+        if (pos.fifty >= FiftyMovePlies) return 0;
         if (isRepetition(pos)) {
             pos.nodes++;
             return 0;
@@ -144,8 +144,8 @@ int quiesceEvasions(Position& pos, int alpha, int beta, int qdepth) {
     const int first = pos.firstMove[ply];
     const int end = pos.firstMove[ply + 1];
     // The fifty-move draw, except that a mate on the hundredth ply stands.
-    if (pos.fifty > 100) return 0;
-    if (pos.fifty == 100 && listHasLegalMove(pos, first, end)) return 0;
+    if (pos.fifty > FiftyMovePlies) return 0;
+    if (pos.fifty == FiftyMovePlies && listHasLegalMove(pos, first, end)) return 0;
 
     orderEvasions(pos, first, end);
     int best = matedAt(ply);

@@ -365,7 +365,7 @@ int rootSearch(int depth) {
         gameEndFlag = 1;
         return inCheck(pos) ? -MateScore : drawScore[pos.side];
     }
-    if (pos.fifty >= 100) {
+    if (pos.fifty >= FiftyMovePlies) {
         gameEndFlag = 1;
         return drawScore[pos.side];
     }

@@ -203,7 +203,7 @@ int searchZW(Position& pos, int alpha, int beta, int depth, int flags) {
     pos.pvLength[ply] = ply;
     pollIfDue(pos);
     if (searchStopped(pos)) return 0;
-    if (pos.fifty >= 100) return 0;
+    if (pos.fifty >= FiftyMovePlies) return 0;
     if (isRepetition(pos)) {
         pos.nodes++;
         return 0;
@@ -333,8 +333,8 @@ int searchCheck(Position& pos, int alpha, int beta, int depth, int flags) {
     pos.nodes++;
     pollIfDue(pos);
     if (searchStopped(pos)) return 0;
-    if (pos.fifty >= 100) {
-        if (pos.fifty == 100 && !hasLegalMove(pos)) return matedAt(ply);
+    if (pos.fifty >= FiftyMovePlies) {
+        if (pos.fifty == FiftyMovePlies && !hasLegalMove(pos)) return matedAt(ply);
         return 0;
     }
     if (isRepetition(pos)) return 0;
@@ -398,8 +398,8 @@ int searchPV(Position& pos, int alpha, int beta, int depth, int parentEval) {
     const int ply = pos.ply;
     pos.pvLength[ply] = ply;
     const bool checked = inCheck(pos);
-    if (pos.fifty >= 100) {
-        if (pos.fifty == 100 && checked && !hasLegalMove(pos)) return matedAt(ply);
+    if (pos.fifty >= FiftyMovePlies) {
+        if (pos.fifty == FiftyMovePlies && checked && !hasLegalMove(pos)) return matedAt(ply);
         return drawScore[pos.side];
     }
     if (isRepetition(pos)) {

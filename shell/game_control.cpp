@@ -184,7 +184,7 @@ void checkResult() {
     } else if (repetitionCount(game) == 2) {
         printResult("1/2-1/2", "Draw by repetition");
         gameControl.gameOver = 1;
-    } else if (game.fifty >= 100) {
+    } else if (game.fifty >= FiftyMovePlies) {
         printResult("1/2-1/2", "Draw by fifty move rule");
         gameControl.gameOver = 1;
     } else if (insufficientMaterial() && !mateOrBound(lastScore)) {

@@ -1,5 +1,5 @@
 #include "board/movegen.h"
-#include "common/check.h"
+#include "platform/check.h"
 #include "tests/board/fixtures.h"
 
 using namespace board_test;

@@ -3,7 +3,7 @@
 // of the default size. A change that alters the search or the evaluation
 // changes this number; such a change records the new number here and says
 // why in its commit message. A change that should not alter play keeps it.
-#include "common/check.h"
+#include "platform/check.h"
 #include "search/bench.h"
 #include "search_setup.h"
 

@@ -7,7 +7,7 @@
 #include <set>
 #include <thread>
 
-#include "common/check.h"
+#include "platform/check.h"
 #include "eval/material.h"
 #include "eval/pawn_table.h"
 #include "mate_check.h"
