@@ -435,7 +435,6 @@ void makeNullMove(Position& pos, int storedScore) {
     u.fifty = pos.fifty;
     u.materialKey = storedScore;
     u.key = U32(pos.key);
-    pos.firstMove[pos.ply + 1] = pos.firstMove[pos.ply];
     pos.ply++;
     pos.historyPly = h + 1;
     if (pos.epSquare != -1) {

@@ -1,7 +1,7 @@
 // Move generators.
 //
-// Every generator empties the current ply's list (firstMove[ply + 1] =
-// firstMove[ply]) and appends there. The generators write moves only: the
+// Every generator empties the current ply's list (list.first[ply + 1] =
+// list.first[ply]) and appends there. The generators write moves only: the
 // score slots keep whatever they held, and the search scores the lists it
 // orders. Generation order is part of the engine's behaviour: the search's
 // node count depends on it, so each loop below keeps the order its comment
@@ -9,6 +9,7 @@
 #include "board/movegen.h"
 
 #include "board/attacks.h"
+#include "board/makemove.h"
 
 namespace {
 
@@ -24,28 +25,28 @@ constexpr U64 FileH = FileA << 7;
 
 // Appends one move without touching its score slot. The list never grows
 // past its fixed capacity: a move that would not fit is dropped.
-inline void pushMove(Position& pos, Move m) {
-    int& end = pos.firstMove[pos.ply + 1];
+inline void pushMove(const Position& pos, MoveStack& list, Move m) {
+    std::int32_t& end = list.first[pos.ply + 1];
     if (end >= MoveListSlots) return;
-    pos.moveList[end++].move = m;
+    list.entry[end++].move = m;
 }
 
-inline void startList(Position& pos) { pos.firstMove[pos.ply + 1] = pos.firstMove[pos.ply]; }
+inline void startList(const Position& pos, MoveStack& list) { clearPlyList(list, pos.ply); }
 
-inline void addMove(Position& pos, Square from, Square to, U32 flags) { pushMove(pos, makeMoveWord(from, to, flags)); }
+inline void addMove(const Position& pos, MoveStack& list, Square from, Square to, U32 flags) { pushMove(pos, list, makeMoveWord(from, to, flags)); }
 
 // A pawn move; onto the last rank it becomes the promotion set: queen,
 // knight, rook and, when asked for, bishop (in that order).
-inline void addPawnMove(Position& pos, Square from, Square to, U32 flags, Promotions promotions) {
+inline void addPawnMove(const Position& pos, MoveStack& list, Square from, Square to, U32 flags, Promotions promotions) {
     if (rankOf(to) != 0 && rankOf(to) != 7) {
-        addMove(pos, from, to, flags);
+        addMove(pos, list, from, to, flags);
         return;
     }
     const U32 promo = flags | PromotionFlag;
-    addMove(pos, from, to, promo | U32(Queen) << 16);
-    addMove(pos, from, to, promo | U32(Knight) << 16);
-    addMove(pos, from, to, promo | U32(Rook) << 16);
-    if (promotions == Promotions::All) addMove(pos, from, to, promo | U32(Bishop) << 16);
+    addMove(pos, list, from, to, promo | U32(Queen) << 16);
+    addMove(pos, list, from, to, promo | U32(Knight) << 16);
+    addMove(pos, list, from, to, promo | U32(Rook) << 16);
+    if (promotions == Promotions::All) addMove(pos, list, from, to, promo | U32(Bishop) << 16);
 }
 
 // The directions a slider moves along: bishops 4..7, rooks 0..3, queens all.
@@ -57,28 +58,28 @@ constexpr DirectionRange directionsOf(int type) {
 }
 constexpr int sliderTypes[3] = {Bishop, Rook, Queen};
 
-void castlingMoves(Position& pos) {
+void castlingMoves(const Position& pos, MoveStack& list) {
     const int s = pos.side;
     const Square king = pos.kingSquare[s];
     const int shortRight = s == White ? WhiteShort : BlackShort;
     const int longRight = s == White ? WhiteLong : BlackLong;
     const Square base = s == White ? 0 : 56;
     if ((pos.castling & shortRight) && pos.neighbour[king][East] == pos.castleRookSquare[s][0])
-        addMove(pos, king, base + 6, ShortCastleFlag);
+        addMove(pos, list, king, base + 6, ShortCastleFlag);
     if ((pos.castling & longRight) && pos.neighbour[king][West] == pos.castleRookSquare[s][1])
-        addMove(pos, king, base + 2, LongCastleFlag);
+        addMove(pos, list, king, base + 2, LongCastleFlag);
 }
 
 // ---------------------------------------------------------------- captures
 
 // Captures by knights, bishops, rooks, queens and the king (in that order,
 // pieces and targets lowest square first) of the squares in `victims`.
-void pieceCaptures(Position& pos, U64 victims) {
+void pieceCaptures(const Position& pos, MoveStack& list, U64 victims) {
     const int s = pos.side;
     for (U64 b = pos.pieces[s][Knight]; b; b = clearLowest(b)) {
         const Square from = lowestSquare(b);
         for (U64 t = knightAttacks[from] & victims; t; t = clearLowest(t))
-            addMove(pos, from, lowestSquare(t), CaptureFlag);
+            addMove(pos, list, from, lowestSquare(t), CaptureFlag);
     }
     for (int type : sliderTypes) {
         const DirectionRange dirs = directionsOf(type);
@@ -87,17 +88,17 @@ void pieceCaptures(Position& pos, U64 victims) {
             U64 reach = 0;
             for (int d = dirs.first; d <= dirs.last; ++d) reach |= bitOf[pos.neighbour[from][d]];
             for (U64 t = reach & victims; t; t = clearLowest(t))
-                addMove(pos, from, lowestSquare(t), CaptureFlag);
+                addMove(pos, list, from, lowestSquare(t), CaptureFlag);
         }
     }
     const Square king = pos.kingSquare[s];
     for (U64 t = kingAttacks[king] & victims; t; t = clearLowest(t))
-        addMove(pos, king, lowestSquare(t), CaptureFlag);
+        addMove(pos, list, king, lowestSquare(t), CaptureFlag);
 }
 
 // Promotions (pushes and captures) of the pawns on the seventh rank, the
 // other pawns' captures of `victims`, then en-passant captures.
-void pawnCaptures(Position& pos, U64 victims, Promotions promotions) {
+void pawnCaptures(const Position& pos, MoveStack& list, U64 victims, Promotions promotions) {
     const int s = pos.side, x = pos.xside;
     const U64 pawns = pos.pieces[s][Pawn];
     const U64 enemies = pos.colourOcc[x];
@@ -105,49 +106,49 @@ void pawnCaptures(Position& pos, U64 victims, Promotions promotions) {
         const U64 seventh = Rank8 >> 8;
         for (U64 b = pawns & seventh; b; b = clearLowest(b)) {
             const Square from = lowestSquare(b);
-            if (pos.board[from + 8] == Empty) addPawnMove(pos, from, from + 8, PawnPush, promotions);
-            if (fileOf(from) != 0 && (enemies & bitOf[from + 7])) addPawnMove(pos, from, from + 7, PawnCapture, promotions);
-            if (fileOf(from) != 7 && (enemies & bitOf[from + 9])) addPawnMove(pos, from, from + 9, PawnCapture, promotions);
+            if (pos.board[from + 8] == Empty) addPawnMove(pos, list, from, from + 8, PawnPush, promotions);
+            if (fileOf(from) != 0 && (enemies & bitOf[from + 7])) addPawnMove(pos, list, from, from + 7, PawnCapture, promotions);
+            if (fileOf(from) != 7 && (enemies & bitOf[from + 9])) addPawnMove(pos, list, from, from + 9, PawnCapture, promotions);
         }
         const U64 rest = pawns & ~seventh;
         for (U64 t = ((rest & ~FileA) << 7) & victims; t; t = clearLowest(t)) {
             const Square to = lowestSquare(t);
-            addMove(pos, to - 7, to, PawnCapture);
+            addMove(pos, list, to - 7, to, PawnCapture);
         }
         for (U64 t = ((rest & ~FileH) << 9) & victims; t; t = clearLowest(t)) {
             const Square to = lowestSquare(t);
-            addMove(pos, to - 9, to, PawnCapture);
+            addMove(pos, list, to - 9, to, PawnCapture);
         }
         const int ep = pos.epSquare;
         if (ep >= 0) {
             if (fileOf(ep) != 7 && pos.board[ep - 7] == makeCode(White, Pawn))
-                addMove(pos, ep - 7, ep, EnPassantCapture);
+                addMove(pos, list, ep - 7, ep, EnPassantCapture);
             if (fileOf(ep) != 0 && pos.board[ep - 9] == makeCode(White, Pawn))
-                addMove(pos, ep - 9, ep, EnPassantCapture);
+                addMove(pos, list, ep - 9, ep, EnPassantCapture);
         }
     } else {
         const U64 second = Rank1 << 8;
         for (U64 b = pawns & second; b; b = clearLowest(b)) {
             const Square from = lowestSquare(b);
-            if (pos.board[from - 8] == Empty) addPawnMove(pos, from, from - 8, PawnPush, promotions);
-            if (fileOf(from) != 0 && (enemies & bitOf[from - 9])) addPawnMove(pos, from, from - 9, PawnCapture, promotions);
-            if (fileOf(from) != 7 && (enemies & bitOf[from - 7])) addPawnMove(pos, from, from - 7, PawnCapture, promotions);
+            if (pos.board[from - 8] == Empty) addPawnMove(pos, list, from, from - 8, PawnPush, promotions);
+            if (fileOf(from) != 0 && (enemies & bitOf[from - 9])) addPawnMove(pos, list, from, from - 9, PawnCapture, promotions);
+            if (fileOf(from) != 7 && (enemies & bitOf[from - 7])) addPawnMove(pos, list, from, from - 7, PawnCapture, promotions);
         }
         const U64 rest = pawns & ~second;
         for (U64 t = ((rest & ~FileA) >> 9) & victims; t; t = clearLowest(t)) {
             const Square to = lowestSquare(t);
-            addMove(pos, to + 9, to, PawnCapture);
+            addMove(pos, list, to + 9, to, PawnCapture);
         }
         for (U64 t = ((rest & ~FileH) >> 7) & victims; t; t = clearLowest(t)) {
             const Square to = lowestSquare(t);
-            addMove(pos, to + 7, to, PawnCapture);
+            addMove(pos, list, to + 7, to, PawnCapture);
         }
         const int ep = pos.epSquare;
         if (ep >= 0) {
             if (fileOf(ep) != 7 && pos.board[ep + 9] == makeCode(Black, Pawn))
-                addMove(pos, ep + 9, ep, EnPassantCapture);
+                addMove(pos, list, ep + 9, ep, EnPassantCapture);
             if (fileOf(ep) != 0 && pos.board[ep + 7] == makeCode(Black, Pawn))
-                addMove(pos, ep + 7, ep, EnPassantCapture);
+                addMove(pos, list, ep + 7, ep, EnPassantCapture);
         }
     }
 }
@@ -156,18 +157,18 @@ void pawnCaptures(Position& pos, U64 victims, Promotions promotions) {
 
 // Appends the piece moves from `from` to each square of `targets`, lowest
 // first; a target holding a piece gets the capture flag.
-inline void pushTargets(Position& pos, Square from, U64 targets) {
+inline void pushTargets(const Position& pos, MoveStack& list, Square from, U64 targets) {
     for (; targets; targets = clearLowest(targets)) {
         const Square to = lowestSquare(targets);
-        pushMove(pos, makeMoveWord(from, to, pos.board[to] != Empty ? CaptureFlag : 0));
+        pushMove(pos, list, makeMoveWord(from, to, pos.board[to] != Empty ? CaptureFlag : 0));
     }
 }
 
 // Checking moves. Quiet-only (genQuietChecks) or with captures of enemy
 // pawns (genChecks). Promotions, castling and en passant are never produced.
 template <bool WithPawnCaptures>
-void checkingMoves(Position& pos) {
-    startList(pos);
+void checkingMoves(const Position& pos, MoveStack& list) {
+    startList(pos, list);
     const int s = pos.side, x = pos.xside;
     const Square k = pos.kingSquare[x];
     const U64 empty = ~pos.occupied;
@@ -184,7 +185,7 @@ void checkingMoves(Position& pos) {
         discoverers |= bitOf[p];
         switch (typeOf(pos.board[p])) {
         case Knight:
-            pushTargets(pos, p, knightAttacks[p] & allowed);
+            pushTargets(pos, list, p, knightAttacks[p] & allowed);
             break;
         case Bishop:
         case Rook:
@@ -192,7 +193,7 @@ void checkingMoves(Position& pos) {
             const DirectionRange dirs = directionsOf(typeOf(pos.board[p]));
             U64 targets = slideQuietTargets(pos, p, dirs.first, dirs.last);
             if (WithPawnCaptures) targets |= slideAttacks(pos, p, dirs.first, dirs.last) & enemyPawns;
-            pushTargets(pos, p, targets);
+            pushTargets(pos, list, p, targets);
             break;
         }
         case King: {
@@ -200,7 +201,7 @@ void checkingMoves(Position& pos) {
             const U64 line = bitOf[step[p][toK]] | bitOf[step[p][toK ^ 1]];
             U64 targets = kingAttacks[p] & empty & ~line;
             if (WithPawnCaptures) targets |= kingAttacks[p] & enemyPawns;
-            pushTargets(pos, p, targets);
+            pushTargets(pos, list, p, targets);
             break;
         }
         case Pawn: {
@@ -214,16 +215,16 @@ void checkingMoves(Position& pos) {
                 const int towardA = s == White ? 7 : -9;
                 const int towardH = s == White ? 9 : -7;
                 if (fileOf(p) != 0 && (enemyPawns & bitOf[p + towardA]))
-                    pushMove(pos, makeMoveWord(p, p + towardA, PawnCapture));
+                    pushMove(pos, list, makeMoveWord(p, p + towardA, PawnCapture));
                 if (fileOf(p) != 7 && (enemyPawns & bitOf[p + towardH]))
-                    pushMove(pos, makeMoveWord(p, p + towardH, PawnCapture));
+                    pushMove(pos, list, makeMoveWord(p, p + towardH, PawnCapture));
             }
             const Square one = p + up;
             const int startRank = s == White ? 1 : 6;
             if (rankOf(one) != lastRank && pos.board[one] == Empty) {
-                pushMove(pos, makeMoveWord(p, one, PawnPush));
+                pushMove(pos, list, makeMoveWord(p, one, PawnPush));
                 if (rankOf(p) == startRank && pos.board[one + up] == Empty)
-                    pushMove(pos, makeMoveWord(p, one + up, PawnDoublePush));
+                    pushMove(pos, list, makeMoveWord(p, one + up, PawnDoublePush));
             }
             break;
         }
@@ -236,7 +237,7 @@ void checkingMoves(Position& pos) {
     const U64 kingKnightSquares = knightAttacks[k];
     for (U64 b = pos.pieces[s][Knight] & ~discoverers; b; b = clearLowest(b)) {
         const Square p = lowestSquare(b);
-        pushTargets(pos, p, allowed & knightAttacks[p] & kingKnightSquares);
+        pushTargets(pos, list, p, allowed & knightAttacks[p] & kingKnightSquares);
     }
     auto linesToKing = [&](int first, int last) {
         U64 c = 0;
@@ -254,7 +255,7 @@ void checkingMoves(Position& pos) {
         const U64 checkSquares = linesToKing(dirs.first, dirs.last);
         for (; pieces; pieces = clearLowest(pieces)) {
             const Square p = lowestSquare(pieces);
-            pushTargets(pos, p, checkSquares & slideAttacks(pos, p, dirs.first, dirs.last));
+            pushTargets(pos, list, p, checkSquares & slideAttacks(pos, p, dirs.first, dirs.last));
         }
     }
 
@@ -272,28 +273,28 @@ void checkingMoves(Position& pos) {
     if (WithPawnCaptures) {
         if (kf >= 1 && pos.board[checkA] == makeCode(x, Pawn)) {
             if (kf >= 2 && pos.board[checkA - fwd - 1] == ownPawn)
-                pushMove(pos, makeMoveWord(checkA - fwd - 1, checkA, PawnCapture));
+                pushMove(pos, list, makeMoveWord(checkA - fwd - 1, checkA, PawnCapture));
             if (pos.board[checkA - fwd + 1] == ownPawn)
-                pushMove(pos, makeMoveWord(checkA - fwd + 1, checkA, PawnCapture));
+                pushMove(pos, list, makeMoveWord(checkA - fwd + 1, checkA, PawnCapture));
         }
         if (kf <= 6 && pos.board[checkH] == makeCode(x, Pawn)) {
             if (pos.board[checkH - fwd - 1] == ownPawn)
-                pushMove(pos, makeMoveWord(checkH - fwd - 1, checkH, PawnCapture));
+                pushMove(pos, list, makeMoveWord(checkH - fwd - 1, checkH, PawnCapture));
             if (kf <= 5 && pos.board[checkH - fwd + 1] == ownPawn)
-                pushMove(pos, makeMoveWord(checkH - fwd + 1, checkH, PawnCapture));
+                pushMove(pos, list, makeMoveWord(checkH - fwd + 1, checkH, PawnCapture));
         }
     }
     if (kf >= 1 && pos.board[checkA] == Empty && pos.board[checkA - fwd] == ownPawn)
-        pushMove(pos, makeMoveWord(checkA - fwd, checkA, PawnPush));
+        pushMove(pos, list, makeMoveWord(checkA - fwd, checkA, PawnPush));
     if (kf <= 6 && pos.board[checkH] == Empty && pos.board[checkH - fwd] == ownPawn)
-        pushMove(pos, makeMoveWord(checkH - fwd, checkH, PawnPush));
+        pushMove(pos, list, makeMoveWord(checkH - fwd, checkH, PawnPush));
     if (kRel == 4) {
         if (kf >= 1 && pos.board[checkA] == Empty && pos.board[checkA - fwd] == Empty &&
             pos.board[checkA - 2 * fwd] == ownPawn)
-            pushMove(pos, makeMoveWord(checkA - 2 * fwd, checkA, PawnDoublePush));
+            pushMove(pos, list, makeMoveWord(checkA - 2 * fwd, checkA, PawnDoublePush));
         if (kf <= 6 && pos.board[checkH] == Empty && pos.board[checkH - fwd] == Empty &&
             pos.board[checkH - 2 * fwd] == ownPawn)
-            pushMove(pos, makeMoveWord(checkH - 2 * fwd, checkH, PawnDoublePush));
+            pushMove(pos, list, makeMoveWord(checkH - 2 * fwd, checkH, PawnDoublePush));
     }
 }
 
@@ -320,8 +321,8 @@ bool kingDestinationAttacked(const Position& pos, Square t, Square K, int x) {
 
 // ------------------------------------------------------------------- genAll
 
-void genAll(Position& pos, Promotions promotions) {
-    startList(pos);
+void genAll(const Position& pos, MoveStack& list, Promotions promotions) {
+    startList(pos, list);
     const int s = pos.side, x = pos.xside;
     const PieceCode* board = pos.board;
     for (U64 own = pos.colourOcc[s]; own;) {
@@ -333,19 +334,19 @@ void genAll(Position& pos, Promotions promotions) {
             const int r = rankOf(from), f = fileOf(from);
             if (s == White) {
                 if (r == 7) break;  // a pawn on its last rank (bad set-up) has no moves
-                if (f != 0 && isColour(board[from + 7], x)) addPawnMove(pos, from, from + 7, PawnCapture, promotions);
-                if (f != 7 && isColour(board[from + 9], x)) addPawnMove(pos, from, from + 9, PawnCapture, promotions);
+                if (f != 0 && isColour(board[from + 7], x)) addPawnMove(pos, list, from, from + 7, PawnCapture, promotions);
+                if (f != 7 && isColour(board[from + 9], x)) addPawnMove(pos, list, from, from + 9, PawnCapture, promotions);
                 if (board[from + 8] == Empty) {
-                    addPawnMove(pos, from, from + 8, PawnPush, promotions);
-                    if (r == 1 && board[from + 16] == Empty) addMove(pos, from, from + 16, PawnDoublePush);
+                    addPawnMove(pos, list, from, from + 8, PawnPush, promotions);
+                    if (r == 1 && board[from + 16] == Empty) addMove(pos, list, from, from + 16, PawnDoublePush);
                 }
             } else {
                 if (r == 0) break;
-                if (f != 0 && isColour(board[from - 9], x)) addPawnMove(pos, from, from - 9, PawnCapture, promotions);
-                if (f != 7 && isColour(board[from - 7], x)) addPawnMove(pos, from, from - 7, PawnCapture, promotions);
+                if (f != 0 && isColour(board[from - 9], x)) addPawnMove(pos, list, from, from - 9, PawnCapture, promotions);
+                if (f != 7 && isColour(board[from - 7], x)) addPawnMove(pos, list, from, from - 7, PawnCapture, promotions);
                 if (board[from - 8] == Empty) {
-                    addPawnMove(pos, from, from - 8, PawnPush, promotions);
-                    if (r == 6 && board[from - 16] == Empty) addMove(pos, from, from - 16, PawnDoublePush);
+                    addPawnMove(pos, list, from, from - 8, PawnPush, promotions);
+                    if (r == 6 && board[from - 16] == Empty) addMove(pos, list, from, from - 16, PawnDoublePush);
                 }
             }
             break;
@@ -353,9 +354,9 @@ void genAll(Position& pos, Promotions promotions) {
         case Knight:
             for (const int* t = knightTargets[from]; *t >= 0; ++t) {
                 if (board[*t] == Empty)
-                    addMove(pos, from, *t, 0);
+                    addMove(pos, list, from, *t, 0);
                 else if (isColour(board[*t], x))
-                    addMove(pos, from, *t, CaptureFlag);
+                    addMove(pos, list, from, *t, CaptureFlag);
             }
             break;
         case Bishop:
@@ -364,8 +365,8 @@ void genAll(Position& pos, Promotions promotions) {
             const DirectionRange dirs = directionsOf(type);
             for (int d = dirs.first; d <= dirs.last; ++d) {
                 int to = step[from][d];
-                for (; to != NoSquare && board[to] == Empty; to = step[to][d]) addMove(pos, from, to, 0);
-                if (to != NoSquare && isColour(board[to], x)) addMove(pos, from, to, CaptureFlag);
+                for (; to != NoSquare && board[to] == Empty; to = step[to][d]) addMove(pos, list, from, to, 0);
+                if (to != NoSquare && isColour(board[to], x)) addMove(pos, list, from, to, CaptureFlag);
             }
             break;
         }
@@ -374,35 +375,35 @@ void genAll(Position& pos, Promotions promotions) {
                 const int to = step[from][d];
                 if (to == NoSquare) continue;
                 if (board[to] == Empty)
-                    addMove(pos, from, to, 0);
+                    addMove(pos, list, from, to, 0);
                 else if (isColour(board[to], x))
-                    addMove(pos, from, to, CaptureFlag);
+                    addMove(pos, list, from, to, CaptureFlag);
             }
             break;
         default:
             break;
         }
     }
-    castlingMoves(pos);
+    castlingMoves(pos, list);
     const int ep = pos.epSquare;
     if (ep >= 0) {
         if (s == White) {
-            if (fileOf(ep) != 0 && board[ep - 9] == makeCode(White, Pawn)) addMove(pos, ep - 9, ep, EnPassantCapture);
-            if (fileOf(ep) != 7 && board[ep - 7] == makeCode(White, Pawn)) addMove(pos, ep - 7, ep, EnPassantCapture);
+            if (fileOf(ep) != 0 && board[ep - 9] == makeCode(White, Pawn)) addMove(pos, list, ep - 9, ep, EnPassantCapture);
+            if (fileOf(ep) != 7 && board[ep - 7] == makeCode(White, Pawn)) addMove(pos, list, ep - 7, ep, EnPassantCapture);
         } else {
-            if (fileOf(ep) != 0 && board[ep + 7] == makeCode(Black, Pawn)) addMove(pos, ep + 7, ep, EnPassantCapture);
-            if (fileOf(ep) != 7 && board[ep + 9] == makeCode(Black, Pawn)) addMove(pos, ep + 9, ep, EnPassantCapture);
+            if (fileOf(ep) != 0 && board[ep + 7] == makeCode(Black, Pawn)) addMove(pos, list, ep + 7, ep, EnPassantCapture);
+            if (fileOf(ep) != 7 && board[ep + 9] == makeCode(Black, Pawn)) addMove(pos, list, ep + 9, ep, EnPassantCapture);
         }
     }
 }
 
 // ----------------------------------------------------------------- genQuiet
 
-void genQuiet(Position& pos) {
-    startList(pos);
+void genQuiet(const Position& pos, MoveStack& list) {
+    startList(pos, list);
     const int s = pos.side;
     const U64 empty = ~pos.occupied;
-    castlingMoves(pos);
+    castlingMoves(pos, list);
 
     // Pushes that do not promote, by target square; a double push comes
     // just before the single push onto its middle square.
@@ -410,69 +411,69 @@ void genQuiet(Position& pos) {
         for (U64 t = (pos.pieces[White][Pawn] << 8) & empty & ~Rank8; t; t = clearLowest(t)) {
             const Square to = lowestSquare(t);
             if (rankOf(to) == 2 && pos.board[to + 8] == Empty)
-                pushMove(pos, makeMoveWord(to - 8, to + 8, PawnDoublePush));
-            pushMove(pos, makeMoveWord(to - 8, to, PawnPush));
+                pushMove(pos, list, makeMoveWord(to - 8, to + 8, PawnDoublePush));
+            pushMove(pos, list, makeMoveWord(to - 8, to, PawnPush));
         }
     } else {
         for (U64 t = (pos.pieces[Black][Pawn] >> 8) & empty & ~Rank1; t; t = clearLowest(t)) {
             const Square to = lowestSquare(t);
             if (rankOf(to) == 5 && pos.board[to - 8] == Empty)
-                pushMove(pos, makeMoveWord(to + 8, to - 8, PawnDoublePush));
-            pushMove(pos, makeMoveWord(to + 8, to, PawnPush));
+                pushMove(pos, list, makeMoveWord(to + 8, to - 8, PawnDoublePush));
+            pushMove(pos, list, makeMoveWord(to + 8, to, PawnPush));
         }
     }
 
     for (U64 b = pos.pieces[s][Knight]; b; b = clearLowest(b)) {
         const Square from = lowestSquare(b);
-        pushTargets(pos, from, knightAttacks[from] & empty);
+        pushTargets(pos, list, from, knightAttacks[from] & empty);
     }
     for (U64 b = pos.pieces[s][Queen]; b; b = clearLowest(b)) {
         const Square from = lowestSquare(b);
-        pushTargets(pos, from, slideQuietTargets(pos, from, 0, 7));
+        pushTargets(pos, list, from, slideQuietTargets(pos, from, 0, 7));
     }
     for (U64 b = pos.pieces[s][Bishop]; b; b = clearLowest(b)) {
         const Square from = lowestSquare(b);
-        pushTargets(pos, from, slideQuietTargets(pos, from, 4, 7));
+        pushTargets(pos, list, from, slideQuietTargets(pos, from, 4, 7));
     }
     for (U64 b = pos.pieces[s][Rook]; b; b = clearLowest(b)) {
         const Square from = lowestSquare(b);
-        pushTargets(pos, from, slideQuietTargets(pos, from, 0, 3));
+        pushTargets(pos, list, from, slideQuietTargets(pos, from, 0, 3));
     }
     const Square king = pos.kingSquare[s];
-    pushTargets(pos, king, kingAttacks[king] & empty);
+    pushTargets(pos, list, king, kingAttacks[king] & empty);
 }
 
 // -------------------------------------------------------- capture generators
 
-void genCaptures(Position& pos, Promotions promotions) {
-    startList(pos);
+void genCaptures(const Position& pos, MoveStack& list, Promotions promotions) {
+    startList(pos, list);
     const U64 enemies = pos.colourOcc[pos.xside];
-    pieceCaptures(pos, enemies);
-    pawnCaptures(pos, enemies, promotions);
+    pieceCaptures(pos, list, enemies);
+    pawnCaptures(pos, list, enemies, promotions);
 }
 
-void genPieceCaptures(Position& pos, Promotions promotions) {
-    startList(pos);
+void genPieceCaptures(const Position& pos, MoveStack& list, Promotions promotions) {
+    startList(pos, list);
     const U64 enemyPieces = pos.colourOcc[pos.xside] & ~pos.pieces[pos.xside][Pawn];
-    pieceCaptures(pos, enemyPieces);
-    pawnCaptures(pos, enemyPieces, promotions);
+    pieceCaptures(pos, list, enemyPieces);
+    pawnCaptures(pos, list, enemyPieces, promotions);
 }
 
 // ---------------------------------------------------------- check generators
 
-void genQuietChecks(Position& pos) { checkingMoves<false>(pos); }
+void genQuietChecks(const Position& pos, MoveStack& list) { checkingMoves<false>(pos, list); }
 
-void genChecks(Position& pos) { checkingMoves<true>(pos); }
+void genChecks(const Position& pos, MoveStack& list) { checkingMoves<true>(pos, list); }
 
 // ----------------------------------------------------------------- evasions
 
-void genEvasions(Position& pos, Promotions promotions) {
+void genEvasions(const Position& pos, MoveStack& list, Promotions promotions) {
     const U32 state = U32(pos.checkers[pos.historyPly]);
     if (!inCheckState(int(state))) {  // misuse: answer with every move instead
-        genAll(pos, promotions);
+        genAll(pos, list, promotions);
         return;
     }
-    startList(pos);
+    startList(pos, list);
     const int s = pos.side, x = pos.xside;
     const Square c = Square(state & 63);
     const Square K = pos.kingSquare[s];
@@ -485,7 +486,7 @@ void genEvasions(Position& pos, Promotions promotions) {
     for (; targets; targets = clearLowest(targets)) {
         const Square t = lowestSquare(targets);
         if (kingDestinationAttacked(pos, t, K, x)) continue;
-        pushMove(pos, makeMoveWord(K, t, pos.board[t] != Empty ? CaptureFlag : 0));
+        pushMove(pos, list, makeMoveWord(K, t, pos.board[t] != Empty ? CaptureFlag : 0));
     }
     if (state & DoubleCheckBit) return;  // only the king can answer two checkers
 
@@ -494,9 +495,9 @@ void genEvasions(Position& pos, Promotions promotions) {
     for (U64 b = pawnAttackSources[s][c] & pos.pieces[s][Pawn]; b; b = clearLowest(b)) {
         const Square from = lowestSquare(b);
         if (lastRank)
-            addPawnMove(pos, from, c, PawnCapture, promotions);
+            addPawnMove(pos, list, from, c, PawnCapture, promotions);
         else
-            pushMove(pos, makeMoveWord(from, c, PawnCapture));
+            pushMove(pos, list, makeMoveWord(from, c, PawnCapture));
     }
 
     // 3. En passant, when the checker is the pawn that just made a double push.
@@ -504,11 +505,11 @@ void genEvasions(Position& pos, Promotions promotions) {
     if (ep >= 0 && ep == (s == White ? c + 8 : c - 8)) {
         const PieceCode ownPawn = makeCode(s, Pawn);
         if (s == White) {
-            if (fileOf(ep) != 0 && pos.board[ep - 9] == ownPawn) pushMove(pos, makeMoveWord(ep - 9, ep, EnPassantCapture));
-            if (fileOf(ep) != 7 && pos.board[ep - 7] == ownPawn) pushMove(pos, makeMoveWord(ep - 7, ep, EnPassantCapture));
+            if (fileOf(ep) != 0 && pos.board[ep - 9] == ownPawn) pushMove(pos, list, makeMoveWord(ep - 9, ep, EnPassantCapture));
+            if (fileOf(ep) != 7 && pos.board[ep - 7] == ownPawn) pushMove(pos, list, makeMoveWord(ep - 7, ep, EnPassantCapture));
         } else {
-            if (fileOf(ep) != 0 && pos.board[ep + 7] == ownPawn) pushMove(pos, makeMoveWord(ep + 7, ep, EnPassantCapture));
-            if (fileOf(ep) != 7 && pos.board[ep + 9] == ownPawn) pushMove(pos, makeMoveWord(ep + 9, ep, EnPassantCapture));
+            if (fileOf(ep) != 0 && pos.board[ep + 7] == ownPawn) pushMove(pos, list, makeMoveWord(ep + 7, ep, EnPassantCapture));
+            if (fileOf(ep) != 7 && pos.board[ep + 9] == ownPawn) pushMove(pos, list, makeMoveWord(ep + 9, ep, EnPassantCapture));
         }
     }
 
@@ -522,22 +523,22 @@ void genEvasions(Position& pos, Promotions promotions) {
         if (s == White) {
             for (U64 t = (pawns << 8) & between; t; t = clearLowest(t)) {
                 const Square to = lowestSquare(t);
-                addPawnMove(pos, to - 8, to, PawnPush, promotions);
+                addPawnMove(pos, list, to - 8, to, PawnPush, promotions);
             }
             const U64 passed = (pawns & (Rank1 << 8)) << 8 & empty;
             for (U64 t = (passed << 8) & between; t; t = clearLowest(t)) {
                 const Square to = lowestSquare(t);
-                pushMove(pos, makeMoveWord(to - 16, to, PawnDoublePush));
+                pushMove(pos, list, makeMoveWord(to - 16, to, PawnDoublePush));
             }
         } else {
             for (U64 t = (pawns >> 8) & between; t; t = clearLowest(t)) {
                 const Square to = lowestSquare(t);
-                addPawnMove(pos, to + 8, to, PawnPush, promotions);
+                addPawnMove(pos, list, to + 8, to, PawnPush, promotions);
             }
             const U64 passed = (pawns & (Rank8 >> 8)) >> 8 & empty;
             for (U64 t = (passed >> 8) & between; t; t = clearLowest(t)) {
                 const Square to = lowestSquare(t);
-                pushMove(pos, makeMoveWord(to + 16, to, PawnDoublePush));
+                pushMove(pos, list, makeMoveWord(to + 16, to, PawnDoublePush));
             }
         }
     }
@@ -547,23 +548,23 @@ void genEvasions(Position& pos, Promotions promotions) {
     const U64 aims = between | bitOf[c];
     for (U64 b = pos.pieces[s][Knight]; b; b = clearLowest(b)) {
         const Square from = lowestSquare(b);
-        pushTargets(pos, from, knightAttacks[from] & aims);
+        pushTargets(pos, list, from, knightAttacks[from] & aims);
     }
     for (U64 b = pos.pieces[s][Bishop] | pos.pieces[s][Queen]; b; b = clearLowest(b)) {
         const Square from = lowestSquare(b);
-        pushTargets(pos, from, slideAttacks(pos, from, 4, 7) & aims);
+        pushTargets(pos, list, from, slideAttacks(pos, from, 4, 7) & aims);
     }
     for (U64 b = pos.pieces[s][Rook] | pos.pieces[s][Queen]; b; b = clearLowest(b)) {
         const Square from = lowestSquare(b);
-        pushTargets(pos, from, slideAttacks(pos, from, 0, 3) & aims);
+        pushTargets(pos, list, from, slideAttacks(pos, from, 0, 3) & aims);
     }
 }
 
-void genAllOrEvasions(Position& pos, Promotions promotions) {
+void genAllOrEvasions(const Position& pos, MoveStack& list, Promotions promotions) {
     if (inCheck(pos))
-        genEvasions(pos, promotions);
+        genEvasions(pos, list, promotions);
     else
-        genAll(pos, promotions);
+        genAll(pos, list, promotions);
 }
 
 // -------------------------------------------------------------- moveIsValid
@@ -607,4 +608,14 @@ bool moveIsValid(const Position& pos, Move move) {
     default:
         return false;
     }
+}
+
+bool listHasLegalMove(Position& pos, const MoveStack& list, int first, int end) {
+    for (int i = first; i < end; ++i) {
+        if (makeMove(pos, list.entry[i].move)) {
+            unmakeMove(pos);
+            return true;
+        }
+    }
+    return false;
 }

@@ -1,9 +1,10 @@
-// Move generators. All write into the current ply's list of the position:
-// firstMove[ply] .. firstMove[ply + 1]. None tests for leaving the king in check
+// Move generators. All write into the list of the position's ply (pos.ply)
+// in a move stack: list.first[ply] .. list.first[ply + 1]. None tests for leaving the king in check
 // except the king part of genEvasions; makeMove does that. The generators write
 // moves only and leave every score slot as it was; ordering is the search's.
 #pragma once
 
+#include "board/move_list.h"
 #include "board/position.h"
 
 // Which promotion pieces a generator produces. A bishop is almost never a
@@ -11,15 +12,17 @@
 // move input need every piece. Queen, knight, rook, then bishop.
 enum class Promotions : int { NoBishop, All };
 
-void genAll(Position& pos, Promotions promotions);
+void genAll(const Position& pos, MoveStack& list, Promotions promotions);
 // Non-captures without promotions, castling included.
-void genQuiet(Position& pos);
+void genQuiet(const Position& pos, MoveStack& list);
 // Captures, every promotion and en-passant captures.
-void genCaptures(Position& pos, Promotions promotions);
+void genCaptures(const Position& pos, MoveStack& list, Promotions promotions);
 // genCaptures without the captures of pawns (en passant stays).
-void genPieceCaptures(Position& pos, Promotions promotions);
-void genQuietChecks(Position& pos);
-void genChecks(Position& pos);
-void genEvasions(Position& pos, Promotions promotions);
-void genAllOrEvasions(Position& pos, Promotions promotions);
+void genPieceCaptures(const Position& pos, MoveStack& list, Promotions promotions);
+void genQuietChecks(const Position& pos, MoveStack& list);
+void genChecks(const Position& pos, MoveStack& list);
+void genEvasions(const Position& pos, MoveStack& list, Promotions promotions);
+void genAllOrEvasions(const Position& pos, MoveStack& list, Promotions promotions);
 bool moveIsValid(const Position& pos, Move move);
+// True when one of list.entry[first, end) can be made in the position.
+bool listHasLegalMove(Position& pos, const MoveStack& list, int first, int end);

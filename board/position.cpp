@@ -102,7 +102,6 @@ int setFromTemplate(Position& pos, const BoardTemplate& tpl) {
     pos.fifty = 0;
     pos.ply = 0;
     pos.historyPly = 0;
-    pos.firstMove[0] = 0;
     pos.checkers[0] = computeCheckers(pos);
     return pos.checkers[0];
 }
@@ -373,15 +372,43 @@ bool checkStateIsOk(const Position& pos) {
     return !inCheckState(recorded) || isColour(pos.board[recorded & 63], pos.xside);
 }
 
+// Copies a fixed-size array of plain values, of any rank.
+template <typename T, std::size_t N>
+static void copyArray(T (&dst)[N], const T (&src)[N]) {
+    std::memcpy(dst, src, sizeof src);
+}
+
+void copyBoard(Position& dst, const Position& src) {
+    copyArray(dst.board, src.board);
+    dst.side = src.side;
+    dst.xside = src.xside;
+    dst.castling = src.castling;
+    dst.epSquare = src.epSquare;
+    dst.fifty = src.fifty;
+    copyArray(dst.pieceCount, src.pieceCount);
+    dst.pieceTotal = src.pieceTotal;
+    copyArray(dst.nonPawnMaterial, src.nonPawnMaterial);
+    dst.materialKey = src.materialKey;
+    dst.occupied = src.occupied;
+    copyArray(dst.colourOcc, src.colourOcc);
+    copyArray(dst.pieces, src.pieces);
+    copyArray(dst.pawnFiles, src.pawnFiles);
+    copyArray(dst.kingSquare, src.kingSquare);
+    copyArray(dst.neighbour, src.neighbour);
+    dst.key = src.key;
+    dst.pawnKey = src.pawnKey;
+    copyArray(dst.castleRookSquare, src.castleRookSquare);
+    copyArray(dst.castleMask, src.castleMask);
+}
+
 void copyPosition(Position& dst, const Position& src) {
-    // The board state is the leading run of plain fields up to historyPly.
-    constexpr std::size_t boardState = offsetof(Position, historyPly) + sizeof(std::int32_t);
-    std::memcpy(static_cast<void*>(&dst), &src, boardState);
+    copyBoard(dst, src);
+    dst.ply = src.ply;
+    dst.historyPly = src.historyPly;
+    // Only the entries in use: the stacks are most of the record.
     int h = src.historyPly;
     if (h < 0) h = 0;
     if (h > MaxHistoryPly - 1) h = MaxHistoryPly - 1;
     std::memcpy(dst.undo, src.undo, sizeof(UndoEntry) * std::size_t(h + 1));
     std::memcpy(dst.checkers, src.checkers, sizeof(std::int32_t) * std::size_t(h + 1));
-    // Move lists are not copied: the copy's list at its ply starts empty.
-    if (src.ply >= 0 && src.ply < MaxPly) dst.firstMove[src.ply] = 0;
 }

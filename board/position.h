@@ -1,21 +1,18 @@
-// The position record every search thread owns: the board in three forms
-// (square array, bitboards, nearest-neighbour table), the incremental material
-// and key state, the move and undo stacks and the per-ply search state.
+// The position: the board in three forms (square array, bitboards,
+// nearest-neighbour table), the incremental material and key state, and the
+// undo and check stacks that make and unmake need. It knows nothing of
+// searching: move lists, killers, lines and counters belong to whoever
+// generates or searches (board/move_list.h, the search's thread record).
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "board/types.h"
-#include "platform/relaxed_counter.h"
-#include "platform/spin_lock.h"
 
-constexpr int MaxPly = 64;           // search plies with their own stacks
-constexpr int MoveListSlots = 3072;  // generated moves of all plies together
+constexpr int MaxPly = 64;           // plies a line of play below its root may reach (ply < MaxPly)
 constexpr int MaxHistoryPly = 800;   // undo entries per record
 constexpr int MaxGamePly = 735;      // game control stops the game beyond this
 constexpr int FiftyMovePlies = 100;   // reversible plies (fifty moves each) that draw the game
-constexpr int MaxSearchThreads = 8;  // the main thread and up to seven helpers
 
 // Values used by nonPawnMaterial (centipawns).
 constexpr int nonPawnValue[6] = {0, 300, 300, 500, 1000, 0};
@@ -35,11 +32,6 @@ inline std::int32_t materialKeyMinus(std::int32_t key, std::int32_t value) {
     return std::int32_t(std::uint32_t(key) - std::uint32_t(value));
 }
 
-struct MoveEntry {
-    Move move;
-    U32 score;  // ordering score, compared unsigned, greatest first
-};
-
 struct UndoEntry {
     Move move;            // 0 for a null move
     std::int32_t captured;  // type that stood on the to-square, 6 when empty (also en passant)
@@ -52,38 +44,6 @@ struct UndoEntry {
     // neighbour row of the from-square before the move: unmake links the
     // piece back in from it instead of searching the lines again
     std::uint8_t fromRow[8];
-};
-
-// Staged move picker state of one search ply.
-struct MovePicker {
-    std::int32_t stage;   // 0 pre-sorted, 1 hash move, 2 gen captures, 3 captures,
-                          // 4..7 killers, 8 quiets, 9 deferred captures
-    std::int32_t cursor;
-    Move hashMove;
-    Move killerTried[4];
-    Move deferred[16];
-    std::int32_t deferredCount;
-};
-
-// The fields a split node shares with the threads that help it. The node
-// that splits fills them; helpers read them and, under the node's lock, take
-// moves (picker or nextIndex), count them (movesSearched) and merge their
-// results (alpha, best, bestMove). Fields a node kind does not use stay 0.
-struct SplitState {
-    std::int32_t nodeType = 0;        // SplitPV, SplitZW or SplitCheck (search/parallel.h)
-    std::int32_t depth = 0;           // quarter plies
-    std::int32_t alpha = 0;           // raised by merged results
-    std::int32_t beta = 0;
-    std::int32_t flags = 0;           // zero-window node flags, AllowIID already cleared
-    std::int32_t best = 0;            // best score so far, raised by merged results
-    std::int32_t bestMove = 0;        // the move of the best score above alpha
-    std::int32_t eval = 0;            // the node's static evaluation, centipawns
-    std::int32_t parentEval = 0;      // PV: the parent's static evaluation, centipawns
-    Move previousMove = 0;            // PV: the move that led to the node
-    std::int32_t movesSearched = 0;   // zero-window and in-check: moves handed out so far
-    std::int32_t lateMoveMargin = 0;  // zero-window: margin of the late-move pruning test, centipawns
-    std::int32_t lateBase = 0;        // zero-window: base of the late-move count
-    std::int32_t nextIndex = 0;       // in-check: the next evasion list entry to hand out
 };
 
 struct Position {
@@ -108,32 +68,10 @@ struct Position {
     // Castling geometry, written by set-up only.
     std::int8_t castleRookSquare[2][2];  // [colour][0 short, 1 long], -1 when none
     std::uint8_t castleMask[64];         // rights that survive a move touching the square
-    std::int32_t ply;
-    std::int32_t historyPly;
-    // Nodes visited by this thread; a split node also receives its helpers'
-    // counts when they merge, under its lock, while the main thread may read
-    // the game position's count for a status line.
-    RelaxedCounter<std::int32_t> nodes;
-    std::int32_t selDepth;  // quarter plies: 4 x the deepest ply this thread reached
-    SplitState split;
-    std::int32_t killers[MaxPly][4];
-    MovePicker pickers[MaxPly];
-    MoveEntry moveList[MoveListSlots];
-    std::int32_t firstMove[MaxPly];
+    std::int32_t ply;         // plies below the root of the line being played out (search, perft)
+    std::int32_t historyPly;  // undo entries in use: plies since the set-up
     UndoEntry undo[MaxHistoryPly];
     std::int32_t checkers[MaxHistoryPly];
-    Move pv[MaxPly][MaxPly];
-    std::int32_t pvLength[MaxPly];
-    // Parallel-search links. nodeLock guards split and the move source of a
-    // split node (its picker or list); children and activeChildren change
-    // under the global split lock (search/parallel.h has the lock order).
-    SpinLock nodeLock;
-    std::int32_t threadNumber;  // 0 the main thread, else the helper searching this record
-    Position* children[MaxSearchThreads];  // one per thread helping this split node
-    Position* parent;                      // the split node this helper record works for
-    std::atomic<std::int32_t> activeChildren;  // read unlocked by the waiting splitter
-    std::atomic<std::int32_t> stopFlag;
-    std::int32_t inUse;  // a helper block handed out and not yet merged
 };
 
 // The game position: set up by the protocols, played on by game control.
@@ -179,6 +117,8 @@ bool positionIsOk(const Position& pos, const char** reason = nullptr);
 // is an enemy piece (in double check either checker may be the one recorded).
 bool checkStateIsOk(const Position& pos);
 
-// Copies the board state (everything up to and including the keys, plus undo
-// and check history) from one record to another.
+// Copies the board, its keys and the used part of the undo and check stacks
+// from one record to another ...
 void copyPosition(Position& dst, const Position& src);
+// ... or the board and its keys alone (not ply, historyPly or the stacks).
+void copyBoard(Position& dst, const Position& src);

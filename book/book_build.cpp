@@ -60,9 +60,11 @@ bool playToken(Position& pos, const char* token) {
     Move parsed;
     if (!parseSanMove(pos, token, &parsed)) return false;
     pos.ply = 0;
-    genAllOrEvasions(pos, Promotions::All);
-    for (int i = pos.firstMove[0]; i < pos.firstMove[1]; ++i) {
-        const Move m = pos.moveList[i].move;
+    MoveStack moves;  // uninitialised: the generator writes what it reads back
+    resetMoveStack(moves);
+    genAllOrEvasions(pos, moves, Promotions::All);
+    for (int i = moves.first[0]; i < moves.first[1]; ++i) {
+        const Move m = moves.entry[i].move;
         if ((m & MoveIdentity) != (parsed & MoveIdentity)) continue;
         const bool made = makeMove(pos, m) != 0;
         pos.ply = 0;

@@ -72,9 +72,11 @@ void addCandidate(CandidateList& list, Move move, const BookHit& hit) {
 
 void collectCandidates(Position& pos, int section, CandidateList& list) {
     pos.ply = 0;
-    genAllOrEvasions(pos, Promotions::All);
-    for (int i = pos.firstMove[0]; i < pos.firstMove[1] && list.count < MaxCandidates; ++i) {
-        const Move move = pos.moveList[i].move;
+    MoveStack moves;  // uninitialised: the generator writes what it reads back
+    resetMoveStack(moves);
+    genAllOrEvasions(pos, moves, Promotions::All);
+    for (int i = moves.first[0]; i < moves.first[1] && list.count < MaxCandidates; ++i) {
+        const Move move = moves.entry[i].move;
         if (!makeMove(pos, move)) continue;
         BookHit hit;
         if (bookFileProbe(engineBook, section, pos.key, &hit) &&

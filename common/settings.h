@@ -19,6 +19,8 @@ constexpr std::uint32_t FlagKingTakesRook = 512;  // castling written as king ta
 constexpr std::uint32_t FlagInputFile = 1024;
 constexpr std::uint32_t FlagPreserveHash = 2048;
 
+constexpr int MaxSearchThreads = 8;  // the main search thread and up to seven helpers
+
 constexpr int TablebasePathSize = 256;  // bytes including the terminator
 
 struct EngineSettings {

@@ -10,9 +10,6 @@
 #include "eval/pawns.h"
 #include "eval/pieces.h"
 
-int lazyLow = -500;
-int lazyHigh = 500;
-
 namespace {
 
 // From White's view to the side to move's, tempo included.
@@ -21,7 +18,7 @@ inline int forSideToMove(const Position& pos, int whiteView) {
 }
 
 template <bool Trace>
-int evaluateWith(const Position& pos, EvalBreakdown* trace) {
+int evaluateWith(const Position& pos, const EvalState& state, EvalBreakdown* trace) {
     // A null move hands its child the score the search stored in the slot.
     if (pos.historyPly > 0 && pos.undo[pos.historyPly - 1].move == NullMove) {
         const int stored = pos.undo[pos.historyPly - 1].materialKey;
@@ -35,7 +32,7 @@ int evaluateWith(const Position& pos, EvalBreakdown* trace) {
     const std::uint8_t flags = materialFlags(entry);
     const std::int32_t phase = materialPhase(entry);
 
-    if (balance <= lazyLow || balance >= lazyHigh) {
+    if (balance <= state.lazyLow || balance >= state.lazyHigh) {
         if ((flags & MaterialWrongBishop) && wrongBishopDraw(pos, material > 0 ? White : Black)) {
             if constexpr (Trace) *trace = {EvalExit::Draw, 0, material, phase, 0, 0, 0};
             return 0;
@@ -47,7 +44,7 @@ int evaluateWith(const Position& pos, EvalBreakdown* trace) {
 
     // 1/32 cp material into the 1/64 cp accumulators, weighted 70/64.
     const std::int32_t start = material * 70 / 32;
-    PawnEntry& pawns = probePawnEntry(pos);
+    PawnEntry& pawns = probePawnEntry(pos, state.pawnTable);
     EvalFrame frame{start + pawns.pawnMg, start + pawns.pawnEg, flags, pawns, phase,
                     {0, 0},            {0, 0},            {NoSquare, NoSquare},
                     {RaceNone, RaceNone}, 0};
@@ -70,51 +67,38 @@ int evaluateWith(const Position& pos, EvalBreakdown* trace) {
     return result;
 }
 
-// The search often evaluates one position twice in a row: a parent's
-// futility test and then the child, a node and then the quiescence search it
-// hands over to. Each thread keeps its last result and reuses it only for the
-// same Position record and key, at most one node later, with the same lazy
-// window and material settings (the only options the evaluation reads), so
-// that the result is always the one a fresh evaluation would give.
 constexpr std::size_t MaterialSettingsBytes =
     offsetof(EngineSettings, materialImportance) + sizeof(std::int32_t) - offsetof(EngineSettings, minorVsPawns);
-static_assert(MaterialSettingsBytes == 7 * sizeof(std::int32_t), "the material settings are contiguous");
-
-struct LastEvaluation {
-    const Position* pos = nullptr;
-    std::uint64_t key = 0;
-    std::int32_t nodes = 0;
-    int lazyLow = 0, lazyHigh = 0;
-    unsigned char materialSettings[MaterialSettingsBytes] = {};
-    int value = 0;
-};
-thread_local LastEvaluation lastEvaluation;
+static_assert(MaterialSettingsBytes == sizeof(EvalState::Last::materialSettings),
+              "the material settings are contiguous");
 
 const void* materialSettings() { return &settings.minorVsPawns; }
 
 }  // namespace
 
-int evaluate(const Position& pos) {
+int evaluate(const Position& pos, EvalState& state, std::int32_t nodes) {
     if (pos.historyPly > 0 && pos.undo[pos.historyPly - 1].move == NullMove)
-        return evaluateWith<false>(pos, nullptr);  // the stored score, no cost
-    LastEvaluation& last = lastEvaluation;
-    if (last.pos == &pos && last.key == pos.key && std::uint32_t(pos.nodes - last.nodes) <= 1 &&
-        last.lazyLow == lazyLow && last.lazyHigh == lazyHigh &&
+        return evaluateWith<false>(pos, state, nullptr);  // the stored score, no cost
+    EvalState::Last& last = state.last;
+    if (last.pos == &pos && last.key == pos.key && std::uint32_t(nodes - last.nodes) <= 1 &&
+        last.lazyLow == state.lazyLow && last.lazyHigh == state.lazyHigh &&
         std::memcmp(last.materialSettings, materialSettings(), MaterialSettingsBytes) == 0)
         return last.value;
-    const int value = evaluateWith<false>(pos, nullptr);
+    const int value = evaluateWith<false>(pos, state, nullptr);
     last.pos = &pos;
     last.key = pos.key;
-    last.nodes = pos.nodes;
-    last.lazyLow = lazyLow;
-    last.lazyHigh = lazyHigh;
+    last.nodes = nodes;
+    last.lazyLow = state.lazyLow;
+    last.lazyHigh = state.lazyHigh;
     std::memcpy(last.materialSettings, materialSettings(), MaterialSettingsBytes);
     last.value = value;
     return value;
 }
 
-EvalBreakdown evaluateBreakdown(const Position& pos) {
+int evaluate(const Position& pos, const EvalState& state) { return evaluateWith<false>(pos, state, nullptr); }
+
+EvalBreakdown evaluateBreakdown(const Position& pos, const EvalState& state) {
     EvalBreakdown trace{};
-    evaluateWith<true>(pos, &trace);
+    evaluateWith<true>(pos, state, &trace);
     return trace;
 }

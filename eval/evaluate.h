@@ -9,10 +9,9 @@
 #include "board/position.h"
 #include "eval/pawn_table.h"
 
-// Lazy window in pawns, compared with the material balance. The root search
-// writes it; outside a search it is -500 / 500, which never cuts.
-extern int lazyLow;
-extern int lazyHigh;
+// Lazy window in pawns, compared with the material balance: outside it the
+// evaluation is material alone. Outside a search it never cuts.
+constexpr int LazyWindowNever = 500;  // pawns: beyond any balance
 
 constexpr int Tempo = 10;  // centipawns for the side to move
 
@@ -62,7 +61,32 @@ struct EvalBreakdown {
     std::int32_t sideToMoveEg;  // part of egTotal that depends on the side to move
 };
 
-// Static score in centipawns from the side to move's view.
-int evaluate(const Position& pos);
+// What a searching thread keeps for its evaluations: the lazy window its
+// root sets, the pawn table it uses and its last result. The search often
+// evaluates one position twice in a row (a parent's futility test and then
+// the child, a node and then the quiescence search it hands over to); the
+// last result is reused only for the same record and key, at most one node
+// later, with the same lazy window and material settings (the only options
+// the evaluation reads), so that it is always what a fresh evaluation gives.
+struct EvalState {
+    int lazyLow = -LazyWindowNever;  // pawns
+    int lazyHigh = LazyWindowNever;
+    int pawnTable = 0;  // index into pawnTables: one table per search thread
+    struct Last {
+        const Position* pos = nullptr;
+        std::uint64_t key = 0;
+        std::int32_t nodes = 0;
+        int lazyLow = 0, lazyHigh = 0;
+        unsigned char materialSettings[7 * sizeof(std::int32_t)] = {};
+        int value = 0;
+    } last;
+};
+
+// Static score in centipawns from the side to move's view, with the lazy
+// window and pawn table of `state`: the search's evaluation, which keeps its
+// last result for a thread whose node counter reads `nodes` ...
+int evaluate(const Position& pos, EvalState& state, std::int32_t nodes);
+// ... and a plain one (by default outside a search: the window wide open).
+int evaluate(const Position& pos, const EvalState& state = EvalState{});
 // The same evaluation, keeping the intermediate totals.
-EvalBreakdown evaluateBreakdown(const Position& pos);
+EvalBreakdown evaluateBreakdown(const Position& pos, const EvalState& state = EvalState{});

@@ -342,10 +342,10 @@ void passedPawnsOfSide(const Position& pos, const PawnEntry& entry, EvalFrame& f
 
 }  // namespace
 
-PawnEntry& probePawnEntry(const Position& pos) {
+PawnEntry& probePawnEntry(const Position& pos, int tableIndex) {
     static_assert((PawnTableCount & (PawnTableCount - 1)) == 0);
     static_assert((PawnTableEntries & (PawnTableEntries - 1)) == 0);
-    PawnEntry* table = pawnTables[pos.threadNumber & (PawnTableCount - 1)];
+    PawnEntry* table = pawnTables[tableIndex & (PawnTableCount - 1)];
     PawnEntry& entry = table[pos.pawnKey & (PawnTableEntries - 1)];
     if (entry.pawnKey != pos.pawnKey) {
         // The shelter values belong to the old structure: mark them as not

@@ -70,10 +70,10 @@ constexpr std::int32_t ConnectedVsRook = 19200;
 constexpr std::int32_t ConnectedVsMinorLevel = 6400;
 constexpr std::int32_t ConnectedVsMinorStaggered = 960;
 
-// The entry of the thread's pawn hash for this position. On a miss the key is
-// stored, the shelter cache is marked as not computed and the structure terms
-// are computed.
-PawnEntry& probePawnEntry(const Position& pos);
+// The entry of pawn hash table tableIndex (one per search thread) for this
+// position. On a miss the key is stored, the shelter cache is marked as not
+// computed and the structure terms are computed.
+PawnEntry& probePawnEntry(const Position& pos, int tableIndex = 0);
 
 // Fills the structure part of the entry (passed files, pawn files, scales,
 // pawnMg, pawnEg) from the pawns of both colours; leaves key and shelter alone.

@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <new>
 
 #include "board/position.h"
 #include "common/game_state.h"
 #include "common/settings.h"
-#include "search/limits.h"
+#include "search/input_poll.h"
 #include "search/root.h"
+#include "search/root_state.h"
 #include "search/tt.h"
 #include "platform/console_out.h"
 
@@ -18,21 +20,29 @@ const BenchPosition benchPositions[BenchPositionCount] = {
     {"r5k1/p4n1p/6p1/3Pp3/2p1P3/1r6/2B3PP/R4R1K b - -", 13, 8964885, 21088},
 };
 
-std::uint64_t searchBenchPosition(const char* fen, int depth) {
+// Fixed depth, no clock: the limits of a benchmark search.
+static TimeControl depthOnly(int depth) { return TimeControl{0, 0, 0, {0, 0}, 0, depth, 0}; }
+
+SearchResult searchBenchPosition(const char* fen, int depth) {
     restartGameClock();
     ttClearAll();
-    resetSearchForNewGame();
-    setPositionFromFen(fen);
-    timeControl = TimeControl{0, 0, 0, {0, 0}, 0, depth, 0};
-    runSearch();
-    return totalNodes;
+    SearchResult result;
+    Position* pos = new (std::nothrow) Position;
+    if (pos && setPositionFromFenOn(*pos, fen)) {
+        const TimeControl clocks = depthOnly(depth);
+        SearchLimits limits;
+        limits.clocks = &clocks;
+        limits.thinkStartMs = gameClockMs();
+        SearchMemory memory;
+        result = search(*pos, limits, memory);
+    }
+    delete pos;
+    return result;
 }
 
 void runBenchmark(void (*startNewGame)()) {
     const std::uint32_t savedFlags = settings.optionFlags;
     settings.optionFlags &= ~FlagPost;
-    TimeControl& tc = timeControl;
-    tc.increment = tc.baseTime = tc.movesPerControl = tc.moveTimeLimit = 0;
     // No input is read while the positions are searched, so the searches
     // must end by their depth: analysis (possibly left on over a finished
     // game) is switched off for the benchmark.
@@ -46,11 +56,15 @@ void runBenchmark(void (*startNewGame)()) {
         const BenchPosition& row = benchPositions[i];
         startNewGame();
         setPositionFromFen(row.fen);
-        tc.maxDepth = row.depth;
+        const TimeControl clocks = depthOnly(row.depth);
+        SearchLimits limits;
+        limits.clocks = &clocks;
         const std::uint32_t start = gameClockMs();
-        runSearch();
+        limits.thinkStartMs = start;
+        SearchMemory memory;
+        const SearchResult result = search(game, limits, memory);
         const std::int32_t elapsed = std::int32_t(gameClockMs() - start);
-        const std::int32_t nodes = game.nodes;
+        const std::int32_t nodes = std::int32_t(result.nodes & 0x7FFFFFFF);
         out("Position %d ->  Time: %dms, Nodes: %d\n", i + 1, elapsed, nodes);
         outFlush();
         nodeSum += nodes;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "search/root_state.h"
+
 // The benchmark positions. Searched one after the other to their depths with
 // one thread, each from cleared tables, their node counts add up to the
 // fingerprint of search and evaluation.
@@ -19,12 +21,12 @@ extern const BenchPosition benchPositions[BenchPositionCount];
 
 // Searches one position to the displayed depth with cleared tables and the
 // game clock restarted first, as a new game would, so that the game clock
-// then reads the time it took; returns the nodes searched.
-// The game position holds the position afterwards.
-std::uint64_t searchBenchPosition(const char* fen, int depth);
+// then reads the time it took; returns the search's result (no move and no
+// nodes for an unusable FEN). The game position is left alone.
+SearchResult searchBenchPosition(const char* fen, int depth);
 
 // Searches the four positions and prints the results. `startNewGame` is the
 // game controller's new game with cleared tables, run before each position.
-// Leaves the game position and the time settings as the last search left
-// them; the option word is restored.
+// Leaves the game position as the last one; the time settings and the
+// option word stay as they were.
 void runBenchmark(void (*startNewGame)());

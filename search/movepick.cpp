@@ -4,6 +4,7 @@
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/see.h"
+#include "search/thread.h"
 
 // ---- Hash move check -------------------------------------------------------
 
@@ -52,8 +53,8 @@ static bool hashMoveFits(const Position& pos, Move move) {
 
 // ---- List helpers ----------------------------------------------------------
 
-void selectBest(Position& pos, int cursor, int end) {
-    MoveEntry* list = pos.moveList;
+void selectBest(MoveStack& moves, int cursor, int end) {
+    MoveEntry* list = moves.entry;
     for (int j = cursor + 1; j < end; ++j) {
         if (list[j].score > list[cursor].score) {
             MoveEntry t = list[cursor];
@@ -63,8 +64,8 @@ void selectBest(Position& pos, int cursor, int end) {
     }
 }
 
-void sortMoves(Position& pos, int first, int end) {
-    MoveEntry* list = pos.moveList;
+void sortMoves(MoveStack& moves, int first, int end) {
+    MoveEntry* list = moves.entry;
     for (int i = first + 1; i < end; ++i) {
         MoveEntry x = list[i];
         int j = i - 1;
@@ -78,24 +79,25 @@ void sortMoves(Position& pos, int first, int end) {
 
 // ---- Picker ----------------------------------------------------------------
 
-void pickerStart(Position& pos, Move hashMove) {
-    MovePicker& mp = pos.pickers[pos.ply];
+void pickerStart(SearchThread& th, Move hashMove) {
+    MovePicker& mp = currentPicker(th);
     mp.stage = PickHashMove;
-    mp.cursor = pos.firstMove[pos.ply];
+    mp.cursor = th.list.first[th.pos.ply];
     mp.hashMove = hashMove;
 }
 
-void pickerStartSorted(Position& pos) {
-    MovePicker& mp = pos.pickers[pos.ply];
+void pickerStartSorted(SearchThread& th) {
+    MovePicker& mp = currentPicker(th);
     mp.stage = PickPresorted;
-    mp.cursor = pos.firstMove[pos.ply];
+    mp.cursor = th.list.first[th.pos.ply];
 }
 
 // Killer slots from `slot` on: hands out the first one that is not the hash
 // move and is playable here (stage PickKillers + slot), or 0 once all four
 // were looked at (stage PickGenQuiets).
-static Move nextKiller(Position& pos, MovePicker& mp, int slot) {
-    const std::int32_t* killers = pos.killers[pos.ply];
+static Move nextKiller(SearchThread& th, MovePicker& mp, int slot) {
+    const Position& pos = th.pos;
+    const std::int32_t* killers = th.killers[pos.ply];
     for (; slot < 4; ++slot) {
         Move killer = Move(killers[slot]);
         if (((killer ^ mp.hashMove) & MoveIdentity) != 0 && moveIsValid(pos, killer)) {
@@ -110,14 +112,16 @@ static Move nextKiller(Position& pos, MovePicker& mp, int slot) {
     return 0;
 }
 
-Move nextMove(Position& pos) {
-    MovePicker& mp = pos.pickers[pos.ply];
-    int* listEnd = &pos.firstMove[pos.ply + 1];
+Move nextMove(SearchThread& th) {
+    const Position& pos = th.pos;
+    MoveStack& list = th.list;
+    MovePicker& mp = currentPicker(th);
+    std::int32_t* listEnd = &list.first[pos.ply + 1];
     switch (mp.stage) {
     case PickPresorted:
         if (mp.cursor >= *listEnd) return 0;
-        selectBest(pos, mp.cursor, *listEnd);
-        return pos.moveList[mp.cursor++].move;
+        selectBest(list, mp.cursor, *listEnd);
+        return list.entry[mp.cursor++].move;
 
     case PickHashMove:
         mp.stage = PickGenCaptures;
@@ -131,7 +135,7 @@ Move nextMove(Position& pos) {
 
     case PickGenCaptures:
         mp.deferredCount = 0;
-        genScoredCaptures(pos);  // restarts the list at firstMove[ply] == cursor
+        genScoredCaptures(th);  // restarts the list at first[ply] == cursor
         mp.stage = PickCaptures;
         [[fallthrough]];
 
@@ -139,8 +143,8 @@ Move nextMove(Position& pos) {
         // Best capture first; a capture that loses material waits until after
         // the quiet moves, unless the waiting room is full.
         while (mp.cursor < *listEnd) {
-            selectBest(pos, mp.cursor, *listEnd);
-            Move move = pos.moveList[mp.cursor++].move;
+            selectBest(list, mp.cursor, *listEnd);
+            Move move = list.entry[mp.cursor++].move;
             if (move == mp.hashMove) continue;
             if (seeNotLosing(pos, move)) return move;
             if (mp.deferredCount < MaxDeferred) {
@@ -155,22 +159,22 @@ Move nextMove(Position& pos) {
     case PickKillers + 1:
     case PickKillers + 2:
         // The slot after the last one handed out: 0 straight after the captures.
-        if (Move killer = nextKiller(pos, mp, mp.stage - PickCaptures)) return killer;
+        if (Move killer = nextKiller(th, mp, mp.stage - PickCaptures)) return killer;
         [[fallthrough]];
 
     case PickGenQuiets:
         // The search's quiet stage orders by history alone.
-        mp.cursor = pos.firstMove[pos.ply];
-        genQuiet(pos);
+        mp.cursor = list.first[pos.ply];
+        genQuiet(pos, list);
         for (int i = mp.cursor; i < *listEnd; ++i)
-            pos.moveList[i].score = history[historyIndex(pos, pos.moveList[i].move)];
-        sortMoves(pos, mp.cursor, *listEnd);
+            list.entry[i].score = history[historyIndex(pos, list.entry[i].move)];
+        sortMoves(list, mp.cursor, *listEnd);
         mp.stage = PickQuiets;
         [[fallthrough]];
 
     case PickQuiets:
         while (mp.cursor < *listEnd) {
-            Move move = pos.moveList[mp.cursor++].move;
+            Move move = list.entry[mp.cursor++].move;
             if (move == mp.hashMove || move == mp.killerTried[0] || move == mp.killerTried[1] ||
                 move == mp.killerTried[2] || move == mp.killerTried[3])
                 continue;
@@ -189,11 +193,13 @@ Move nextMove(Position& pos) {
 
 // ---- Ordering of a generated list -----------------------------------------
 
-void orderMoveList(Position& pos, Move hashMove) {
-    const int first = pos.firstMove[pos.ply], end = pos.firstMove[pos.ply + 1];
-    const std::int32_t* killers = pos.killers[pos.ply];
+void orderMoveList(SearchThread& th, Move hashMove) {
+    const Position& pos = th.pos;
+    MoveStack& list = th.list;
+    const int first = list.first[pos.ply], end = list.first[pos.ply + 1];
+    const std::int32_t* killers = th.killers[pos.ply];
     for (int i = first; i < end; ++i) {
-        Move move = pos.moveList[i].move;
+        Move move = list.entry[i].move;
         Move identity = move & MoveIdentity;
         PieceCode victim = pos.board[toSquare(move)];
         U32 score;
@@ -211,15 +217,15 @@ void orderMoveList(Position& pos, Move hashMove) {
             score = KillerScore[3];
         else
             score = history[historyIndex(pos, move)];
-        pos.moveList[i].score = score;
+        list.entry[i].score = score;
     }
-    sortMoves(pos, first, end);
+    sortMoves(list, first, end);
 }
 
 // ---- Killers and history ---------------------------------------------------
 
-void killerUpdate(Position& pos, Move move) {
-    std::int32_t* k = pos.killers[pos.ply];
+void killerUpdate(SearchThread& th, Move move) {
+    std::int32_t* k = th.killers[th.pos.ply];
     const std::int32_t m = std::int32_t(move & MoveIdentity);
     // Move m to the front; an earlier copy leaves, else the oldest drops out.
     if (m == k[0]) return;
@@ -242,7 +248,7 @@ void resetHistory() {
     for (RelaxedCounter<U32>& h : history) h = HistoryStart;
 }
 
-void clearKillers(Position& pos) {
-    for (auto& row : pos.killers)
+void clearKillers(SearchThread& th) {
+    for (auto& row : th.killers)
         for (std::int32_t& k : row) k = 0;
 }

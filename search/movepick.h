@@ -2,8 +2,25 @@
 // ordering of pre-generated lists (evasions, root), killers and history.
 #pragma once
 
+#include <cstdint>
+
+#include "board/move_list.h"
 #include "board/position.h"
 #include "search/ordering.h"
+
+struct SearchThread;
+
+constexpr int MaxDeferred = 16;  // losing captures a picker can put aside
+
+// Staged move picker state of one search ply.
+struct MovePicker {
+    std::int32_t stage;   // a PickStage
+    std::int32_t cursor;
+    Move hashMove;
+    Move killerTried[4];
+    Move deferred[MaxDeferred];
+    std::int32_t deferredCount;
+};
 
 // MovePicker stages. PickKillers + j means killer j was the last move handed
 // out; PickKillers + 3 is also "quiet generation next" (PickGenQuiets).
@@ -18,29 +35,27 @@ enum PickStage : int {
     PickDeferred = 9,     // losing captures put aside in PickCaptures
 };
 
-constexpr int MaxDeferred = 16;    // losing captures a picker can put aside
-
 // Prepares the current ply's picker for an ordinary node (stages from the
 // hash move on; hashMove 0 when there is none) ...
-void pickerStart(Position& pos, Move hashMove);
+void pickerStart(SearchThread& th, Move hashMove);
 // ... or for a node whose list the caller generated and sorted already.
-void pickerStartSorted(Position& pos);
+void pickerStartSorted(SearchThread& th);
 // The next move of the node at pos.ply, 0 when there are no more. The
 // picker's stage after the call tells what kind of move it was.
-Move nextMove(Position& pos);
+Move nextMove(SearchThread& th);
 
-// Selection step over moveList[cursor, end): brings the best remaining entry
+// Selection step over list.entry[cursor, end): brings the best remaining entry
 // to the cursor by exchanging it with every later entry of greater score.
-void selectBest(Position& pos, int cursor, int end);
-// Stable sort of moveList[first, end), greatest score first.
-void sortMoves(Position& pos, int first, int end);
+void selectBest(MoveStack& list, int cursor, int end);
+// Stable sort of list.entry[first, end), greatest score first.
+void sortMoves(MoveStack& list, int first, int end);
 // Scores the current ply's list by the bands above and sorts it.
-void orderMoveList(Position& pos, Move hashMove);
+void orderMoveList(SearchThread& th, Move hashMove);
 
 // Cutoff bookkeeping for a quiet move at the current ply.
-void killerUpdate(Position& pos, Move move);
+void killerUpdate(SearchThread& th, Move move);
 // history[to * 64 + code of the piece on from] += (depth / 4)^2, depth in
 // quarter plies; the move is not yet made.
 void historyUpdate(const Position& pos, Move move, int depth);
 void resetHistory();
-void clearKillers(Position& pos);
+void clearKillers(SearchThread& th);

@@ -1,7 +1,6 @@
 #include "search/ordering.h"
 
-#include "common/game_state.h"
-#include "common/settings.h"
+#include "search/thread.h"
 
 RelaxedCounter<U32> history[4096];
 
@@ -70,23 +69,18 @@ constexpr std::array<int, 12 * 64> orderPst = [] {
     return table;
 }();
 
-int searchAnalysing = 0;
-
-Promotions searchPromotions() {
-    const int analysing = searching ? searchAnalysing : analysisMode;
-    return analysing ? Promotions::All : Promotions::NoBishop;
-}
-
-static U32 quietScore(const Position& pos, Move move) {
+static U32 quietScore(const SearchThread& th, Move move) {
+    const Position& pos = th.pos;
     const std::int32_t id = std::int32_t(move & MoveIdentity);
-    if (id == pos.killers[pos.ply][0]) return KillerScore[0];
-    if (id == pos.killers[pos.ply][1]) return KillerScore[1];
+    if (id == th.killers[pos.ply][0]) return KillerScore[0];
+    if (id == th.killers[pos.ply][1]) return KillerScore[1];
     const Square from = fromSquare(move), to = toSquare(move);
     const int row = (typeOf(pos.board[from]) + 6 * pos.side) * 64;
     return 64 * history[historyIndex(pos, move)] + U32(orderPst[row + to] - orderPst[row + from]) + 32;
 }
 
-U32 generationScore(const Position& pos, Move move) {
+U32 generationScore(const SearchThread& th, Move move) {
+    const Position& pos = th.pos;
     const int victim = typeOf(pos.board[toSquare(move)]);
     if (isPromotion(move)) {
         if (promotionType(move) != Queen) return CaptureBandScore;
@@ -96,13 +90,13 @@ U32 generationScore(const Position& pos, Move move) {
         const int attacker = typeOf(pos.board[fromSquare(move)]);
         return CaptureBandScore + U32(8 * (isEnPassant(move) ? int(Pawn) : victim) - attacker + 22);
     }
-    return quietScore(pos, move);
+    return quietScore(th, move);
 }
 
-static void scoreList(Position& pos) {
-    const int end = pos.firstMove[pos.ply + 1];
-    for (int i = pos.firstMove[pos.ply]; i < end; ++i)
-        pos.moveList[i].score = generationScore(pos, pos.moveList[i].move);
+static void scoreList(SearchThread& th) {
+    MoveStack& list = th.list;
+    const int end = list.first[th.pos.ply + 1];
+    for (int i = list.first[th.pos.ply]; i < end; ++i) list.entry[i].score = generationScore(th, list.entry[i].move);
 }
 
 // A single pawn push in an evasion list is a block of a sliding check.
@@ -110,26 +104,27 @@ static bool isScoredEvasion(Move move) {
     return isPromotion(move) || (isPawnMove(move) && !(move & (CaptureFlag | DoublePushFlag)));
 }
 
-void genScoredCaptures(Position& pos) {
-    genCaptures(pos, searchPromotions());
-    scoreList(pos);
+void genScoredCaptures(SearchThread& th) {
+    genCaptures(th.pos, th.list, th.context->promotions);
+    scoreList(th);
 }
 
-void genScoredPieceCaptures(Position& pos) {
-    genPieceCaptures(pos, searchPromotions());
-    scoreList(pos);
+void genScoredPieceCaptures(SearchThread& th) {
+    genPieceCaptures(th.pos, th.list, th.context->promotions);
+    scoreList(th);
 }
 
-void genScoredMoves(Position& pos) {
-    if (!inCheck(pos)) {
-        genAll(pos, searchPromotions());
-        scoreList(pos);
+void genScoredMoves(SearchThread& th) {
+    MoveStack& list = th.list;
+    if (!inCheck(th.pos)) {
+        genAll(th.pos, list, th.context->promotions);
+        scoreList(th);
         return;
     }
-    genEvasions(pos, searchPromotions());
-    const int end = pos.firstMove[pos.ply + 1];
-    for (int i = pos.firstMove[pos.ply]; i < end; ++i) {
-        const Move move = pos.moveList[i].move;
-        if (isScoredEvasion(move)) pos.moveList[i].score = generationScore(pos, move);
+    genEvasions(th.pos, list, th.context->promotions);
+    const int end = list.first[th.pos.ply + 1];
+    for (int i = list.first[th.pos.ply]; i < end; ++i) {
+        const Move move = list.entry[i].move;
+        if (isScoredEvasion(move)) list.entry[i].score = generationScore(th, move);
     }
 }

@@ -9,6 +9,8 @@
 #include "board/position.h"
 #include "platform/relaxed_counter.h"
 
+struct SearchThread;
+
 // Score bands. A capture is CaptureBandScore plus a small victim-attacker
 // term (below 64), so every band stays clear of the next one.
 constexpr U32 HashMoveScore = 0x40000000;
@@ -25,13 +27,6 @@ inline int historyIndex(const Position& pos, Move move) { return toSquare(move) 
 // (type + 6 * colour) * 64 + square; black's half mirrors white's.
 extern const std::array<int, 12 * 64> orderPst;
 
-// The promotions the search plays: the bishop only while analysing. A running
-// search keeps the choice it started with (searchAnalysing, set before any
-// helper thread works), since a command read by the poll may end analysis
-// while helpers generate moves.
-extern int searchAnalysing;
-Promotions searchPromotions();
-
 // Generation score of a move of the position (not yet made):
 //   capture          CaptureBandScore + 8 * victim type - attacker type + 22,
 //                    an en-passant victim counting as a pawn
@@ -40,14 +35,14 @@ Promotions searchPromotions();
 //   other promotion  CaptureBandScore
 //   quiet move       KillerScore[0] or [1] for the ply's first two killers,
 //                    else 64 * history + piece-square gain + 32
-U32 generationScore(const Position& pos, Move move);
+U32 generationScore(const SearchThread& th, Move move);
 
 // The search's generator calls: the current ply's list with the promotions
-// the search plays, each slot then scored by generationScore. An evasion list
+// the search plays (its context's), each slot then scored by generationScore. An evasion list
 // gets scores only on its promotions and single pawn pushes (the pawn blocks);
 // its other slots keep what they held. Every slot therefore holds the same
 // value whichever path generated it, which the node count depends on: the
 // quiescence check stage selects by whatever its slots hold.
-void genScoredCaptures(Position& pos);
-void genScoredPieceCaptures(Position& pos);
-void genScoredMoves(Position& pos);  // every move; the evasions when in check
+void genScoredCaptures(SearchThread& th);
+void genScoredPieceCaptures(SearchThread& th);
+void genScoredMoves(SearchThread& th);  // every move; the evasions when in check

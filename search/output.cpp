@@ -8,17 +8,11 @@
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "common/settings.h"
-#include "search/limits.h"
-#include "search/ordering.h"
-#include "search/quiesce.h"
-#include "search/root.h"
-#include "search/search.h"
-#include "search/tt.h"
 #include "platform/console_out.h"
+#include "search/parallel.h"
+#include "search/tt.h"
 
-// Text of the last thinking line, kept for the reprint at a ponder hit.
-constexpr int LineSize = 4096;
-static char lastLine[LineSize] = "";
+constexpr int LineSize = ThinkingLineSize;
 
 // Appends formatted text, never past the end of the buffer.
 static void appendText(char* buffer, int* used, const char* format, ...) {
@@ -40,7 +34,10 @@ const char* uciScoreKind(int score, int* value) {
     return "mate";
 }
 
-static int printedScore(int score) { return tbMaxPieces == -2 ? 0 : score; }
+// A drawn tablebase root shows its draw as 0 whatever the contempt.
+static int printedScore(const RootSearch& rs, int score) {
+    return rs.context.tbMaxPieces == DrawnTablebaseRoot ? 0 : score;
+}
 
 static int nodesPerSecond(std::uint64_t nodes, std::uint32_t elapsedMs) {
     double seconds = (elapsedMs > 0 ? elapsedMs : 1) * 0.001;
@@ -51,14 +48,16 @@ static int nodesPerSecond(std::uint64_t nodes, std::uint32_t elapsedMs) {
 // promotion, castling) as `move`, or 0. The moves are generated one ply
 // deeper than the position's own ply, so that the lists in use (the root
 // moves above all) stay as they are.
-static Move playableMove(Position& pos, Move move) {
+static Move playableMove(SearchThread& th, Move move) {
+    Position& pos = th.pos;
+    MoveStack& list = th.list;
     const Move identity = move & MoveIdentity;
     if (identity == 0) return 0;
     pos.ply++;
-    genAllOrEvasions(pos, searchPromotions());
+    genAllOrEvasions(pos, list, th.context->promotions);
     Move found = 0;
-    for (int i = pos.firstMove[pos.ply]; i < pos.firstMove[pos.ply + 1] && !found; ++i)
-        if ((pos.moveList[i].move & MoveIdentity) == identity) found = pos.moveList[i].move;
+    for (int i = list.first[pos.ply]; i < list.first[pos.ply + 1] && !found; ++i)
+        if ((list.entry[i].move & MoveIdentity) == identity) found = list.entry[i].move;
     pos.ply--;
     return found;
 }
@@ -81,44 +80,40 @@ static Move tableExtension(const Position& pos, const Move* line, int length) {
 // use. Those slots still hold scores that the quiescence search reads (its
 // check generators write none), so the slots and the list bounds are copied
 // before and put back after: printing never changes what the search does.
-// Held statically: no allocation per line.
-struct MoveListCopy {
-    int from;
-    MoveEntry slots[MoveListSlots];
-    std::int32_t firstMove[MaxPly];
-};
-static MoveListCopy listCopy;
-
-static void saveMoveLists(const Position& pos) {
-    listCopy.from = pos.firstMove[pos.ply + 1];
-    std::memcpy(listCopy.slots, pos.moveList + listCopy.from, sizeof(MoveEntry) * (MoveListSlots - listCopy.from));
-    std::memcpy(listCopy.firstMove, pos.firstMove, sizeof pos.firstMove);
+// The copy is the root search's own stack: no allocation per line.
+static void saveMoveLists(const SearchThread& th, MoveStack& copy) {
+    const int from = th.list.first[th.pos.ply + 1];
+    std::memcpy(copy.entry + from, th.list.entry + from, sizeof(MoveEntry) * std::size_t(MoveListSlots - from));
+    std::memcpy(copy.first, th.list.first, sizeof copy.first);
 }
 
-static void restoreMoveLists(Position& pos) {
-    std::memcpy(pos.moveList + listCopy.from, listCopy.slots, sizeof(MoveEntry) * (MoveListSlots - listCopy.from));
-    std::memcpy(pos.firstMove, listCopy.firstMove, sizeof pos.firstMove);
+static void restoreMoveLists(SearchThread& th, const MoveStack& copy) {
+    std::memcpy(th.list.first, copy.first, sizeof copy.first);
+    const int from = th.list.first[th.pos.ply + 1];
+    std::memcpy(th.list.entry + from, copy.entry + from, sizeof(MoveEntry) * std::size_t(MoveListSlots - from));
 }
 
 // Appends the best line's moves, checking each one by playing it.
-static void appendBestLine(Position& pos, char* text, int* used, int depth, bool uci) {
-    saveMoveLists(pos);
-    Move* line = pos.pv[0];
+static void appendBestLine(RootSearch& rs, char* text, int* used, int depth, bool uci) {
+    SearchThread& th = *rs.th;
+    Position& pos = th.pos;
+    saveMoveLists(th, rs.savedLists);
+    Move* line = th.pv[0];
     int made = 0;
     // Each move is generated one ply deeper than the position it is made in.
     while (made < MaxSearchPly - 1) {
-        if (made == pos.pvLength[0]) {
+        if (made == th.pvLength[0]) {
             if (made >= depth / OnePly) break;
             Move extension = tableExtension(pos, line, made);
             if (!extension) break;
             line[made] = extension;
-            pos.pvLength[0] = made + 1;
+            th.pvLength[0] = made + 1;
         }
-        Move m = playableMove(pos, line[made]);
+        Move m = playableMove(th, line[made]);
         char san[16] = "";
         if (m && !uci) std::snprintf(san, sizeof san, "%s", moveToSan(pos, m));
         if (!m || !makeMove(pos, m)) {
-            pos.pvLength[0] = made;
+            th.pvLength[0] = made;
             break;
         }
         line[made] = m;
@@ -128,12 +123,14 @@ static void appendBestLine(Position& pos, char* text, int* used, int depth, bool
         else
             appendText(text, used, " %s%s", san, inCheck(pos) ? "+" : "");
     }
-    if (pos.pvLength[0] > made) pos.pvLength[0] = made;
+    if (th.pvLength[0] > made) th.pvLength[0] = made;
     for (int i = 0; i < made; ++i) unmakeMove(pos);
-    restoreMoveLists(pos);
+    restoreMoveLists(th, rs.savedLists);
 }
 
-void printSearchInfo(int depth, int score) {
+void printSearchInfo(RootSearch& rs, int depth, int score) {
+    char* lastLine = rs.lastLine;
+    SearchThread& th = *rs.th;
     const bool post = hasFlag(FlagPost);
     if (depth < 1) {
         if (post && lastLine[0]) {
@@ -143,21 +140,22 @@ void printSearchInfo(int depth, int score) {
         return;
     }
     const bool uci = hasFlag(FlagUci);
-    const std::uint32_t elapsed = gameClockMs() - searchStartMs;
-    score = printedScore(score);
+    const std::uint32_t elapsed = gameClockMs() - rs.startMs;
+    const std::uint64_t totalNodes = rs.totalNodes;
+    score = printedScore(rs, score);
     int used = 0;
     lastLine[0] = 0;
     if (uci) {
         int value;
         const char* kind = uciScoreKind(score, &value);
         appendText(lastLine, &used, "info score %s %d depth %d seldepth %d time %ld nodes %llu nps %d tbhits %u pv",
-                   kind, value, depth / OnePly, game.selDepth / OnePly, long(elapsed), (unsigned long long)totalNodes,
-                   nodesPerSecond(totalNodes, elapsed), unsigned(tbHits));
+                   kind, value, depth / OnePly, th.selDepth / OnePly, long(elapsed), (unsigned long long)totalNodes,
+                   nodesPerSecond(totalNodes, elapsed), unsigned(rs.context.tbHits));
     } else {
         appendText(lastLine, &used, "%2d %5d %6ld %llu  ", depth / OnePly, score, long(elapsed / 10),
                    (unsigned long long)totalNodes);
     }
-    if (game.pvLength[0] > 0) appendBestLine(game, lastLine, &used, depth, uci);
+    if (th.pvLength[0] > 0) appendBestLine(rs, lastLine, &used, depth, uci);
     if (post) {
         out("%s\n", lastLine);
         outFlush();
@@ -175,16 +173,16 @@ void printCurrentMove(Move move, int number, std::uint64_t nodes) {
     outFlush();
 }
 
-void printMultiPv() {
+void printMultiPv(const RootSearch& rs) {
     if (!hasFlag(FlagPost)) return;
     int lines = settings.multiPv < MaxMultiPv ? settings.multiPv : MaxMultiPv;
     for (int k = 0; k < lines; ++k) {
-        const MultiPvLine& line = multiPvLines[k];
+        const MultiPvLine& line = rs.multiPvLines[k];
         if (line.depth < 1) break;
         char text[LineSize];
         int used = 0;
         int value;
-        const char* kind = uciScoreKind(printedScore(line.score), &value);
+        const char* kind = uciScoreKind(printedScore(rs, line.score), &value);
         appendText(text, &used, "info multipv %d score %s %d depth %d seldepth %d time %ld nodes %llu nps %d tbhits %u pv",
                    k + 1, kind, value, line.depth / OnePly, line.selDepth / OnePly, long(line.timeMs),
                    (unsigned long long)line.nodes, nodesPerSecond(line.nodes, line.timeMs), unsigned(line.tbHits));
@@ -195,13 +193,22 @@ void printMultiPv() {
 }
 
 void printAnalysisStatus() {
-    const std::uint32_t elapsed = gameClockMs() - searchStartMs;
-    const Position& pos = game;
-    int index = rootMoveNumber - 1;
-    int count = pos.firstMove[1] - pos.firstMove[0];
-    Move current = index >= 0 && index < count ? pos.moveList[pos.firstMove[0] + index].move : 0;
+    const SearchThread* th = rootSearchThread();
+    if (!th || !th->root) return;
+    const RootSearch& rs = *th->root;
+    const std::uint32_t elapsed = gameClockMs() - rs.startMs;
+    const MoveStack& list = th->list;
+    int index = rs.rootMoveNumber - 1;
+    int count = list.first[1] - list.first[0];
+    Move current = index >= 0 && index < count ? list.entry[list.first[0] + index].move : 0;
     out("stat01: %ld %llu %d %d %d %s\n", long(elapsed / 10),
-        (unsigned long long)(totalNodes + std::uint64_t(pos.nodes)), displayedDepth(iterDepth),
-                rootMoveCount - rootMoveNumber, rootMoveCount, current ? moveToCoord(current) : "");
+        (unsigned long long)(rs.totalNodes + std::uint64_t(th->nodes)), displayedDepth(rs.iterDepth),
+        rs.rootMoveCount - rs.rootMoveNumber, rs.rootMoveCount, current ? moveToCoord(current) : "");
     outFlush();
+}
+
+Move runningSearchBestMove() {
+    const SearchThread* th = rootSearchThread();
+    if (!th || !th->root || th->pvLength[0] < 1) return 0;
+    return th->pv[0][0];
 }

@@ -12,41 +12,49 @@
 #include "platform/event.h"
 #include "platform/spin_lock.h"
 #include "platform/thread.h"
-#include "search/search.h"
-
-std::atomic<int> idleCount{0};
+#include "search/poll.h"
 
 namespace {
 
-// What a thread slot owns: its wake-up event and its helper blocks. Slots are
-// allocated once, when their thread is first wanted, and never freed, since
-// their threads are never ended (not even at exit: an event may still have a
-// sleeper then).
+// What a thread slot owns: its wake-up event and its helper records. Slots
+// are allocated zeroed once, when their thread is first wanted, and never
+// freed, since their threads are never ended (not even at exit: an event may
+// still have a sleeper then).
 struct ThreadSlot {
     AutoResetEvent wake;
-    Position blocks[HelperBlocksPerThread];
+    SearchThread blocks[HelperBlocksPerThread];
 };
 
-// Guards threadWork, splitBlocksInUse, threadsStarted and the child links of
-// split nodes.
-SpinLock splitLock;
-// The position each thread is to search; null while the thread is idle.
-// Written under splitLock, read unlocked by the thread it names.
-std::atomic<Position*> threadWork[MaxSearchThreads];
-ThreadSlot* slots[MaxSearchThreads];
-int splitBlocksInUse = 0;
-std::atomic<int> threadsStarted{1};  // the main thread is always there
-// Set between searches; helpers then sleep on their events.
-std::atomic<bool> searchEnded{true};
-// Threads taking part in the running search (slots 0..searchThreads - 1);
-// set by the main thread between searches.
-std::atomic<int> searchThreads{1};
+// The thread pool: its threads, their records and the bookkeeping of the
+// running search, shared by every search thread on purpose.
+struct ThreadPool {
+    // Guards work, blocksInUse, threadsStarted and the child links of split
+    // nodes.
+    SpinLock splitLock;
+    // The record each thread is to search; null while the thread is idle.
+    // Written under splitLock, read unlocked by the thread it names.
+    std::atomic<SearchThread*> work[MaxSearchThreads];
+    ThreadSlot* slots[MaxSearchThreads];
+    SearchThread* root;  // the main thread's root record
+    int blocksInUse;
+    std::atomic<int> threadsStarted{1};  // the main thread is always there
+    // Set between searches; helpers then sleep on their events.
+    std::atomic<bool> searchEnded{true};
+    // Threads taking part in the running search (slots 0..searchThreads - 1);
+    // set by the main thread between searches.
+    std::atomic<int> searchThreads{1};
+    // Threads spinning idle during a search; a split is offered only when not 0.
+    std::atomic<int> idleCount{0};
+    SplitWork splitWork;  // what a helper does with a record: set before helpers wake
+};
 
-int blockLimit() { return HelperBlocksPerThread * searchThreads.load(std::memory_order_relaxed); }
+ThreadPool pool;
+
+int blockLimit() { return HelperBlocksPerThread * pool.searchThreads.load(std::memory_order_relaxed); }
 
 // A helper sleeps while no search runs or the running one does without it.
 bool helperRests(int t) {
-    return searchEnded.load(std::memory_order_acquire) || t >= searchThreads.load(std::memory_order_relaxed);
+    return pool.searchEnded.load(std::memory_order_acquire) || t >= pool.searchThreads.load(std::memory_order_relaxed);
 }
 
 void cpuPause() {
@@ -58,66 +66,66 @@ void cpuPause() {
 // The one place that takes the split lock and a node lock together, in that
 // order: merging a helper's result into its split node and stopping a
 // helper's siblings.
-void lockSplitNode(Position& node) {
-    spinLock(splitLock);
-    spinLock(node.nodeLock);
+void lockSplitNode(SplitPoint& sp) {
+    spinLock(pool.splitLock);
+    spinLock(sp.lock);
 }
 
-void unlockSplitNode(Position& node) {
-    spinUnlock(node.nodeLock);
-    spinUnlock(splitLock);
+void unlockSplitNode(SplitPoint& sp) {
+    spinUnlock(sp.lock);
+    spinUnlock(pool.splitLock);
 }
 
-// A free block of thread t's slot, else the first free one of any slot.
+// A free record of thread t's slot, else the first free one of any slot.
 // Below the block limit one is free, since every thread of the search has
 // its slot.
-Position* freeBlock(int t) {
-    if (slots[t])
-        for (Position& block : slots[t]->blocks)
+SearchThread* freeBlock(int t) {
+    if (pool.slots[t])
+        for (SearchThread& block : pool.slots[t]->blocks)
             if (!block.inUse) return &block;
-    for (int s = 0; s < MaxSearchThreads; ++s) {
-        if (!slots[s]) continue;
-        for (Position& block : slots[s]->blocks)
+    for (ThreadSlot* slot : pool.slots) {
+        if (!slot) continue;
+        for (SearchThread& block : slot->blocks)
             if (!block.inUse) return &block;
     }
     return nullptr;
 }
 
-// Thread t has searched its block w: merge it and give the block back.
-void finishSplitWork(int t, Position& w) {
-    Position& parent = *w.parent;
-    lockSplitNode(parent);
-    mergeSplitResult(parent, w);
-    parent.children[t] = nullptr;
-    parent.activeChildren.fetch_sub(1, std::memory_order_release);
-    ZARN_ASSERT(splitNodeIsOk(parent));
-    spinUnlock(parent.nodeLock);
+// Thread t has searched its record w: merge it and give the record back.
+void finishSplitWork(int t, SearchThread& w) {
+    SplitPoint& sp = *w.parent;
+    lockSplitNode(sp);
+    mergeSplitResult(sp, w);
+    sp.children[t] = nullptr;
+    sp.activeChildren.fetch_sub(1, std::memory_order_release);
+    ZARN_ASSERT(splitNodeIsOk(sp));
+    spinUnlock(sp.lock);
     releaseSplitBlock(w);
-    threadWork[t].store(nullptr, std::memory_order_relaxed);
-    spinUnlock(splitLock);
+    pool.work[t].store(nullptr, std::memory_order_relaxed);
+    spinUnlock(pool.splitLock);
 }
 
 // Counts the thread as idle. False for a helper when the search has ended
 // meanwhile (checked under the lock, so that endParallelSearch, once it saw
 // no idle thread, sees none come back), or when it takes no part in the
 // search (a wake-up left over from a search with more threads).
-bool enterIdle(int t, Position* waitFor) {
-    SpinGuard hold(splitLock);
+bool enterIdle(int t, SearchThread* waitFor) {
+    SpinGuard hold(pool.splitLock);
     if (!waitFor && helperRests(t)) return false;
-    idleCount.fetch_add(1, std::memory_order_relaxed);
+    pool.idleCount.fetch_add(1, std::memory_order_relaxed);
     return true;
 }
 
-bool idleSpinOver(int t, const Position* waitFor) {
-    if (threadWork[t].load(std::memory_order_relaxed)) return true;
-    if (!waitFor) return searchEnded.load(std::memory_order_relaxed);
-    return waitFor->activeChildren.load(std::memory_order_relaxed) == 0;
+bool idleSpinOver(int t, const SearchThread* waitFor) {
+    if (pool.work[t].load(std::memory_order_relaxed)) return true;
+    if (!waitFor) return pool.searchEnded.load(std::memory_order_relaxed);
+    return waitFor->split.activeChildren.load(std::memory_order_relaxed) == 0;
 }
 
 // The idle spin. After a short burst the thread also yields its processor
 // at every look: with more threads than free processors (a busy machine) a
 // pure spin would keep the thread it waits for from running.
-void waitForWork(int t, const Position* waitFor) {
+void waitForWork(int t, const SearchThread* waitFor) {
     constexpr int PureSpins = 1000;
     for (int spins = 0; !idleSpinOver(t, waitFor); ++spins) {
         if (spins < PureSpins)
@@ -127,31 +135,32 @@ void waitForWork(int t, const Position* waitFor) {
     }
 }
 
-// Leaves the idle spin; returns the thread's work: a block to search, or
+// Leaves the idle spin; returns the thread's work: a record to search, or
 // waitFor itself when there is none (the split is over, or for a helper, the
 // search).
-Position* leaveIdle(int t, Position* waitFor) {
-    SpinGuard hold(splitLock);
-    if (!threadWork[t].load(std::memory_order_relaxed)) threadWork[t].store(waitFor, std::memory_order_relaxed);
-    idleCount.fetch_sub(1, std::memory_order_relaxed);
-    return threadWork[t].load(std::memory_order_relaxed);
+SearchThread* leaveIdle(int t, SearchThread* waitFor) {
+    SpinGuard hold(pool.splitLock);
+    if (!pool.work[t].load(std::memory_order_relaxed)) pool.work[t].store(waitFor, std::memory_order_relaxed);
+    pool.idleCount.fetch_sub(1, std::memory_order_relaxed);
+    return pool.work[t].load(std::memory_order_relaxed);
 }
 
 // Thread t's life between work: a helper's whole life (waitFor null), or a
-// splitting thread's wait for its split node waitFor, during which it
-// searches its own block and whatever other split points give it.
-void idleLoop(int t, Position* waitFor) {
+// splitting thread's wait for the split node of its record waitFor, during
+// which it searches its own helper record and whatever other split points
+// give it.
+void idleLoop(int t, SearchThread* waitFor) {
     for (;;) {
         if (!waitFor)
-            while (helperRests(t)) eventWait(slots[t]->wake);
+            while (helperRests(t)) eventWait(pool.slots[t]->wake);
         if (!enterIdle(t, waitFor)) continue;
         waitForWork(t, waitFor);
-        Position* w = leaveIdle(t, waitFor);
+        SearchThread* w = leaveIdle(t, waitFor);
         if (w == waitFor) {
             if (waitFor) return;
             continue;
         }
-        w->split.best = searchSplit(*w);
+        pool.splitWork(*w);
         finishSplitWork(t, *w);
     }
 }
@@ -159,190 +168,207 @@ void idleLoop(int t, Position* waitFor) {
 void helperMain(void* argument) {
     const int t = int(reinterpret_cast<std::intptr_t>(argument));
     {
-        SpinGuard hold(splitLock);
-        threadsStarted.fetch_add(1, std::memory_order_release);
+        SpinGuard hold(pool.splitLock);
+        pool.threadsStarted.fetch_add(1, std::memory_order_release);
     }
     idleLoop(t, nullptr);
 }
 
 // The helpers of the search leave their sleep for the idle spin.
 void wakeHelpers() {
-    for (int t = 1; t < searchThreads.load(std::memory_order_relaxed); ++t) eventSet(slots[t]->wake);
+    for (int t = 1; t < pool.searchThreads.load(std::memory_order_relaxed); ++t) eventSet(pool.slots[t]->wake);
 }
 
 bool allocateSlot(int t) {
-    if (slots[t]) return true;
-    slots[t] = new (std::nothrow) ThreadSlot;
-    if (!slots[t]) return false;
-    for (Position& block : slots[t]->blocks) block.inUse = 0;
-    return true;
+    if (pool.slots[t]) return true;
+    pool.slots[t] = new (std::nothrow) ThreadSlot();
+    return pool.slots[t] != nullptr;
+}
+
+// A record starts with no split node offered and no helper working for it.
+void clearSplitLinks(SearchThread& th) {
+    th.split.owner = &th;
+    th.split.activeChildren.store(0, std::memory_order_relaxed);
+    for (SearchThread*& child : th.split.children) child = nullptr;
 }
 
 }  // namespace
 
-// The board and everything up to the killers, the used part of the undo and
-// check stacks and p's line at the split ply. The move lists stay behind:
-// the copy takes its moves from p.
-Position* copyForSplit(Position& p, int t) {
-    if (splitBlocksInUse >= blockLimit()) return nullptr;
-    Position* c = freeBlock(t);
+SearchThread* rootSearchThread() {
+    if (!pool.root) pool.root = new (std::nothrow) SearchThread();
+    return pool.root;
+}
+
+// Named parts of the owner: the board with its used history, the killers,
+// the selective depth, the evaluation's lazy window and the owner's line at
+// the split ply. The move lists stay behind: the copy takes its moves from
+// the split node.
+SearchThread* copyForSplit(SplitPoint& sp, int t) {
+    if (pool.blocksInUse >= blockLimit()) return nullptr;
+    SearchThread* c = freeBlock(t);
     if (!c) return nullptr;
-    splitBlocksInUse++;
-    constexpr std::size_t head = offsetof(Position, killers) + sizeof(Position::killers);
-    std::memcpy(static_cast<void*>(c), static_cast<const void*>(&p), head);
-    int h = p.historyPly + 1;
-    if (h > MaxHistoryPly - 1) h = MaxHistoryPly - 1;
-    std::memcpy(c->undo, p.undo, sizeof(UndoEntry) * std::size_t(h + 1));
-    std::memcpy(c->checkers, p.checkers, sizeof(std::int32_t) * std::size_t(h + 1));
-    const int ply = p.ply;
-    c->pvLength[ply] = p.pvLength[ply];
-    for (int i = ply; i < p.pvLength[ply] && i < MaxPly; ++i) c->pv[ply][i] = p.pv[ply][i];
-    c->firstMove[ply] = 0;
-    if (ply + 1 < MaxPly) c->firstMove[ply + 1] = 0;
+    pool.blocksInUse++;
+    const SearchThread& owner = *sp.owner;
+    copyPosition(c->pos, owner.pos);
+    std::memcpy(c->killers, owner.killers, sizeof owner.killers);
+    c->selDepth = owner.selDepth;
+    c->eval.lazyLow = owner.eval.lazyLow;
+    c->eval.lazyHigh = owner.eval.lazyHigh;
+    c->eval.pawnTable = t;
+    c->context = owner.context;
+    c->poll = t == 0 && pool.root ? pool.root->poll : nullptr;
+    const int ply = owner.pos.ply;
+    c->pvLength[ply] = owner.pvLength[ply];
+    for (int i = ply; i < owner.pvLength[ply] && i < MaxPly; ++i) c->pv[ply][i] = owner.pv[ply][i];
+    c->list.first[ply] = 0;
+    if (ply + 1 < MaxPly) c->list.first[ply + 1] = 0;
     c->threadNumber = t;
     c->inUse = 1;
     c->stopFlag.store(0, std::memory_order_relaxed);
     c->nodes = 0;
-    c->parent = &p;
-    c->activeChildren.store(0, std::memory_order_relaxed);
-    for (Position*& child : c->children) child = nullptr;
+    c->parent = &sp;
+    c->task = sp.state;
+    clearSplitLinks(*c);
     return c;
 }
 
-void mergeSplitResult(Position& parent, Position& w) {
-    SplitState& s = parent.split;
-    const int ply = parent.ply;
-    if (!searchStopped(w) && w.split.best > s.best) {
-        s.best = w.split.best;
-        if (w.split.best > s.alpha) {
-            s.alpha = w.split.best;
-            s.bestMove = w.split.bestMove;
-            parent.pvLength[ply] = w.pvLength[ply];
-            for (int i = ply; i < w.pvLength[ply] && i < MaxPly; ++i) parent.pv[ply][i] = w.pv[ply][i];
+void mergeSplitResult(SplitPoint& sp, SearchThread& w) {
+    SplitState& s = sp.state;
+    SearchThread& owner = *sp.owner;
+    const int ply = owner.pos.ply;
+    if (!searchStopped(w) && w.task.best > s.best) {
+        s.best = w.task.best;
+        if (w.task.best > s.alpha) {
+            s.alpha = w.task.best;
+            s.bestMove = w.task.bestMove;
+            owner.pvLength[ply] = w.pvLength[ply];
+            for (int i = ply; i < w.pvLength[ply] && i < MaxPly; ++i) owner.pv[ply][i] = w.pv[ply][i];
             for (int k = ply; k < MaxPly; ++k)
-                for (int j = 0; j < 4; ++j) parent.killers[k][j] = w.killers[k][j];
+                for (int j = 0; j < 4; ++j) owner.killers[k][j] = w.killers[k][j];
         }
     }
-    parent.nodes += std::int32_t(w.nodes);
-    if (w.selDepth > parent.selDepth) parent.selDepth = w.selDepth;
+    owner.nodes += std::int32_t(w.nodes);
+    if (w.selDepth > owner.selDepth) owner.selDepth = w.selDepth;
 }
 
-void releaseSplitBlock(Position& block) {
-    splitBlocksInUse--;
+void releaseSplitBlock(SearchThread& block) {
+    pool.blocksInUse--;
     block.inUse = 0;
 }
 
 int startSearchThreads(int threads) {
     if (threads > MaxSearchThreads) threads = MaxSearchThreads;
-    // A block and its lock are free between searches.
-    for (ThreadSlot* slot : slots) {
+    // A record and its lock are free between searches.
+    for (ThreadSlot* slot : pool.slots) {
         if (!slot) continue;
-        for (Position& block : slot->blocks) {
+        for (SearchThread& block : slot->blocks) {
             block.inUse = 0;
-            spinUnlock(block.nodeLock);
+            spinUnlock(block.split.lock);
         }
     }
-    for (auto& work : threadWork) work.store(nullptr, std::memory_order_relaxed);
-    splitBlocksInUse = 0;
+    for (auto& work : pool.work) work.store(nullptr, std::memory_order_relaxed);
+    pool.blocksInUse = 0;
     if (threads > 1 && !allocateSlot(0)) return searchThreadsStarted();
-    int wanted = threadsStarted.load(std::memory_order_acquire);
+    int wanted = pool.threadsStarted.load(std::memory_order_acquire);
     for (int t = wanted; t < threads; ++t) {
         if (!allocateSlot(t)) break;
         if (!startThread(helperMain, reinterpret_cast<void*>(std::intptr_t(t)))) break;
         wanted = t + 1;
     }
-    while (threadsStarted.load(std::memory_order_acquire) < wanted)
+    while (pool.threadsStarted.load(std::memory_order_acquire) < wanted)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return wanted;
 }
 
-int searchThreadsStarted() { return threadsStarted.load(std::memory_order_acquire); }
+int searchThreadsStarted() { return pool.threadsStarted.load(std::memory_order_acquire); }
 
-void beginParallelSearch(Position& main) {
-    main.stopFlag.store(0, std::memory_order_relaxed);
-    main.threadNumber = 0;
-    main.parent = nullptr;
-    main.activeChildren.store(0, std::memory_order_relaxed);
-    for (Position*& child : main.children) child = nullptr;
+int idleSearchThreads() { return pool.idleCount.load(std::memory_order_relaxed); }
+
+void beginParallelSearch(SearchThread& root, int threads, SplitWork work) {
+    root.stopFlag.store(0, std::memory_order_relaxed);
+    root.threadNumber = 0;
+    root.parent = nullptr;
+    clearSplitLinks(root);
     const int started = searchThreadsStarted();
-    const int threads = settings.threads < started ? settings.threads : started;
-    searchThreads.store(threads < 1 ? 1 : threads, std::memory_order_relaxed);
-    ZARN_ASSERT(idleCount.load() == 0);
+    if (threads > started) threads = started;
+    pool.searchThreads.store(threads < 1 ? 1 : threads, std::memory_order_relaxed);
+    ZARN_ASSERT(pool.idleCount.load() == 0);
     {
-        SpinGuard hold(splitLock);
-        threadWork[0].store(&main, std::memory_order_relaxed);
-        searchEnded.store(false, std::memory_order_release);
+        SpinGuard hold(pool.splitLock);
+        pool.splitWork = work;
+        pool.work[0].store(&root, std::memory_order_relaxed);
+        pool.searchEnded.store(false, std::memory_order_release);
     }
     wakeHelpers();
 }
 
 void endParallelSearch() {
     {
-        SpinGuard hold(splitLock);
-        searchEnded.store(true, std::memory_order_release);
+        SpinGuard hold(pool.splitLock);
+        pool.searchEnded.store(true, std::memory_order_release);
     }
-    while (idleCount.load(std::memory_order_acquire) != 0) cpuPause();
+    while (pool.idleCount.load(std::memory_order_acquire) != 0) cpuPause();
 }
 
-bool split(Position& p) {
-    spinLock(splitLock);
-    const int threads = searchThreads.load(std::memory_order_relaxed);
+bool split(SearchThread& th) {
+    spinLock(pool.splitLock);
+    const int threads = pool.searchThreads.load(std::memory_order_relaxed);
     bool someoneIdle = false;
     for (int t = 0; t < threads; ++t)
-        if (!threadWork[t].load(std::memory_order_relaxed)) someoneIdle = true;
-    if (!someoneIdle || splitBlocksInUse >= blockLimit() || searchStopped(p)) {
-        spinUnlock(splitLock);
+        if (!pool.work[t].load(std::memory_order_relaxed)) someoneIdle = true;
+    if (!someoneIdle || pool.blocksInUse >= blockLimit() || searchStopped(th)) {
+        spinUnlock(pool.splitLock);
         return false;
     }
-    const int me = p.threadNumber;
-    threadWork[me].store(nullptr, std::memory_order_relaxed);
-    p.activeChildren.store(0, std::memory_order_relaxed);
-    for (Position*& child : p.children) child = nullptr;
+    SplitPoint& sp = th.split;
+    const int me = th.threadNumber;
+    pool.work[me].store(nullptr, std::memory_order_relaxed);
+    clearSplitLinks(th);
     for (int t = 0; t < threads; ++t) {
-        if (threadWork[t].load(std::memory_order_relaxed)) continue;
-        Position* c = copyForSplit(p, t);
+        if (pool.work[t].load(std::memory_order_relaxed)) continue;
+        SearchThread* c = copyForSplit(sp, t);
         if (!c) break;
-        p.children[t] = c;
-        p.activeChildren.fetch_add(1, std::memory_order_relaxed);
+        sp.children[t] = c;
+        sp.activeChildren.fetch_add(1, std::memory_order_relaxed);
     }
-    ZARN_ASSERT(splitNodeIsOk(p));
+    ZARN_ASSERT(splitNodeIsOk(sp));
     // The copies are complete before a thread can see its work.
     for (int t = 0; t < threads; ++t)
-        if (p.children[t]) threadWork[t].store(p.children[t], std::memory_order_release);
-    spinUnlock(splitLock);
-    idleLoop(me, &p);
+        if (sp.children[t]) pool.work[t].store(sp.children[t], std::memory_order_release);
+    spinUnlock(pool.splitLock);
+    idleLoop(me, &th);
     return true;
 }
 
-void stopSplitTree(Position& pos) {
-    SpinGuard hold(pos.nodeLock);
-    pos.stopFlag.store(1, std::memory_order_relaxed);
-    for (Position* child : pos.children)
+void stopSplitTree(SearchThread& th) {
+    SpinGuard hold(th.split.lock);
+    th.stopFlag.store(1, std::memory_order_relaxed);
+    for (SearchThread* child : th.split.children)
         if (child) stopSplitTree(*child);
 }
 
-void stopSearchThreads(Position& root) {
-    SpinGuard hold(splitLock);
+void stopSearchThreads(SearchThread& root) {
+    SpinGuard hold(pool.splitLock);
     stopSplitTree(root);
 }
 
-void stopSplitSiblings(Position& parent, const Position& self) {
-    lockSplitNode(parent);
+void stopSplitSiblings(SplitPoint& sp, const SearchThread& self) {
+    lockSplitNode(sp);
     if (!searchStopped(self)) {
-        for (Position* child : parent.children)
+        for (SearchThread* child : sp.children)
             if (child && child != &self) stopSplitTree(*child);
     }
-    unlockSplitNode(parent);
+    unlockSplitNode(sp);
 }
 
-bool splitNodeIsOk(const Position& pos) {
+bool splitNodeIsOk(const SplitPoint& sp) {
     int count = 0;
     for (int t = 0; t < MaxSearchThreads; ++t) {
-        const Position* child = pos.children[t];
+        const SearchThread* child = sp.children[t];
         if (!child) continue;
         ++count;
-        if (child->parent != &pos || !child->inUse || child->threadNumber != t) return false;
+        if (child->parent != &sp || !child->inUse || child->threadNumber != t) return false;
     }
-    return count == pos.activeChildren.load(std::memory_order_relaxed) && splitBlocksInUse >= count &&
-           splitBlocksInUse <= HelperBlocksPerThread * MaxSearchThreads;
+    return count == sp.activeChildren.load(std::memory_order_relaxed) && pool.blocksInUse >= count &&
+           pool.blocksInUse <= HelperBlocksPerThread * MaxSearchThreads;
 }

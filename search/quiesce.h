@@ -4,9 +4,9 @@
 // Both functions fail soft and return 0 at once when the thread is stopped.
 #pragma once
 
-#include "board/position.h"
+#include "search/thread.h"
 
 // Side to move not in check: stand pat, captures, then checking moves.
-int quiesce(Position& pos, int alpha, int beta, int qdepth);
+int quiesce(SearchThread& th, int alpha, int beta, int qdepth);
 // Side to move in check: every evasion, no stand pat.
-int quiesceEvasions(Position& pos, int alpha, int beta, int qdepth);
+int quiesceEvasions(SearchThread& th, int alpha, int beta, int qdepth);

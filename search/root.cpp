@@ -9,7 +9,7 @@
 #include "board/see.h"
 #include "common/settings.h"
 #include "eval/evaluate.h"
-#include "search/limits.h"
+#include "search/input_poll.h"
 #include "search/movepick.h"
 #include "search/output.h"
 #include "search/parallel.h"
@@ -19,40 +19,24 @@
 #include "search/timeman.h"
 #include "search/tt.h"
 
-int iterDepth = OnePly;
-int rootBest = -MateScore;
-int lastScore = 0;
-int previousIterationScore = 0;
-int rootFailHigh = 0;
-int previousRootFailHigh = 0;
-int stableScore = 1;
-int rootMoveNumber = 1;
-int rootMoveCount = 0;
-int movesToSearch = 0;
-int easyRecaptureSquare = -1;
-int rootSide = White;
-Move savedLine[LineMoves + 1];
-Move displayList[256 + 1];
-MultiPvLine multiPvLines[MaxMultiPv];
-std::uint64_t totalNodes = 0;
-RelaxedCounter<std::uint32_t> tbHits{0};
-std::uint32_t searchStartMs = 0;
-SearchSnapshot searchSnapshot = {-1, 0, 0};
-SearchSnapshot ponderSnapshot = {-1, 0, 0};
-
 // From this iteration on (displayed depth 3) the root search prints each new
 // best line as it finds it; shallower iterations print theirs when complete.
 constexpr int LinesAsFoundDepth = iterationDepth(3);
 
-static int previousSearchSide = NoColour;  // none after a new game
-static int gameEndFlag = 0;
-static int rootEval = 0;                    // static evaluation of the root, centipawns
+void prepareSearchContext(SearchContext& context, int pruningLevel, int searchingSide, int contempt) {
+    for (std::size_t i = 0; i < context.razorMargin.size(); ++i) {
+        int m = razorMarginBase[i] - pruningLevel;
+        context.razorMargin[i] = m < 0 ? 0 : m;
+    }
+    context.drawScore[searchingSide] = -contempt;
+    context.drawScore[searchingSide ^ 1] = contempt;
+}
 
-void resetSearchForNewGame() {
-    previousSearchSide = NoColour;
-    lastScore = 0;
-    searchSnapshot = {-1, 0, 0};
-    ponderSnapshot = {-1, 0, 0};
+void forgetPreviousSearches(SearchMemory& memory) {
+    memory.previousSide = NoColour;
+    memory.lastScore = 0;
+    memory.searchSnapshot = SearchSnapshot{};
+    memory.ponderSnapshot = SearchSnapshot{};
 }
 
 static int multiPvCount() { return settings.multiPv < MaxMultiPv ? settings.multiPv : MaxMultiPv; }
@@ -63,10 +47,9 @@ static int materialBalance(const Position& pos) {
 
 // The opponent has just won material and one of our pieces can take back on
 // the square of its last move: such a recapture may be played quickly.
-static int findEasyRecapture(const Position& pos) {
-    if (searchSnapshot.gamePly < 0 || pos.historyPly != searchSnapshot.gamePly + 2 || pos.historyPly < 1)
-        return -1;
-    if (materialBalance(pos) >= searchSnapshot.balance - 200) return -1;
+static int findEasyRecapture(const Position& pos, const SearchSnapshot& snapshot) {
+    if (snapshot.gamePly < 0 || pos.historyPly != snapshot.gamePly + 2 || pos.historyPly < 1) return -1;
+    if (materialBalance(pos) >= snapshot.balance - 200) return -1;
     Move last = pos.undo[pos.historyPly - 1].move;
     if (last == 0) return -1;
     Square target = toSquare(last);
@@ -75,32 +58,34 @@ static int findEasyRecapture(const Position& pos) {
 
 // Root moves: evasions when in check, otherwise captures by their generation
 // scores followed by the quiet moves; then the ordering bands of the picker.
-static void generateRootMoves(Position& pos) {
+static void generateRootMoves(SearchThread& th) {
+    Position& pos = th.pos;
+    MoveStack& list = th.list;
     pos.ply = 0;
     if (inCheck(pos)) {
-        genScoredMoves(pos);  // in check: the evasions
+        genScoredMoves(th);  // in check: the evasions
     } else {
-        genScoredCaptures(pos);
-        sortMoves(pos, pos.firstMove[0], pos.firstMove[1]);
+        genScoredCaptures(th);
+        sortMoves(list, list.first[0], list.first[1]);
         // Generate the quiet moves as if one ply deeper so that they land
         // behind the captures, then take them into the root list.
         pos.ply = 1;
-        genQuiet(pos);
-        pos.firstMove[1] = pos.firstMove[2];
+        genQuiet(pos, list);
+        list.first[1] = list.first[2];
         pos.ply = 0;
     }
-    orderMoveList(pos, 0);
+    orderMoveList(th, 0);
 
     // The stored move of the root goes first; the moves before it shift down.
     const TransEntry* entry = ttFindRootEntry(pos);
     const Move hash = entry ? ttEntryMove(*entry) & MoveIdentity : 0;
-    const int first = pos.firstMove[0], end = pos.firstMove[1];
+    const int first = list.first[0], end = list.first[1];
     if (hash != 0) {
         for (int i = first; i < end; ++i) {
-            if ((pos.moveList[i].move & MoveIdentity) != hash) continue;
-            MoveEntry found = pos.moveList[i];
-            for (int j = i; j > first; --j) pos.moveList[j] = pos.moveList[j - 1];
-            pos.moveList[first] = found;
+            if ((list.entry[i].move & MoveIdentity) != hash) continue;
+            MoveEntry found = list.entry[i];
+            for (int j = i; j > first; --j) list.entry[j] = list.entry[j - 1];
+            list.entry[first] = found;
             break;
         }
     }
@@ -109,16 +94,19 @@ static void generateRootMoves(Position& pos) {
 // The display order of the legal root moves for the current-move lines: the
 // first six and the best of the last iteration, then captures, then quiet
 // moves by history and piece-square gain.
-static void buildDisplayList(Position& pos) {
-    const int first = pos.firstMove[0], end = pos.firstMove[1];
+static void buildDisplayList(RootSearch& rs) {
+    SearchThread& th = *rs.th;
+    Position& pos = th.pos;
+    MoveStack& list = th.list;
+    const int first = list.first[0], end = list.first[1];
     pos.ply = 1;
-    pos.firstMove[2] = pos.firstMove[1];
+    list.first[2] = list.first[1];
     for (int i = first; i < end; ++i) {
-        Move m = pos.moveList[i].move;
+        Move m = list.entry[i].move;
         if (!makeMove(pos, m)) continue;
         unmakeMove(pos);
         U32 key;
-        if (i - first < 6 || pos.moveList[i].score != 0) {
+        if (i - first < 6 || list.entry[i].score != 0) {
             key = 0xFFFFFFFFu;
         } else if (m & CaptureOrPromotion) {
             key = 0xFFFFFFFEu;
@@ -128,32 +116,33 @@ static void buildDisplayList(Position& pos) {
             key = 128u * history[toSquare(m) * 64 + piece] +
                   U32(orderPst[row + toSquare(m)] - orderPst[row + fromSquare(m)] + 64);
         }
-        MoveEntry& slot = pos.moveList[pos.firstMove[2]++];
+        MoveEntry& slot = list.entry[list.first[2]++];
         slot.move = m;
         slot.score = key;
     }
-    sortMoves(pos, pos.firstMove[1], pos.firstMove[2]);
+    sortMoves(list, list.first[1], list.first[2]);
     int n = 0;
-    for (int i = pos.firstMove[1]; i < pos.firstMove[2] && n < 256; ++i) displayList[n++] = pos.moveList[i].move;
-    displayList[n] = 0;
+    for (int i = list.first[1]; i < list.first[2] && n < MaxRootMoves; ++i) rs.displayList[n++] = list.entry[i].move;
+    rs.displayList[n] = 0;
     pos.ply = 0;
-    for (int i = first; i < end; ++i) pos.moveList[i].score = 0;
+    for (int i = first; i < end; ++i) list.entry[i].score = 0;
 }
 
-// Milliseconds since runSearch began.
-static std::uint32_t searchMs() { return gameClockMs() - searchStartMs; }
+// Milliseconds since the search began.
+static std::uint32_t searchMs(const RootSearch& rs) { return gameClockMs() - rs.startMs; }
 
 // Number of the move in the display order, as the current-move line shows it.
-static int displayNumber() { return movesToSearch - rootMoveCount + rootMoveNumber; }
+static int displayNumber(const RootSearch& rs) { return rs.movesToSearch - rs.rootMoveCount + rs.rootMoveNumber; }
 
-static void showCurrentMove(int number) {
-    if (number < 1 || number > 256 || displayList[number - 1] == 0) return;
-    printCurrentMove(displayList[number - 1], number, totalNodes);
+static void showCurrentMove(const RootSearch& rs, int number) {
+    if (number < 1 || number > MaxRootMoves || rs.displayList[number - 1] == 0) return;
+    printCurrentMove(rs.displayList[number - 1], number, rs.totalNodes);
 }
 
 // Puts a root move that failed high at its display number, so that the
 // current-move line names it.
-static void moveIntoDisplaySlot(Move move, int number) {
+static void moveIntoDisplaySlot(RootSearch& rs, Move move, int number) {
+    Move* displayList = rs.displayList;
     int count = 0;
     while (displayList[count]) ++count;
     if (number < 1 || number > count) return;
@@ -165,11 +154,11 @@ static void moveIntoDisplaySlot(Move move, int number) {
     }
 }
 
-static bool allowedBySearchMoves(Move move) {
-    if (searchMovesText[0] == 0) return true;
+static bool allowedBySearchMoves(const char* searchMoves, Move move) {
+    if (searchMoves[0] == 0) return true;
     const char* coord = moveToCoord(move);
     const std::size_t length = std::strlen(coord);
-    const char* p = searchMovesText;
+    const char* p = searchMoves;
     while (*p) {
         while (*p == ' ' || *p == '\t') ++p;
         const char* word = p;
@@ -191,7 +180,9 @@ static bool allowedBySearchMoves(Move move) {
 
 // Inserts the root move's line among the MultiPV records, best first. The
 // move's own earlier line leaves, or else the last one when all are taken.
-static void insertMultiPvLine(const Position& pos, Move move, int v, int depth) {
+static void insertMultiPvLine(RootSearch& rs, Move move, int v, int depth) {
+    const SearchThread& th = *rs.th;
+    MultiPvLine* multiPvLines = rs.multiPvLines;
     const int lines = multiPvCount();
     int used = 0;
     while (used < lines && multiPvLines[used].depth >= 0) ++used;
@@ -211,36 +202,39 @@ static void insertMultiPvLine(const Position& pos, Move move, int v, int depth) 
     MultiPvLine& line = multiPvLines[at];
     int displayed = displayedDepth(depth);
     int maxMoves = displayed < 1 ? 1 : displayed;
-    int childMoves = pos.pvLength[1] - 1;
+    int childMoves = th.pvLength[1] - 1;
     line.moves[0] = move;
     int n = 1;
-    for (int i = 0; i < childMoves && n < maxMoves && n < LineMoves; ++i) line.moves[n++] = pos.pv[1][1 + i];
+    for (int i = 0; i < childMoves && n < maxMoves && n < LineMoves; ++i) line.moves[n++] = th.pv[1][1 + i];
     line.moves[n] = 0;
     line.score = v;
     line.depth = depth - DisplayedDepthOffset;
-    line.selDepth = pos.selDepth;
-    line.timeMs = searchMs();
-    line.nodes = totalNodes;
-    line.tbHits = tbHits;
+    line.selDepth = th.selDepth;
+    line.timeMs = searchMs(rs);
+    line.nodes = rs.totalNodes;
+    line.tbHits = rs.context.tbHits;
 }
 
 // The best line: the move and the child's line (pv row 1 holds pvLength[1]
 // - 1 moves), no longer than the displayed depth but at least the move.
-static void takeBestLine(Position& pos, Move move, int depth) {
+static void takeBestLine(SearchThread& th, Move move, int depth) {
     int displayed = displayedDepth(depth);
     int length = displayed < 1 ? 1 : displayed;
-    if (pos.pvLength[1] < length) length = pos.pvLength[1];
+    if (th.pvLength[1] < length) length = th.pvLength[1];
     if (length > LineMoves) length = LineMoves;
-    pos.pv[0][0] = move;
-    for (int i = 1; i < length; ++i) pos.pv[0][i] = pos.pv[1][i];
-    pos.pvLength[0] = length;
+    th.pv[0][0] = move;
+    for (int i = 1; i < length; ++i) th.pv[0][i] = th.pv[1][i];
+    th.pvLength[0] = length;
 }
 
 // A drawn tablebase root in a game with a move count to reach, where the
 // side to move has no pawns and no more pieces than the opponent (or one
 // minor piece): captures are preferred, simplifying the draw.
-static bool prefersCaptures(const Position& pos) {
-    if (tbMaxPieces != -2 || timeControl.movesPerControl <= 0 || gameControl.pondering || analysisMode) return false;
+static bool prefersCaptures(const RootSearch& rs) {
+    const Position& pos = rs.th->pos;
+    if (rs.context.tbMaxPieces != DrawnTablebaseRoot || rs.limits->clocks->movesPerControl <= 0 ||
+        gameControl.pondering || analysisMode)
+        return false;
     if (pos.pieceCount[pos.side][Pawn] != 0) return false;
     const int own = pos.nonPawnMaterial[pos.side];
     return own == nonPawnValue[Knight] || own <= pos.nonPawnMaterial[pos.xside];
@@ -255,46 +249,49 @@ static int preferCapture(int v, int alpha, Move move, Move bestMove) {
     return v;
 }
 
-int rootSearch(int depth) {
-    Position& pos = game;
+int rootSearch(RootSearch& rs, int depth) {
+    SearchThread& th = *rs.th;
+    Position& pos = th.pos;
+    MoveStack& list = th.list;
+    SearchContext& context = rs.context;
     const bool uci = hasFlag(FlagUci);
     const int lines = multiPvCount();
     if (uci && displayedDepth(depth) > 0 && (lines < 2 || depth >= LinesAsFoundDepth))
         printIterationStart(displayedDepth(depth));
 
-    buildDisplayList(pos);
+    buildDisplayList(rs);
 
-    const int first = pos.firstMove[0];
-    rootMoveCount = pos.firstMove[1] - first;
+    const int first = list.first[0];
+    rs.rootMoveCount = list.first[1] - first;
     int alpha = -MateScore, best = -MateScore;
-    const bool captureFirst = prefersCaptures(pos);
+    const bool captureFirst = prefersCaptures(rs);
     Move bestMove = 0;
     bool searchedOne = false;
-    rootMoveNumber = 1;
-    movesToSearch = rootMoveCount;
+    rs.rootMoveNumber = 1;
+    rs.movesToSearch = rs.rootMoveCount;
 
-    for (int i = first; i < pos.firstMove[1]; ++i, ++rootMoveNumber) {
-        pos.nodes = 0;
-        pollSearch();
-        if (searchStopped(pos)) return 0;
+    for (int i = first; i < list.first[1]; ++i, ++rs.rootMoveNumber) {
+        th.nodes = 0;
+        pollSearch(rs);
+        if (searchStopped(th)) return 0;
 
-        const Move move = pos.moveList[i].move;
-        if (!allowedBySearchMoves(move)) {
-            movesToSearch--;
+        const Move move = list.entry[i].move;
+        if (!allowedBySearchMoves(rs.limits->searchMoves, move)) {
+            rs.movesToSearch--;
             continue;
         }
         int d = depth - OnePly;
         const int rank = rankOf(toSquare(move));
         if (isPawnMove(move) && rank == (pos.side == White ? 6 : 1) && seeNotLosing(pos, move)) d = depth;
         if (!makeMove(pos, move)) {
-            movesToSearch--;
+            rs.movesToSearch--;
             continue;
         }
         // A drawn tablebase root never searches a move that gives up the draw.
         int v;
-        if (tbMaxPieces == -2) {
-            if (!probeRootChild(pos, &v)) {
-                tbMaxPieces = tablebaseMaxPieces;
+        if (context.tbMaxPieces == DrawnTablebaseRoot) {
+            if (!probeRootChild(pos, context, &v)) {
+                context.tbMaxPieces = tablebaseMaxPieces;
             } else if (v != 0) {
                 unmakeMove(pos);
                 continue;
@@ -303,218 +300,268 @@ int rootSearch(int depth) {
         const bool givesCheck = inCheck(pos);
         if (givesCheck) d = depth;
 
-        if (pos.pieceTotal <= tbMaxPieces && pos.castling == 0 && probeRootChild(pos, &v)) {
-            if (uci) showCurrentMove(displayNumber());
+        if (pos.pieceTotal <= context.tbMaxPieces && pos.castling == 0 && probeRootChild(pos, context, &v)) {
+            if (uci) showCurrentMove(rs, displayNumber(rs));
             v = -v;
-            pos.pvLength[1] = 1;
+            th.pvLength[1] = 1;
         } else if (!searchedOne) {
-            if (uci && searchMs() > 1000) showCurrentMove(displayNumber());
-            v = d < OnePly ? -quiesce(pos, -MateScore, -alpha, QuiesceDepthPV)
-                           : -searchPV(pos, -MateScore, -alpha, d, rootEval);
+            if (uci && searchMs(rs) > 1000) showCurrentMove(rs, displayNumber(rs));
+            v = d < OnePly ? -quiesce(th, -MateScore, -alpha, QuiesceDepthPV)
+                           : -searchPV(th, -MateScore, -alpha, d, rs.rootEval);
             searchedOne = true;
         } else if (d < OnePly) {
-            v = -quiesce(pos, -MateScore, -alpha, QuiesceDepthPV);
+            v = -quiesce(th, -MateScore, -alpha, QuiesceDepthPV);
         } else {
-            v = givesCheck ? -searchCheck(pos, -alpha - 1, -alpha, d, NodeFlags)
-                           : -searchZW(pos, -alpha - 1, -alpha, d, NodeFlags);
+            v = givesCheck ? -searchCheck(th, -alpha - 1, -alpha, d, NodeFlags)
+                           : -searchZW(th, -alpha - 1, -alpha, d, NodeFlags);
             if (v > alpha) {
-                if (searchStopped(pos)) {
+                if (searchStopped(th)) {
                     unmakeMove(pos);
                     return 0;
                 }
-                moveIntoDisplaySlot(move, displayNumber());
-                if (uci && searchMs() > 1000) showCurrentMove(displayNumber());
-                rootFailHigh = 1;
-                v = -searchPV(pos, -MateScore, -alpha, d, rootEval);
+                moveIntoDisplaySlot(rs, move, displayNumber(rs));
+                if (uci && searchMs(rs) > 1000) showCurrentMove(rs, displayNumber(rs));
+                rs.rootFailHigh = 1;
+                v = -searchPV(th, -MateScore, -alpha, d, rs.rootEval);
             } else if (uci) {
                 // Every fourth move once a second has passed, every move after ten.
-                const std::uint32_t now = searchMs();
-                if (now > 1000 && (rootMoveNumber % 4 == 0 || now > 10000)) showCurrentMove(displayNumber());
+                const std::uint32_t now = searchMs(rs);
+                if (now > 1000 && (rs.rootMoveNumber % 4 == 0 || now > 10000)) showCurrentMove(rs, displayNumber(rs));
             }
         }
         unmakeMove(pos);
-        totalNodes += std::uint64_t(std::uint32_t(pos.nodes));
-        if (searchStopped(pos)) return 0;
+        rs.totalNodes += std::uint64_t(std::uint32_t(th.nodes));
+        if (searchStopped(th)) return 0;
         if (captureFirst) v = preferCapture(v, alpha, move, bestMove);
 
         const bool newBest = v > best;
         if (newBest) {
             best = v;
-            rootBest = v;
+            rs.rootBest = v;
         }
         if (v > alpha) {
-            pos.moveList[i].score = U32(v + MateScore);
+            list.entry[i].score = U32(v + MateScore);
             if (newBest) {
-                takeBestLine(pos, move, depth);
+                takeBestLine(th, move, depth);
                 bestMove = move;
             }
             if (lines < 2) {
                 alpha = v;
-                if (depth >= LinesAsFoundDepth) printSearchInfo(depth - DisplayedDepthOffset, v);
+                if (depth >= LinesAsFoundDepth) printSearchInfo(rs, depth - DisplayedDepthOffset, v);
             } else {
-                insertMultiPvLine(pos, move, v, depth);
+                insertMultiPvLine(rs, move, v, depth);
                 int used = 0;
-                while (used < lines && multiPvLines[used].depth >= 0) ++used;
-                if (used == lines) alpha = multiPvLines[lines - 1].score;
-                if (depth >= LinesAsFoundDepth) printMultiPv();
+                while (used < lines && rs.multiPvLines[used].depth >= 0) ++used;
+                if (used == lines) alpha = rs.multiPvLines[lines - 1].score;
+                if (depth >= LinesAsFoundDepth) printMultiPv(rs);
             }
         }
     }
 
     if (best == -MateScore) {
-        gameEndFlag = 1;
-        return inCheck(pos) ? -MateScore : drawScore[pos.side];
+        rs.gameEnd = 1;
+        return inCheck(pos) ? -MateScore : context.drawScore[pos.side];
     }
     if (pos.fifty >= FiftyMovePlies) {
-        gameEndFlag = 1;
-        return drawScore[pos.side];
+        rs.gameEnd = 1;
+        return context.drawScore[pos.side];
     }
-    sortMoves(pos, first, pos.firstMove[1]);
+    sortMoves(list, first, list.first[1]);
     return best;
 }
 
-// Lazy evaluation window (pawns) by the sign of the root score for White.
-static void setLazyWindow(int v, int side) {
-    int forWhite = side == White ? v : -v;
-    if (forWhite > 0) {
-        lazyLow = -3;
-        lazyHigh = 4;
-    } else if (forWhite == 0) {
-        lazyLow = -3;
-        lazyHigh = 3;
-    } else {
-        lazyLow = -4;
-        lazyHigh = 3;
-    }
+// Lazy evaluation window (pawns) by the sign of the root score for White:
+// the side ahead gets the wider margin.
+constexpr int LazyMarginBehind = 3;
+constexpr int LazyMarginAhead = 4;
+constexpr int LazyMarginOpening = 64;  // the first iterations: wide open
+constexpr int LazyWindowFromDepth = iterationDepth(4);  // plies
+
+static void setLazyWindow(EvalState& eval, int v, int side) {
+    const int forWhite = side == White ? v : -v;
+    eval.lazyLow = forWhite < 0 ? -LazyMarginAhead : -LazyMarginBehind;
+    eval.lazyHigh = forWhite > 0 ? LazyMarginAhead : LazyMarginBehind;
 }
 
-static void copyBestLineToSaved(const Position& pos) {
-    int n = pos.pvLength[0] < LineMoves ? pos.pvLength[0] : LineMoves;
-    for (int i = 0; i < n; ++i) savedLine[i] = pos.pv[0][i];
-    savedLine[n] = 0;
+static void copyBestLineToSaved(RootSearch& rs) {
+    const SearchThread& th = *rs.th;
+    int n = th.pvLength[0] < LineMoves ? th.pvLength[0] : LineMoves;
+    for (int i = 0; i < n; ++i) rs.savedLine[i] = th.pv[0][i];
+    rs.savedLine[n] = 0;
 }
 
-static void restoreBestLineFromSaved(Position& pos) {
+static void restoreBestLineFromSaved(RootSearch& rs) {
+    SearchThread& th = *rs.th;
     int n = 0;
-    while (n < LineMoves && savedLine[n]) {
-        pos.pv[0][n] = savedLine[n];
+    while (n < LineMoves && rs.savedLine[n]) {
+        th.pv[0][n] = rs.savedLine[n];
         ++n;
     }
-    pos.pvLength[0] = n;
+    th.pvLength[0] = n;
 }
 
-void runSearch() {
-    Position& pos = game;
-    searchAnalysing = analysisMode;
-    searching = 1;
-    iterDepth = OnePly;
-    beginParallelSearch(pos);
-    stopRequest = StopNone;
+// The poll handler the node searches run on the main thread's records.
+static void pollRootSearch(void* owner) { pollSearch(*static_cast<RootSearch*>(owner)); }
 
-    totalNodes = 1;
-    tbHits = 0;
-    rootSide = pos.side;
-    prepareSearchTables(settings.pruningLevel, pos.side, settings.drawContempt);
-
+// Sets up the root record and the call's records before the first iteration.
+static void startSearch(RootSearch& rs, const Position& root) {
+    SearchThread& th = *rs.th;
+    SearchMemory& memory = *rs.memory;
+    const TimeControl& tc = *rs.limits->clocks;
+    copyPosition(th.pos, root);
+    Position& pos = th.pos;
     pos.ply = 0;
-    clearKillers(pos);
+    resetMoveStack(th.list);
+
+    rs.context.promotions = analysisMode ? Promotions::All : Promotions::NoBishop;
+    prepareSearchContext(rs.context, settings.pruningLevel, pos.side, settings.drawContempt);
+    th.context = &rs.context;
+    th.poll = &rs.poll;
+    rs.poll.handler = pollRootSearch;
+    rs.poll.owner = &rs;
+    th.root = &rs;
+    th.eval.pawnTable = 0;
+
+    rs.iterDepth = OnePly;
+    rs.totalNodes = 1;
+    rs.rootSide = pos.side;
+
+    clearKillers(th);
     resetHistory();
     ttNewSearch();
 
-    tbMaxPieces = rootTablebaseLimit(pos);
+    rs.context.tbMaxPieces = rootTablebaseLimit(pos);
 
-    updateAverageLag(timeControl.lagEstimate);
-    lowTime = isLowOnTime(timeControl, pos.side, avgLag);
+    updateAverageLag(memory.lag, tc.lagEstimate);
+    rs.clock.lowTime = isLowOnTime(tc, pos.side, memory.lag.average);
 
-    searchStartMs = gameClockMs();
-    extraTime = 0;
-    if (timeControl.moveTimeLimit != 0 && !gameControl.pondering) allocateTime();
+    rs.startMs = gameClockMs();
+    rs.clock.thinkStartMs = rs.limits->thinkStartMs;
+    rs.clock.extraTime = 0;
+    rs.clock.moveTimeLimit = tc.moveTimeLimit;
+    if (tc.moveTimeLimit != 0 && !gameControl.pondering) allocateTime(rs);
 
-    pos.pvLength[0] = 0;
-    savedLine[0] = 0;
+    th.pvLength[0] = 0;
+    rs.savedLine[0] = 0;
 
-    easyRecaptureSquare = findEasyRecapture(pos);
-    SearchSnapshot& snapshot = gameControl.pondering ? ponderSnapshot : searchSnapshot;
+    rs.easyRecaptureSquare = findEasyRecapture(pos, memory.searchSnapshot);
+    SearchSnapshot& snapshot = gameControl.pondering ? memory.ponderSnapshot : memory.searchSnapshot;
     snapshot.gamePly = pos.historyPly;
     snapshot.balance = materialBalance(pos);
-    if (gameControl.pondering) snapshot.lastScore = lastScore;
+    if (gameControl.pondering) snapshot.lastScore = memory.lastScore;
 
-    if (settings.multiPv > 1)
-        for (MultiPvLine& line : multiPvLines) line.depth = -1;
+    for (MultiPvLine& line : rs.multiPvLines) line.depth = -1;
 
-    if (previousSearchSide != NoColour && previousSearchSide != pos.side && !hasFlag(FlagPreserveHash))
+    if (memory.previousSide != NoColour && memory.previousSide != pos.side && !hasFlag(FlagPreserveHash))
         ttClearAll();
-    previousSearchSide = pos.side;
+    memory.previousSide = pos.side;
 
-    lazyLow = -64;
-    lazyHigh = 64;
+    th.eval.lazyLow = -LazyMarginOpening;
+    th.eval.lazyHigh = LazyMarginOpening;
 
-    generateRootMoves(pos);
-    rootEval = evaluate(pos);
+    generateRootMoves(th);
+    rs.rootEval = evaluate(th);
 
-    rootFailHigh = 0;
-    stableScore = 1;
-    previousIterationScore = lastScore;
-    resetPollRate();
-    startPollClock(gameClockMs());
+    rs.rootBest = -MateScore;
+    rs.rootFailHigh = 0;
+    rs.stableScore = 1;
+    rs.previousIterationScore = memory.lastScore;
+    startPollClock(rs.clock, gameClockMs());
+}
+
+// The result of the call from the root record's best line.
+static SearchResult resultOf(const RootSearch& rs, int score) {
+    const SearchThread& th = *rs.th;
+    SearchResult result;
+    const int n = th.pvLength[0] < LineMoves ? th.pvLength[0] : LineMoves;
+    for (int i = 0; i < n; ++i) result.line[i] = th.pv[0][i];
+    result.line[n] = 0;
+    result.bestMove = n > 0 ? th.pv[0][0] : 0;
+    result.ponderMove = n > 1 ? th.pv[0][1] : 0;
+    result.score = score;
+    result.depth = displayedDepth(rs.iterDepth);
+    result.nodes = rs.totalNodes;
+    result.thinkStartMs = rs.clock.thinkStartMs;
+    result.rootMoves = rs.movesToSearch;
+    for (int k = 0; k < MaxMultiPv; ++k) result.multiPv[k] = rs.multiPvLines[k];
+    return result;
+}
+
+SearchResult search(const Position& root, const SearchLimits& limits, SearchMemory& memory) {
+    SearchThread* main = rootSearchThread();
+    if (!main) return SearchResult{};
+    RootSearch rs;
+    rs.th = main;
+    rs.limits = &limits;
+    rs.memory = &memory;
+    SearchThread& th = *main;
+    Position& pos = th.pos;
+
+    searching = 1;
+    beginParallelSearch(th, settings.threads, searchSplit);
+    stopRequest = StopNone;
+    startSearch(rs, root);
 
     bool aborted = false;
     int v = 0;
-    const int lastDepth = iterationDepth(timeControl.maxDepth);
-    while (iterDepth <= lastDepth) {
-        const std::uint64_t nodesBefore = totalNodes;
+    const int lastDepth = iterationDepth(limits.clocks->maxDepth);
+    while (rs.iterDepth <= lastDepth) {
+        const std::uint64_t nodesBefore = rs.totalNodes;
         const std::uint32_t iterationStart = gameClockMs();
-        previousRootFailHigh = rootFailHigh;
-        rootFailHigh = 0;
-        gameEndFlag = 0;
-        rootBest = -MateScore;
-        pos.selDepth = iterDepth;
-        tbProbeCount = 0;
+        rs.previousRootFailHigh = rs.rootFailHigh;
+        rs.rootFailHigh = 0;
+        rs.gameEnd = 0;
+        rs.rootBest = -MateScore;
+        th.selDepth = rs.iterDepth;
+        rs.poll.probeCount = 0;
 
-        v = rootSearch(iterDepth);
-        if (iterDepth >= 6 * OnePly) setLazyWindow(v, pos.side);
-        if (searchStopped(pos)) {
+        v = rootSearch(rs, rs.iterDepth);
+        if (rs.iterDepth >= LazyWindowFromDepth) setLazyWindow(th.eval, v, pos.side);
+        if (searchStopped(th)) {
             aborted = true;
             break;
         }
-        if (gameEndFlag) break;
+        if (rs.gameEnd) break;
 
-        adaptPollRate(totalNodes - nodesBefore, gameClockMs() - iterationStart, tbProbeCount, settings.threads);
+        adaptPollRate(rs.poll, rs.totalNodes - nodesBefore, gameClockMs() - iterationStart, rs.poll.probeCount,
+                      settings.threads);
 
-        if (pos.pvLength[0] < LineMoves) pos.pv[0][pos.pvLength[0]] = 0;
-        copyBestLineToSaved(pos);
-        const int scoreChange = v - previousIterationScore;
-        previousIterationScore = v;
+        if (th.pvLength[0] < LineMoves) th.pv[0][th.pvLength[0]] = 0;
+        copyBestLineToSaved(rs);
+        const int scoreChange = v - rs.previousIterationScore;
+        rs.previousIterationScore = v;
 
         // Displayed depths 1 and 2; deeper lines were printed by the root search.
-        if (iterDepth > iterationDepth(0) && iterDepth < LinesAsFoundDepth && settings.multiPv < 2)
-            printSearchInfo(iterDepth - DisplayedDepthOffset, v);
-        if (stopAfterIteration(v, scoreChange, movesToSearch)) break;
-        iterDepth += OnePly;
+        if (rs.iterDepth > iterationDepth(0) && rs.iterDepth < LinesAsFoundDepth && settings.multiPv < 2)
+            printSearchInfo(rs, rs.iterDepth - DisplayedDepthOffset, v);
+        if (stopAfterIteration(rs, v, scoreChange, rs.movesToSearch)) break;
+        rs.iterDepth += OnePly;
     }
 
     if (!aborted) {
         endParallelSearch();
-        while ((gameControl.pondering || analysisMode) && !searchStopped(pos)) pollWhileWaiting();
-        aborted = searchStopped(pos);
-        if (!aborted) lastScore = v;
+        while ((gameControl.pondering || analysisMode) && !searchStopped(th)) pollWhileWaiting(rs);
+        aborted = searchStopped(th);
+        if (!aborted) memory.lastScore = v;
     }
     if (aborted) {
         while (pos.ply > 0) unmakeMove(pos);
         endParallelSearch();
         if (gameControl.pondering) {
-            pos.pvLength[0] = 0;
-            lastScore = ponderSnapshot.lastScore;
-        } else if (rootBest <= -MateScore) {  // no root move finished in this iteration
-            restoreBestLineFromSaved(pos);
-            lastScore = previousIterationScore;
+            th.pvLength[0] = 0;
+            memory.lastScore = memory.ponderSnapshot.lastScore;
+        } else if (rs.rootBest <= -MateScore) {  // no root move finished in this iteration
+            restoreBestLineFromSaved(rs);
+            memory.lastScore = rs.previousIterationScore;
         } else {
-            lastScore = rootBest;
-            if (stopRequest == StopMoveNow && iterDepth < LinesAsFoundDepth)
-                printSearchInfo(iterDepth - DisplayedDepthOffset, rootBest);
+            memory.lastScore = rs.rootBest;
+            if (stopRequest == StopMoveNow && rs.iterDepth < LinesAsFoundDepth)
+                printSearchInfo(rs, rs.iterDepth - DisplayedDepthOffset, rs.rootBest);
         }
     }
 
     searching = 0;
-    pos.nodes = std::int32_t(totalNodes & 0x7FFFFFFF);
+    th.root = nullptr;
+    th.poll = nullptr;
+    return resultOf(rs, memory.lastScore);
 }

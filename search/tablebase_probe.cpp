@@ -1,35 +1,30 @@
 #include "search/tablebase_probe.h"
 
 #include "common/settings.h"
-#include "search/root.h"
-#include "search/search.h"
-#include "search/timeman.h"
+#include "search/poll.h"
 #include "search/values.h"
 #include "tablebase/probe.h"
 
-int tbProbeCount = 0;
-
-void countTablebaseHit() { tbHits++; }
-
-static bool probeAllowed(const Position& pos, int depth) {
+static bool probeAllowed(const Position& pos, int depth, int tbMaxPieces) {
     if (pos.pieceTotal > tbMaxPieces || pos.castling != 0) return false;
     if (pos.pieceTotal >= 5 && depth < OnePly * settings.minEgtbDepth) return false;
     if (pos.ply < 3) return true;
     return pos.historyPly > 0 && (pos.undo[pos.historyPly - 1].move & CaptureOrPromotion) != 0;
 }
 
-bool tablebaseProbeStep(Position& pos, int depth, int* score) {
-    if (pos.pieceTotal > 5 || !probeAllowed(pos, depth)) return false;
+bool tablebaseProbeStep(SearchThread& th, int depth, int* score) {
+    const Position& pos = th.pos;
+    if (pos.pieceTotal > 5 || !probeAllowed(pos, depth, th.context->tbMaxPieces)) return false;
     int v;
     if (!probeTablebases(pos, &v)) return false;
-    if (pos.threadNumber == 0 && ++tbProbeCount % probePollInterval == 0) {
-        pollSearch();
-        if (searchStopped(pos)) {
+    if (probePollDue(th)) {
+        pollSearchNow(th);
+        if (searchStopped(th)) {
             *score = 0;
             return true;
         }
     }
-    countTablebaseHit();
+    th.context->tbHits++;
     *score = v;
     return true;
 }
@@ -38,12 +33,12 @@ int rootTablebaseLimit(const Position& pos) {
     int v;
     if (tablebaseMaxPieces > 0 && pos.pieceTotal <= tablebaseMaxPieces && pos.castling == 0 &&
         probeTablebases(pos, &v) && v == 0)
-        return -2;
+        return DrawnTablebaseRoot;
     return tablebaseMaxPieces;
 }
 
-bool probeRootChild(const Position& pos, int* score) {
+bool probeRootChild(const Position& pos, SearchContext& context, int* score) {
     if (!probeTablebases(pos, score)) return false;
-    countTablebaseHit();
+    context.tbHits++;
     return true;
 }

@@ -5,25 +5,20 @@
 #include <cstdint>
 
 #include "board/position.h"
-
-// Probes the main thread made in the current iteration (they pace its polls).
-extern int tbProbeCount;
+#include "search/thread.h"
 
 // The probe of the tablebase step at a node with `depth` quarter plies left:
-// made at most tbMaxPieces men, without castling rights, below MinEgtbDepth
+// made at most the context's tbMaxPieces men, without castling rights, below MinEgtbDepth
 // only with fewer than five men, and only after a capture or promotion or
 // within the first plies. On a hit *score is the probed score (0 for a draw,
 // which a PV node turns into its draw score), or 0 when the poll it made
 // stopped the search.
-bool tablebaseProbeStep(Position& pos, int depth, int* score);
+bool tablebaseProbeStep(SearchThread& th, int depth, int* score);
 
 // The tbMaxPieces of a new search: the largest piece count of the installed
-// tables, or -2 when the root itself is a tablebase draw.
+// tables, or DrawnTablebaseRoot when the root itself is a tablebase draw.
 int rootTablebaseLimit(const Position& pos);
 
 // A probe of a root child (the child already made): true with *score from
-// the child's side to move.
-bool probeRootChild(const Position& pos, int* score);
-
-// Counts a successful probe in the search's tablebase hits.
-void countTablebaseHit();
+// the child's side to move, counted in the context's hits.
+bool probeRootChild(const Position& pos, SearchContext& context, int* score);

@@ -3,10 +3,10 @@
 #include "search/tablebase_probe.h"
 #include "tablebase/recognizer.h"
 
-bool tablebaseStep(Position& pos, int depth, int& score) {
-    if (isRecognizedDraw(pos, 0)) {
+bool tablebaseStep(SearchThread& th, int depth, int& score) {
+    if (isRecognizedDraw(th.pos, 0)) {
         score = 0;
         return true;
     }
-    return tablebaseProbeStep(pos, depth, &score);
+    return tablebaseProbeStep(th, depth, &score);
 }

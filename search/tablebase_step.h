@@ -3,7 +3,7 @@
 // before any evaluation or move.
 #pragma once
 
-#include "board/position.h"
+#include "search/thread.h"
 
 // Men on the board (kings included) up to which a node takes the step.
 constexpr int TablebaseStepMaxMen = 5;
@@ -11,4 +11,4 @@ constexpr int TablebaseStepMaxMen = 5;
 // True when the node is settled; score is then its value for the side to
 // move (0 for a draw, which a PV node turns into its draw score). depth is
 // the node's remaining depth in quarter plies.
-bool tablebaseStep(Position& pos, int depth, int& score);
+bool tablebaseStep(SearchThread& th, int depth, int& score);

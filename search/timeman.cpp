@@ -5,24 +5,10 @@
 
 #include "board/position.h"
 #include "common/settings.h"
+#include "search/input_poll.h"
 #include "search/output.h"
 #include "search/parallel.h"
-#include "search/root.h"
-#include "search/search.h"
-
-int targetTime = 0;
-int panicReserve = 0;
-int avgLag = 0;
-int extraTime = 0;
-int lowTime = 0;
-int pollMask = FirstPollMask;
-int probePollInterval = 100;
-
-static int lagSum = 0;
-static int lagCount = 0;
-
-static std::uint32_t lastPollMs = 0;        // game clock of the latest poll of this search
-static std::uint32_t longestPollGapMs = 0;  // longest time between two polls of this search
+#include "search/values.h"
 
 constexpr int UnplannedReserve = 300;  // the last three seconds are never planned
 constexpr int MinPlannedTime = 20;     // the clock planned with is never below this
@@ -102,29 +88,25 @@ TimeBudget planMoveTime(const TimeControl& tc, int me, int gamePlies, bool uci, 
     return b;
 }
 
-void allocateTime() {
+void allocateTime(RootSearch& rs) {
     const bool uci = hasFlag(FlagUci);
-    TimeBudget b = planMoveTime(timeControl, rootSide, game.historyPly - game.ply, uci, lastScore, avgLag);
-    targetTime = b.targetTime;
-    panicReserve = b.panicReserve;
-    timeControl.moveTimeLimit = b.moveTimeLimit;
+    const Position& pos = rs.th->pos;
+    const TimeBudget b = planMoveTime(*rs.limits->clocks, rs.rootSide, pos.historyPly - pos.ply, uci,
+                                      rs.memory->lastScore, rs.memory->lag.average);
+    rs.clock.targetTime = b.targetTime;
+    rs.clock.panicReserve = b.panicReserve;
+    rs.clock.moveTimeLimit = b.moveTimeLimit;
 }
 
-void updateAverageLag(int lagEstimate) {
+void updateAverageLag(LagAverage& lag, int lagEstimate) {
     if (lagEstimate <= 0) return;
-    lagSum += lagEstimate;
-    lagCount++;
-    avgLag = lagSum / lagCount;
-    if (lagCount == 16) {
-        lagSum = avgLag;
-        lagCount = 1;
+    lag.sum += lagEstimate;
+    lag.count++;
+    lag.average = lag.sum / lag.count;
+    if (lag.count == LagSamplesKept) {
+        lag.sum = lag.average;
+        lag.count = 1;
     }
-}
-
-void resetAverageLag() {
-    lagSum = 0;
-    lagCount = 0;
-    avgLag = 0;
 }
 
 int isLowOnTime(const TimeControl& tc, int me, int averageLag) {
@@ -133,60 +115,58 @@ int isLowOnTime(const TimeControl& tc, int me, int averageLag) {
     return tc.clock[me] < 2000;
 }
 
-void adaptPollRate(std::uint64_t iterationNodes, std::uint32_t elapsedMs, int probes, int threads) {
+void adaptPollRate(SearchPoll& poll, std::uint64_t iterationNodes, std::uint32_t elapsedMs, int probes,
+                   int threads) {
     if (elapsedMs <= 100) return;
     if (threads < 1) threads = 1;
     // Nodes one thread visits in 100 ms.
     double perTenth = double(iterationNodes) * 100.0 / threads / elapsedMs;
     long long k = 15;
     while (k <= perTenth) k = 2 * k + 1;
-    pollMask = int(k / 2);
+    poll.nodeMask = int(k / 2);
     long long interval = (long long)probes * 200 / elapsedMs;
-    probePollInterval = interval < 1 ? 1 : int(interval);
+    poll.probeInterval = interval < 1 ? 1 : int(interval);
 }
 
-void resetPollRate() {
-    pollMask = FirstPollMask;
-    probePollInterval = 100;
-}
-
-void startPollClock(std::uint32_t nowMs) {
-    lastPollMs = nowMs;
-    longestPollGapMs = 0;
+void startPollClock(SearchClock& clock, std::uint32_t nowMs) {
+    clock.lastPollMs = nowMs;
+    clock.longestPollGapMs = 0;
 }
 
 // Centiseconds the next poll may come after this one: the longest gap
 // between two polls of this search, rounded up.
-static int nextPollDelay(std::uint32_t now) {
-    const std::uint32_t gap = now - lastPollMs;
-    lastPollMs = now;
-    if (gap > longestPollGapMs) longestPollGapMs = gap;
-    return int((longestPollGapMs + 9) / 10);
+static int nextPollDelay(SearchClock& clock, std::uint32_t now) {
+    const std::uint32_t gap = now - clock.lastPollMs;
+    clock.lastPollMs = now;
+    if (gap > clock.longestPollGapMs) clock.longestPollGapMs = gap;
+    return int((clock.longestPollGapMs + 9) / 10);
 }
 
 // A ponder hit: the opponent played the expected move and the ponder search
 // becomes the real one. True when the move should be played at once.
-static bool takePonderHit() {
+static bool takePonderHit(RootSearch& rs) {
     const std::uint32_t now = gameClockMs();
-    printSearchInfo(0, 0);
-    gameControl.thinkStart = now;
-    if (timeControl.moveTimeLimit != 0) {
-        int s = rootBest != -MateScore ? rootBest : previousIterationScore;
-        allocateTime();
-        if (s >= -99 && s <= 199 && s > lastScore - 15) extraTime = int((now - searchStartMs) / 10);
+    SearchClock& clock = rs.clock;
+    const SearchThread& th = *rs.th;
+    printSearchInfo(rs, 0, 0);
+    clock.thinkStartMs = now;
+    if (rs.limits->clocks->moveTimeLimit != 0) {
+        int s = rs.rootBest != -MateScore ? rs.rootBest : rs.previousIterationScore;
+        allocateTime(rs);
+        if (s >= -99 && s <= 199 && s > rs.memory->lastScore - 15) clock.extraTime = int((now - rs.startMs) / 10);
     }
     gameControl.pondering = 0;
-    searchSnapshot = ponderSnapshot;
-    if (game.pvLength[0] < 2 || rootMoveNumber != 1) return false;
-    if (toSquare(game.pv[0][0]) == easyRecaptureSquare) return true;
-    return extraTime > targetTime && !rootFailHigh && !previousRootFailHigh;
+    rs.memory->searchSnapshot = rs.memory->ponderSnapshot;
+    if (th.pvLength[0] < 2 || rs.rootMoveNumber != 1) return false;
+    if (toSquare(th.pv[0][0]) == rs.easyRecaptureSquare) return true;
+    return clock.extraTime > clock.targetTime && !rs.rootFailHigh && !rs.previousRootFailHigh;
 }
 
 // Acts on the stop request: a ponder hit, the hard time limit (t against
 // limit), and finally the stop of every search thread.
-static void handleStopRequest(int t, int limit) {
+static void handleStopRequest(RootSearch& rs, int t, int limit) {
     if (stopRequest == StopPonderHit) {
-        if (!takePonderHit()) {
+        if (!takePonderHit(rs)) {
             stopRequest = StopNone;
             return;
         }
@@ -196,7 +176,7 @@ static void handleStopRequest(int t, int limit) {
         if (t <= limit) return;
         stopRequest = StopMoveNow;
     }
-    stopSearchThreads(game);
+    stopSearchThreads(*rs.th);
 }
 
 // Fixed time per move: the move must reach the front end within the given
@@ -211,69 +191,77 @@ static int fixedMoveLimit(int given, int averageLag) {
 // iteration may take minutes in a position with a lot of material. The
 // limit is brought forward by the time the next poll may take, so that it
 // is kept rather than passed by up to one poll interval.
-void pollSearch() {
+void pollSearch(RootSearch& rs) {
     const std::uint32_t now = gameClockMs();
-    const int pollDelay = nextPollDelay(now);
+    SearchClock& clock = rs.clock;
+    const TimeControl& tc = *rs.limits->clocks;
+    const int pollDelay = nextPollDelay(clock, now);
     int t = 0, limit = 0;
-    if (timeControl.moveTimeLimit != 0 && !gameControl.pondering) {
-        const int used = int((now - gameControl.thinkStart) / 10);
-        t = used + extraTime;
-        if (isFixedTimePerMove(timeControl)) {
+    if (clock.moveTimeLimit != 0 && !gameControl.pondering) {
+        const int used = int((now - clock.thinkStartMs) / 10);
+        t = used + clock.extraTime;
+        if (isFixedTimePerMove(tc)) {
             // No clock runs down: the engine's own clock is not charged
             // against a fixed move time.
-            limit = fixedMoveLimit(timeControl.moveTimeLimit, avgLag) - pollDelay;
-        } else if (iterDepth > 3 * OnePly && timeControl.clock[rootSide] - used < panicReserve) {
+            limit = fixedMoveLimit(clock.moveTimeLimit, rs.memory->lag.average) - pollDelay;
+        } else if (rs.iterDepth > 3 * OnePly && tc.clock[rs.rootSide] - used < clock.panicReserve) {
             // A clock below the reserve stops the search once a centisecond
             // is used, but not in the first three plies: a move from them
             // is worth the few centiseconds, and the hard limit bounds them.
             limit = 0;
         } else {
-            limit = timeControl.moveTimeLimit - pollDelay;
+            limit = clock.moveTimeLimit - pollDelay;
         }
     }
     if (stopRequest == StopNone) pollInput();
-    handleStopRequest(t, limit);
+    handleStopRequest(rs, t, limit);
 }
 
-void pollWhileWaiting() {
+void pollWhileWaiting(RootSearch& rs) {
     if (stopRequest == StopNone && !pollInput())
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    handleStopRequest(0, 0);
+    handleStopRequest(rs, 0, 0);
 }
 
-bool stopAfterIteration(int v, int scoreChange, int searchedMoves) {
-    if (isFixedTimePerMove(timeControl) || analysisMode || settings.multiPv > 1) return false;
-    const int me = rootSide;
-    const int t = int((gameClockMs() - gameControl.thinkStart) / 10) + extraTime;
-    if (rootFailHigh) stableScore = 0;
+bool stopAfterIteration(RootSearch& rs, int v, int scoreChange, int searchedMoves) {
+    const TimeControl& tc = *rs.limits->clocks;
+    const SearchClock& clock = rs.clock;
+    if (isFixedTimePerMove(tc) || analysisMode || settings.multiPv > 1) return false;
+    const int me = rs.rootSide;
+    const int targetTime = clock.targetTime;
+    const int t = int((gameClockMs() - clock.thinkStartMs) / 10) + clock.extraTime;
+    if (rs.rootFailHigh) rs.stableScore = 0;
 
     if (scoreChange <= -50) {
-        stableScore = 0;
+        rs.stableScore = 0;
     } else if (!gameControl.pondering) {
         if (t > targetTime) return true;
-        if (t > 7 * targetTime / 8 && !rootFailHigh) return true;
-        if (t > 6 * targetTime / 8 && !rootFailHigh && !previousRootFailHigh) return true;
-        if (t > 4 * targetTime / 8 && stableScore) return true;
+        if (t > 7 * targetTime / 8 && !rs.rootFailHigh) return true;
+        if (t > 6 * targetTime / 8 && !rs.rootFailHigh && !rs.previousRootFailHigh) return true;
+        if (t > 4 * targetTime / 8 && rs.stableScore) return true;
     }
 
+    const int iterDepth = rs.iterDepth;
     if (iterDepth >= 3 * OnePly && isMateScore(v)) return true;
     if (searchedMoves == 1 && iterDepth >= 3 * OnePly && !gameControl.pondering) return true;
 
-    if (easyRecaptureSquare >= 0) {
-        if (toSquare(game.pv[0][0]) == easyRecaptureSquare) {
-            if (!gameControl.pondering && iterDepth >= 6 * OnePly && (!hasFlag(FlagPonder) || game.pvLength[0] > 1))
+    const SearchThread& th = *rs.th;
+    if (rs.easyRecaptureSquare >= 0) {
+        if (toSquare(th.pv[0][0]) == rs.easyRecaptureSquare) {
+            if (!gameControl.pondering && iterDepth >= 6 * OnePly && (!hasFlag(FlagPonder) || th.pvLength[0] > 1))
                 return true;
         } else {
-            easyRecaptureSquare = -1;
+            rs.easyRecaptureSquare = -1;
         }
     }
 
-    if (lowTime && iterDepth > 2 * OnePly && !gameControl.pondering) {
-        if (tbMaxPieces == -2) return true;
-        const int myClock = timeControl.clock[me];
-        if (myClock < timeControl.clock[me ^ 1] && iterDepth >= 6 * OnePly) {
-            const int lag = avgLag > 0 ? avgLag : 1;  // no lag sample yet: no division by 0
-            if (v < lastScore - 25 && myClock >= 10 * avgLag) return false;
+    if (clock.lowTime && iterDepth > 2 * OnePly && !gameControl.pondering) {
+        if (rs.context.tbMaxPieces == DrawnTablebaseRoot) return true;
+        const int myClock = tc.clock[me];
+        const int averageLag = rs.memory->lag.average;
+        if (myClock < tc.clock[me ^ 1] && iterDepth >= 6 * OnePly) {
+            const int lag = averageLag > 0 ? averageLag : 1;  // no lag sample yet: no division by 0
+            if (v < rs.memory->lastScore - 25 && myClock >= 10 * averageLag) return false;
             if ((myClock < 200 && t >= 10) || t >= 2 * (myClock / lag)) return true;
         }
     }

@@ -57,8 +57,6 @@ static void boardCommand() {
 static void checkCommand(char* rest) {
     const char* word = cutWord(rest);
     if (!ensureInitialised() || word[0] != 'e' || searching) return;
-    lazyLow = -500;
-    lazyHigh = 500;
     out("Eval: %d\n", evaluate(game));
     outFlush();
 }

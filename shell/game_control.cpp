@@ -9,10 +9,8 @@
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "common/settings.h"
-#include "search/limits.h"
-#include "search/movepick.h"
+#include "search/input_poll.h"
 #include "search/root.h"
-#include "search/search.h"
 #include "search/tt.h"
 #include "shell/debug_log.h"
 #include "shell/dispatch.h"
@@ -22,6 +20,12 @@
 
 char moveTextHistory[MaxHistoryPly][MoveTextSize];
 char gameStartText[CommandArgumentSize];
+char searchMovesText[SearchMovesTextSize] = "";
+SearchMemory searchMemory;
+SearchResult lastSearch;
+
+// The game position's legal moves, at ply 0 of a stack of their own.
+static MoveStack gameMoves;
 
 // Why the last position given was refused; null while the game has one.
 static const char* positionRefusal = nullptr;
@@ -59,12 +63,13 @@ static void appendMoveMark(int slot, char mark) {
 // itself never carries a search ply.
 static void generateGameMoves() {
     game.ply = 0;
-    genScoredMoves(game);
+    resetMoveStack(gameMoves);
+    genAllOrEvasions(game, gameMoves, analysisMode ? Promotions::All : Promotions::NoBishop);
 }
 
 static bool legalMoveExists() {
-    game.ply = 0;
-    return hasLegalMove(game);
+    generateGameMoves();
+    return listHasLegalMove(game, gameMoves, gameMoves.first[0], gameMoves.first[1]);
 }
 
 static int promotionFromLetter(int letter) {
@@ -79,8 +84,8 @@ static int promotionFromLetter(int letter) {
 Move findGameMove(int from, int to, int promotionLetter) {
     if (from < 0 || from > 63 || to < 0 || to > 63) return 0;
     generateGameMoves();
-    for (int i = game.firstMove[0]; i < game.firstMove[1]; ++i) {
-        Move m = game.moveList[i].move;
+    for (int i = gameMoves.first[0]; i < gameMoves.first[1]; ++i) {
+        Move m = gameMoves.entry[i].move;
         if (fromSquare(m) != from || toSquare(m) != to) continue;
         // Bishop promotions may be missing from the list outside analysis,
         // so the piece is set from the letter, not looked for.
@@ -117,12 +122,11 @@ void newGame(bool clearTables) {
     gameStartText[0] = '\0';
     searchMovesText[0] = '\0';
     setInitialPosition();
-    resetSearchForNewGame();
+    forgetPreviousSearches(searchMemory);
     generateGameMoves();
     timeControl.clock[White] = timeControl.clock[Black] = timeControl.baseTime;
     settings.optionFlags &= ~FlagComputer;
-    lastScore = 0;
-    game.pvLength[0] = 0;
+    lastSearch = SearchResult{};
     gameControl.gameOver = 0;
     gameControl.resignCount = 0;
     gameControl.lastPlyIndex = -1;
@@ -187,7 +191,7 @@ void checkResult() {
     } else if (game.fifty >= FiftyMovePlies) {
         printResult("1/2-1/2", "Draw by fifty move rule");
         gameControl.gameOver = 1;
-    } else if (insufficientMaterial() && !mateOrBound(lastScore)) {
+    } else if (insufficientMaterial() && !mateOrBound(searchMemory.lastScore)) {
         // A claim only: the game goes on and the line comes again after each move.
         printResult("1/2-1/2", "Insufficient material");
     }
@@ -350,7 +354,7 @@ static void takeBack(const char* argument) {
     if (game.historyPly < gameControl.lastPlyIndex) gameControl.bookTries = 3;
     gameControl.gameOver = 0;
     gameControl.engineColour = NoColour;
-    lastScore = 0;
+    searchMemory.lastScore = 0;
     takeBackPly();
     if (argument[0] == '2' && game.historyPly > 0) takeBackPly();
     generateGameMoves();
@@ -378,7 +382,7 @@ void runPendingCommand() {
         break;
     case CommandForce:
         gameControl.engineColour = NoColour;
-        lastScore = 0;
+        searchMemory.lastScore = 0;
         gameControl.forceMode = 1;
         break;
     case CommandSetPosition:
@@ -447,7 +451,11 @@ static void learnFromBookLine(int score) {
     gameControl.lastBookPly = 0;
 }
 
-static Move bestLineMove(int index) { return game.pvLength[0] > index ? game.pv[0][index] : 0; }
+static Move bestLineMove(int index) {
+    for (int i = 0; i < index; ++i)
+        if (lastSearch.line[i] == 0) return 0;
+    return lastSearch.line[index];
+}
 
 // The move is one of the game position's legal moves.
 static bool isLegalInGame(Move move) {
@@ -465,8 +473,8 @@ static bool isLegalInGame(Move move) {
 // legal move is played then rather than nothing.
 static Move firstLegalMove() {
     generateGameMoves();
-    for (int i = game.firstMove[0]; i < game.firstMove[1]; ++i) {
-        const Move m = game.moveList[i].move;
+    for (int i = gameMoves.first[0]; i < gameMoves.first[1]; ++i) {
+        const Move m = gameMoves.entry[i].move;
         if (makeMove(game, m)) {
             takeBackPly();
             return m;
@@ -532,8 +540,8 @@ static void chargeClock() {
 // opponent moves.
 static void startPondering(int score) {
     if (!hasFlag(FlagPonder) || gameControl.gameOver || gameControl.pendingCommand != CommandNone) return;
-    if (mateOrBound(score) || game.pvLength[0] < 2) return;
-    const Move reply = game.pv[0][1];
+    const Move reply = bestLineMove(1);
+    if (mateOrBound(score) || reply == 0) return;
     if (!isLegalInGame(reply) || !playGameMove(reply)) return;
     gameControl.ponderMove = reply;
     gameControl.pondering = 1;
@@ -571,9 +579,14 @@ void think() {
             gameControl.bookTries = 3;
             stopRequest = StopNone;
             gameControl.lastBookPly = game.historyPly;
-            game.pvLength[0] = 0;
+            lastSearch = SearchResult{};
         } else {
-            runSearch();
+            SearchLimits limits;
+            limits.clocks = &timeControl;
+            limits.thinkStartMs = gameControl.thinkStart;
+            limits.searchMoves = searchMovesText;
+            lastSearch = search(game, limits, searchMemory);
+            gameControl.thinkStart = lastSearch.thinkStartMs;
             applyParkedOptions();
             if (gameControl.pondering) {
                 // The ponder search ended without a ponder hit.
@@ -584,7 +597,7 @@ void think() {
                 return;
             }
             if (gameControl.bookTries > 0) gameControl.bookTries--;
-            learnFromBookLine(lastScore);
+            learnFromBookLine(searchMemory.lastScore);
             if (stopRequest == StopAbort) {
                 if (uci) printBestMove(stoppedSearchMove());
                 gameControl.engineColour = NoColour;
@@ -594,7 +607,7 @@ void think() {
             if (!isLegalInGame(best)) best = firstLegalMove();
         }
 
-        const int score = lastScore;
+        const int score = searchMemory.lastScore;
         if (best == 0) {
             out("ERROR (no legal moves): think\n");
             outFlush();

@@ -8,6 +8,7 @@
 #include "board/position.h"
 #include "book/book.h"
 #include "common/game_state.h"
+#include "search/root_state.h"
 
 // One slot per game ply: the SAN of the move played at that ply, with "+"
 // for a check and "#" for a mate. UCI "position" parks its move texts here
@@ -15,6 +16,16 @@
 // characters is cut so that the terminator always fits.
 constexpr int MoveTextSize = 8;
 extern char moveTextHistory[MaxHistoryPly][MoveTextSize];
+
+// UCI "go ... searchmoves": coordinate moves separated by blanks; empty
+// means every root move is searched.
+constexpr int SearchMovesTextSize = 2048;
+extern char searchMovesText[SearchMovesTextSize];
+
+// What the game's searches remember of each other, and the result of the
+// last one (its best line gives the move, the ponder move and the hint).
+extern SearchMemory searchMemory;
+extern SearchResult lastSearch;
 
 // The text the current game started from: empty for the initial position,
 // else the FEN of "setboard" or "position fen".

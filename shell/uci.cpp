@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "common/settings.h"
-#include "search/limits.h"
+#include "search/input_poll.h"
 #include "platform/console_out.h"
 #include "shell/clock_words.h"
 #include "shell/edition.h"

@@ -107,8 +107,8 @@ static void hintCommand() {
     Move hint = 0;
     if (gameControl.pondering)
         hint = gameControl.ponderMove;
-    else if (analysisMode && game.pvLength[0] >= 1)
-        hint = game.pv[0][0];
+    else if (analysisMode)
+        hint = searching ? runningSearchBestMove() : lastSearch.line[0];
     if (hint == 0) return;
     out("Hint: %s\n", moveToCoord(hint));
     outFlush();

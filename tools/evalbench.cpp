@@ -34,8 +34,6 @@ namespace {
 
 constexpr int PositionTarget = 4096;
 constexpr int PliesPerGame = 80;
-// Everything evaluate reads of the board lies before the per-ply search state.
-constexpr std::size_t SnapshotBytes = offsetof(Position, ply);
 
 const char* const startFens[] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
@@ -55,27 +53,31 @@ struct Generator {
     }
 };
 
-using Snapshot = std::vector<unsigned char>;
+// A position's board and keys: everything evaluate reads but the history.
+using Snapshot = std::unique_ptr<Position>;
 
 Snapshot takeSnapshot(const Position& pos) {
-    Snapshot s(SnapshotBytes);
-    std::memcpy(s.data(), &pos, SnapshotBytes);
+    Snapshot s = std::make_unique<Position>();
+    copyBoard(*s, pos);
+    s->historyPly = 0;
     return s;
 }
 
 void collectFromGames(std::vector<Snapshot>& out) {
     Generator gen;
     auto pos = std::make_unique<Position>();
+    auto moves = std::make_unique<MoveStack>();
     for (int game = 0; int(out.size()) < PositionTarget; ++game) {
         setPositionFromFenOn(*pos, startFens[game % (sizeof startFens / sizeof *startFens)]);
         for (int ply = 0; ply < PliesPerGame && int(out.size()) < PositionTarget; ++ply) {
             pos->ply = 0;
-            genAll(*pos, Promotions::NoBishop);
-            const int first = pos->firstMove[0], count = pos->firstMove[1] - first;
+            resetMoveStack(*moves);
+            genAll(*pos, *moves, Promotions::NoBishop);
+            const int first = moves->first[0], count = moves->first[1] - first;
             bool moved = false;
             // Try the moves from a random place on until one is legal.
             for (int tried = 0, at = count ? int(gen.next(unsigned(count))) : 0; tried < count && !moved; ++tried)
-                moved = makeMove(*pos, pos->moveList[first + (at + tried) % count].move) != 0;
+                moved = makeMove(*pos, moves->entry[first + (at + tried) % count].move) != 0;
             if (!moved) break;
             out.push_back(takeSnapshot(*pos));
         }
@@ -131,14 +133,11 @@ int main(int argc, char** argv) {
 
     auto work = std::make_unique<Position>();
     work->historyPly = 0;
-    work->threadNumber = 0;
-    lazyLow = -500;
-    lazyHigh = 500;
 
     // Warm the pawn hash and the caches once.
     long long checksum = 0;
     for (const Snapshot& s : positions) {
-        std::memcpy(static_cast<void*>(work.get()), s.data(), SnapshotBytes);
+        copyBoard(*work, *s);
         checksum += evaluate(*work);
     }
 
@@ -146,7 +145,7 @@ int main(int argc, char** argv) {
     unsigned char sink = 0;
     for (int round = 0; round < rounds; ++round)
         for (const Snapshot& s : positions) {
-            std::memcpy(static_cast<void*>(work.get()), s.data(), SnapshotBytes);
+            copyBoard(*work, *s);
             sink ^= reinterpret_cast<volatile unsigned char*>(work.get())[round & 63];
         }
     const double copySeconds = copyWatch.cpuSeconds(), copyWall = copyWatch.wallSeconds();
@@ -155,7 +154,7 @@ int main(int argc, char** argv) {
     long long sum = 0;
     for (int round = 0; round < rounds; ++round)
         for (const Snapshot& s : positions) {
-            std::memcpy(static_cast<void*>(work.get()), s.data(), SnapshotBytes);
+            copyBoard(*work, *s);
             sum += evaluate(*work);
         }
     const double totalSeconds = evalWatch.cpuSeconds(), totalWall = evalWatch.wallSeconds();

@@ -18,7 +18,8 @@
 
 namespace {
 
-Position position;  // about 100 KB: kept out of the stack
+Position position;  // about 55 KB: kept out of the stack
+MoveStack moves;    // its move lists, ply by ply
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -45,16 +46,17 @@ int runSingle(const char* fen, int depth, bool divide) {
         return 2;
     }
     if (!divide) {
-        std::printf("%llu\n", (unsigned long long)perftCount(position, depth));
+        std::printf("%llu\n", (unsigned long long)perftCount(position, moves, depth));
         return 0;
     }
-    genAllOrEvasions(position, Promotions::All);
-    const int first = position.firstMove[0], last = position.firstMove[1];
+    resetMoveStack(moves);
+    genAllOrEvasions(position, moves, Promotions::All);
+    const int first = moves.first[0], last = moves.first[1];
     U64 total = 0;
     for (int i = first; i < last; ++i) {
-        const Move move = position.moveList[i].move;
+        const Move move = moves.entry[i].move;
         if (!makeMove(position, move)) continue;
-        const U64 nodes = perftCount(position, depth - 1);
+        const U64 nodes = perftCount(position, moves, depth - 1);
         unmakeMove(position);
         total += nodes;
         std::printf("%s %llu\n", moveToCoord(move), (unsigned long long)nodes);
@@ -96,7 +98,7 @@ int runEpd(const char* path, int maxDepth, U64 maxNodes) {
         for (int i = 0; i < epd.entryCount && ok; ++i) {
             const PerftExpectation& e = epd.entries[i];
             if (e.depth > maxDepth || e.count > maxNodes) continue;
-            const U64 got = perftCount(position, e.depth);
+            const U64 got = perftCount(position, moves, e.depth);
             nodes += got;
             if (got != e.count) {
                 std::printf("FAIL %s ;D%d expected %llu got %llu\n", epd.fen, e.depth,
@@ -140,7 +142,7 @@ int runBench() {
     const auto start = std::chrono::steady_clock::now();
     for (const BenchPosition& b : benchSet) {
         setPositionFromFenOn(position, b.fen);
-        const U64 nodes = perftCount(position, b.depth);
+        const U64 nodes = perftCount(position, moves, b.depth);
         total += nodes;
         if (nodes != b.count) {
             std::printf("FAIL %s ;D%d expected %llu got %llu\n", b.fen, b.depth, (unsigned long long)b.count,

@@ -80,13 +80,14 @@ int main(int argc, char** argv) {
         const BenchPosition& b = benchPositions[i];
         const int depth = fixedDepth ? fixedDepth : b.depth;
         const std::uint32_t cpuStart = processMs();
-        const unsigned long long nodes = searchBenchPosition(b.fen, depth);
+        const SearchResult result = searchBenchPosition(b.fen, depth);
+        const unsigned long long nodes = result.nodes;
         const std::uint32_t ms = gameClockMs(), cpuMs = processMs() - cpuStart;
         totalNodesAll += nodes;
         totalMs += ms;
         totalCpuMs += cpuMs;
         std::printf("Position %d: depth %2d  best %-5s  score %6d  nodes %10llu  time %6u ms  nps %8llu  cpu %6u ms  nps %8llu\n",
-                    i + 1, depth, game.pvLength[0] > 0 ? moveToCoord(game.pv[0][0]) : "none", lastScore, nodes,
+                    i + 1, depth, result.bestMove ? moveToCoord(result.bestMove) : "none", result.score, nodes,
                     unsigned(ms), perSecond(nodes, ms), unsigned(cpuMs), perSecond(nodes, cpuMs));
         std::fflush(stdout);
     }

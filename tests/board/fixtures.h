@@ -1,6 +1,7 @@
-// Shared helpers of the board tests: positions on the heap set from FEN,
-// comparison of two records' board state, make/unmake that check the record
-// after every step, and the perft data file.
+// Shared helpers of the board tests (and of the other tests that play moves
+// on a board): positions and move stacks on the heap, the generated moves of
+// a position, comparison of two records' board state, make/unmake that check
+// the record after every step, and the perft data file.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +15,9 @@
 
 #include "board/attacks.h"
 #include "board/makemove.h"
+#include "board/move_list.h"
+#include "board/movegen.h"
+#include "board/notation.h"
 #include "board/position.h"
 #include "tools/perft.h"
 
@@ -28,6 +32,35 @@ inline std::unique_ptr<Position> positionFromFen(const char* fen) {
     auto pos = newPosition();
     EXPECT_TRUE(setPositionFromFenOn(*pos, fen)) << fen;
     return pos;
+}
+
+// A MoveStack is about 25 KB: on the heap too, zeroed, so its root list
+// starts at the first slot.
+inline std::unique_ptr<MoveStack> newMoveStack() { return std::unique_ptr<MoveStack>(new MoveStack()); }
+
+// The moves a generator wrote into the list of the position's ply, in order.
+inline std::vector<Move> plyMoves(const Position& pos, const MoveStack& list) {
+    std::vector<Move> moves;
+    for (int i = list.first[pos.ply]; i < list.first[pos.ply + 1]; ++i) moves.push_back(list.entry[i].move);
+    return moves;
+}
+
+// Every generated move of pos (genAllOrEvasions, so only evasions in check)
+// written into the list of its ply and returned in generation order. A copy:
+// the caller may make the moves and generate again below them.
+inline std::vector<Move> generatedMoves(const Position& pos, MoveStack& list,
+                                        Promotions promotions = Promotions::All) {
+    genAllOrEvasions(pos, list, promotions);
+    return plyMoves(pos, list);
+}
+
+// The generated move of pos whose coordinate text is `coord` ("e7e8q"), or
+// the null move.
+inline Move generatedMove(const Position& pos, MoveStack& list, const char* coord,
+                          Promotions promotions = Promotions::All) {
+    for (Move m : generatedMoves(pos, list, promotions))
+        if (std::strcmp(moveToCoord(m), coord) == 0) return m;
+    return NullMove;
 }
 
 inline ::testing::AssertionResult isConsistent(const Position& pos) {

@@ -264,14 +264,15 @@ TEST(MakeMove, RepetitionCount) {
 }
 
 // Makes and unmakes every generated move below pos, checking the record after
-// every step and the full restoration after every unmake.
-void sweep(Position& pos, int depth, long& made) {
-    genAllOrEvasions(pos, Promotions::All);
-    const int first = pos.firstMove[pos.ply], last = pos.firstMove[pos.ply + 1];
+// every step and the full restoration after every unmake. The moves are read
+// from the list in place, after the plies below have generated theirs.
+void sweep(Position& pos, MoveStack& list, int depth, long& made) {
+    genAllOrEvasions(pos, list, Promotions::All);
+    const int first = list.first[pos.ply], last = list.first[pos.ply + 1];
     auto before = newPosition();
     copyPosition(*before, pos);
     for (int i = first; i < last; ++i) {
-        const Move move = pos.moveList[i].move;
+        const Move move = list.entry[i].move;
         const int side = pos.side;
         if (!makeMove(pos, move)) {
             ASSERT_TRUE(sameBoardState(pos, *before)) << "refused 0x" << std::hex << move;
@@ -281,7 +282,7 @@ void sweep(Position& pos, int depth, long& made) {
         ASSERT_TRUE(isConsistent(pos)) << "move 0x" << std::hex << move;
         ASSERT_TRUE(checkStateAgrees(pos)) << "move 0x" << std::hex << move;
         ASSERT_FALSE(squareAttacked(pos, pos.kingSquare[side], pos.side)) << "own king left attacked";
-        if (depth > 1) sweep(pos, depth - 1, made);
+        if (depth > 1) sweep(pos, list, depth - 1, made);
         unmakeMove(pos);
         ASSERT_TRUE(isConsistent(pos)) << "unmake 0x" << std::hex << move;
         ASSERT_TRUE(sameBoardState(pos, *before)) << "unmake 0x" << std::hex << move;
@@ -292,10 +293,11 @@ TEST(MakeMove, EveryMoveOfThePerftPositionsRestoresTheRecord) {
     const auto fens = perftFens();
     ASSERT_FALSE(fens.empty());
     long made = 0;
+    auto list = newMoveStack();
     for (const std::string& fen : fens) {
         SCOPED_TRACE(fen);
         auto pos = positionFromFen(fen.c_str());
-        sweep(*pos, 2, made);
+        sweep(*pos, *list, 2, made);
         if (HasFatalFailure()) return;
     }
     EXPECT_GT(made, 10000);

@@ -18,44 +18,38 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
+#include "tests/board/fixtures.h"
 #include "tools/perft.h"
 
 namespace {
 
+using board_test::newMoveStack;
+using board_test::plyMoves;
+
 class MoveGen : public ::testing::Test {
 protected:
-    void SetUp() override { pos_ = std::make_unique<Position>(); }
+    void SetUp() override {
+        pos_ = std::make_unique<Position>();
+        list_ = newMoveStack();
+    }
 
     // The position of `fen`, then the moves of `played` (coordinates) made.
     Position& load(const char* fen, std::initializer_list<const char*> played = {}) {
         setPositionFromFenOn(*pos_, fen);
         for (const char* coord : played) {
             pos_->ply = 0;
-            pos_->firstMove[0] = 0;
-            genAllOrEvasions(*pos_, Promotions::NoBishop);
-            Move chosen = NullMove;
-            for (int i = pos_->firstMove[0]; i < pos_->firstMove[1]; ++i)
-                if (std::strcmp(moveToCoord(pos_->moveList[i].move), coord) == 0) chosen = pos_->moveList[i].move;
+            resetMoveStack(*list_);
+            const Move chosen = board_test::generatedMove(*pos_, *list_, coord, Promotions::NoBishop);
             EXPECT_EQ(makeMove(*pos_, chosen), 1) << fen << " " << coord;
         }
         pos_->ply = 0;
-        pos_->firstMove[0] = 0;
-        std::memset(pos_->killers, 0, sizeof pos_->killers);
+        resetMoveStack(*list_);
         return *pos_;
     }
 
     std::unique_ptr<Position> pos_;
+    std::unique_ptr<MoveStack> list_;
 };
-
-std::vector<MoveEntry> listOf(const Position& pos) {
-    return {pos.moveList + pos.firstMove[pos.ply], pos.moveList + pos.firstMove[pos.ply + 1]};
-}
-
-std::vector<Move> movesOf(const Position& pos) {
-    std::vector<Move> out;
-    for (const MoveEntry& e : listOf(pos)) out.push_back(e.move);
-    return out;
-}
 
 // The coordinate texts of a list, in order (promotions carry their letter).
 std::string coords(const std::vector<Move>& moves) {
@@ -67,19 +61,25 @@ std::string coords(const std::vector<Move>& moves) {
     return out;
 }
 
-template <class Gen>
-std::vector<Move> generate(Position& pos, Gen gen) {
-    gen(pos);
-    return movesOf(pos);
+// A generator as the tests call it: the position and the stack it writes to.
+using Generator = void (*)(const Position&, MoveStack&);
+
+std::vector<Move> generate(const Position& pos, MoveStack& list, Generator gen) {
+    gen(pos, list);
+    return plyMoves(pos, list);
 }
 
 // The generators with the promotions of play (no bishop); the promotion
 // choice has its own test below and perft asks for every piece.
-void playGenAll(Position& pos) { genAll(pos, Promotions::NoBishop); }
-void playGenCaptures(Position& pos) { genCaptures(pos, Promotions::NoBishop); }
-void playGenPieceCaptures(Position& pos) { genPieceCaptures(pos, Promotions::NoBishop); }
-void playGenEvasions(Position& pos) { genEvasions(pos, Promotions::NoBishop); }
-void playGenAllOrEvasions(Position& pos) { genAllOrEvasions(pos, Promotions::NoBishop); }
+void playGenAll(const Position& pos, MoveStack& list) { genAll(pos, list, Promotions::NoBishop); }
+void playGenCaptures(const Position& pos, MoveStack& list) { genCaptures(pos, list, Promotions::NoBishop); }
+void playGenPieceCaptures(const Position& pos, MoveStack& list) {
+    genPieceCaptures(pos, list, Promotions::NoBishop);
+}
+void playGenEvasions(const Position& pos, MoveStack& list) { genEvasions(pos, list, Promotions::NoBishop); }
+void playGenAllOrEvasions(const Position& pos, MoveStack& list) {
+    genAllOrEvasions(pos, list, Promotions::NoBishop);
+}
 
 // Plays the move and tells whether it is legal: makeMove accepts it and the
 // mover's king is not attacked afterwards (an independent look, since
@@ -166,7 +166,7 @@ TEST_F(MoveGen, ListsKeepTheirGenerationOrder) {
     struct Case {
         const char* name;
         const char* fen;
-        void (*gen)(Position&);
+        Generator gen;
         const char* expected;
         std::initializer_list<const char*> played = {};
     };
@@ -212,7 +212,7 @@ TEST_F(MoveGen, ListsKeepTheirGenerationOrder) {
     };
     for (const Case& c : cases) {
         Position& pos = load(c.fen, c.played);
-        EXPECT_EQ(coords(generate(pos, c.gen)), c.expected) << c.name;
+        EXPECT_EQ(coords(generate(pos, *list_, c.gen)), c.expected) << c.name;
     }
 }
 
@@ -234,9 +234,9 @@ TEST_F(MoveGen, PromotionSetDependsOnTheCallersChoice) {
     for (const Case& c : cases) {
         for (auto gen : {genAll, genCaptures, genPieceCaptures, genEvasions, genAllOrEvasions}) {
             Position& pos = load("r3K3/1P6/8/8/8/8/8/7k w - - 0 1");
-            gen(pos, c.promotions);
+            gen(pos, *list_, c.promotions);
             std::vector<Move> moves;
-            for (Move m : movesOf(pos))
+            for (Move m : plyMoves(pos, *list_))
                 if (std::strncmp(moveToCoord(m), c.from, 4) == 0) moves.push_back(m);
             EXPECT_EQ(coords(moves), c.expected) << c.from;
             for (Move m : moves) EXPECT_TRUE(isPromotion(m) && isPawnMove(m));
@@ -246,38 +246,37 @@ TEST_F(MoveGen, PromotionSetDependsOnTheCallersChoice) {
 
 TEST_F(MoveGen, GeneratorsLeaveSlotScoresAlone) {
     Position& pos = load("r3k2r/1P4P1/8/3pP3/4N3/8/PP3PPP/R3K2R w KQkq d6 0 1");
-    for (MoveEntry& e : pos.moveList) e.score = 0xABCDu;
-    for (auto gen : {playGenAll, playGenCaptures, playGenPieceCaptures, genQuiet, genQuietChecks, genChecks}) {
-        gen(pos);
-        EXPECT_FALSE(listOf(pos).empty());
+    MoveStack& list = *list_;
+    for (MoveEntry& e : list.entry) e.score = 0xABCDu;
+    for (Generator gen : {playGenAll, playGenCaptures, playGenPieceCaptures, genQuiet, genQuietChecks, genChecks}) {
+        EXPECT_FALSE(generate(pos, list, gen).empty());
     }
-    for (const MoveEntry& e : pos.moveList) ASSERT_EQ(e.score, 0xABCDu);
+    for (const MoveEntry& e : list.entry) ASSERT_EQ(e.score, 0xABCDu);
     Position& checked = load("4k3/8/8/8/8/8/1P6/r3K3 w - - 0 1");
-    for (MoveEntry& e : checked.moveList) e.score = 0xABCDu;
-    playGenEvasions(checked);
-    EXPECT_FALSE(listOf(checked).empty());
-    for (const MoveEntry& e : checked.moveList) ASSERT_EQ(e.score, 0xABCDu);
+    for (MoveEntry& e : list.entry) e.score = 0xABCDu;
+    EXPECT_FALSE(generate(checked, list, playGenEvasions).empty());
+    for (const MoveEntry& e : list.entry) ASSERT_EQ(e.score, 0xABCDu);
 }
 
 TEST_F(MoveGen, CastlingIsGeneratedThroughAnAttackedSquareAndMakeRefusesIt) {
     Position& pos = load("4k1r1/8/8/8/8/8/8/4K2R w K - 0 1");
-    const std::vector<Move> moves = generate(pos, playGenAll);
+    const std::vector<Move> moves = generate(pos, *list_, playGenAll);
     const Move castle = find(moves, "e1g1");
     ASSERT_NE(castle, NullMove);
     EXPECT_EQ(castle, makeMoveWord(4, 6, ShortCastleFlag));
     EXPECT_EQ(makeMove(pos, castle), 0);
     // a piece between king and rook stops it
     Position& blocked = load("4k3/8/8/8/8/8/8/4KN1R w K - 0 1");
-    EXPECT_EQ(find(generate(blocked, playGenAll), "e1g1"), NullMove);
-    EXPECT_EQ(find(generate(blocked, genQuiet), "e1g1"), NullMove);
+    EXPECT_EQ(find(generate(blocked, *list_, playGenAll), "e1g1"), NullMove);
+    EXPECT_EQ(find(generate(blocked, *list_, genQuiet), "e1g1"), NullMove);
 }
 
 TEST_F(MoveGen, EnPassantAfterADoublePushAppearsOnceInEachCaptureList) {
     Position& pos = load("4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1", {"d7d5"});
     ASSERT_EQ(pos.epSquare, 43);
     const Move ep = makeMoveWord(36, 43, 0x15000000);
-    for (auto gen : {playGenAll, playGenCaptures, playGenPieceCaptures}) {
-        const std::vector<Move> moves = generate(pos, gen);
+    for (Generator gen : {playGenAll, playGenCaptures, playGenPieceCaptures}) {
+        const std::vector<Move> moves = generate(pos, *list_, gen);
         EXPECT_EQ(std::count(moves.begin(), moves.end(), ep), 1);
     }
 }
@@ -325,7 +324,7 @@ TEST_F(MoveGen, MoveIsValidAcceptsOnlyPlayableQuietMoves) {
 // Visits the positions of perft.epd and, from each, positions reached by a
 // few fixed pseudo-random walks of legal moves.
 template <class Visit>
-void forPositions(Position& pos, Visit visit) {
+void forPositions(Position& pos, MoveStack& list, Visit visit) {
     std::uint64_t rng = 0x9E3779B97F4A7C15ULL;
     auto next = [&rng] {
         rng ^= rng << 13;
@@ -336,15 +335,14 @@ void forPositions(Position& pos, Visit visit) {
     for (const EpdLine& line : readPerftFile()) {
         for (int walk = 0; walk < 4; ++walk) {
             setPositionFromFenOn(pos, line.fen.c_str());
-            std::memset(pos.killers, 0, sizeof pos.killers);
             for (int step = 0; step < 10; ++step) {
                 pos.ply = 0;
-                pos.firstMove[0] = 0;
+                resetMoveStack(list);
                 visit(line.fen, step);
                 pos.ply = 0;
                 const std::vector<Move> legalMoves = [&] {
                     std::vector<Move> out;
-                    for (Move m : generate(pos, playGenAllOrEvasions))
+                    for (Move m : generate(pos, list, playGenAllOrEvasions))
                         if (legal(pos, m)) out.push_back(m);
                     return out;
                 }();
@@ -358,16 +356,17 @@ void forPositions(Position& pos, Visit visit) {
 TEST_F(MoveGen, GeneratorsAgreeWithEachOther) {
     Position& pos = *pos_;
     int visited = 0, inCheckSeen = 0, quietChecksSeen = 0;
-    forPositions(pos, [&](const std::string& fen, int step) {
+    MoveStack& list = *list_;
+    forPositions(pos, list, [&](const std::string& fen, int step) {
         ++visited;
         const std::string where = fen + " after " + std::to_string(step) + " moves";
-        std::vector<Move> all = generate(pos, playGenAll);
+        std::vector<Move> all = generate(pos, list, playGenAll);
         std::sort(all.begin(), all.end());
         EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end()) << "duplicate in genAll: " << where;
 
         if (inCheck(pos)) {
             ++inCheckSeen;
-            const std::vector<Move> evasions = generate(pos, playGenEvasions);
+            const std::vector<Move> evasions = generate(pos, list, playGenEvasions);
             EXPECT_EQ(legalSet(pos, all), legalSet(pos, evasions)) << where;
             // the king's destinations are tested by the generator itself
             for (Move m : evasions) {
@@ -381,8 +380,8 @@ TEST_F(MoveGen, GeneratorsAgreeWithEachOther) {
         }
 
         // Captures and quiet moves split genAll exactly.
-        const std::vector<Move> captures = generate(pos, playGenCaptures);
-        const std::vector<Move> quiet = generate(pos, genQuiet);
+        const std::vector<Move> captures = generate(pos, list, playGenCaptures);
+        const std::vector<Move> quiet = generate(pos, list, genQuiet);
         std::vector<Move> both = captures;
         both.insert(both.end(), quiet.begin(), quiet.end());
         std::sort(both.begin(), both.end());
@@ -396,7 +395,7 @@ TEST_F(MoveGen, GeneratorsAgreeWithEachOther) {
         for (Move m : captures)
             if (isEnPassant(m) || isPromotion(m) || typeOf(pos.board[toSquare(m)]) != Pawn)
                 expectedPieceCaptures.push_back(m);
-        std::vector<Move> pieceCaptures = generate(pos, playGenPieceCaptures);
+        std::vector<Move> pieceCaptures = generate(pos, list, playGenPieceCaptures);
         std::sort(pieceCaptures.begin(), pieceCaptures.end());
         std::sort(expectedPieceCaptures.begin(), expectedPieceCaptures.end());
         EXPECT_EQ(pieceCaptures, expectedPieceCaptures) << where;
@@ -421,7 +420,7 @@ TEST_F(MoveGen, GeneratorsAgreeWithEachOther) {
             }
         }
         quietChecksSeen += int(expectedQuietChecks.size());
-        std::vector<Move> quietChecks = generate(pos, genQuietChecks);
+        std::vector<Move> quietChecks = generate(pos, list, genQuietChecks);
         std::vector<Move> sortedQuietChecks = quietChecks;
         std::sort(sortedQuietChecks.begin(), sortedQuietChecks.end());
         EXPECT_EQ(std::adjacent_find(sortedQuietChecks.begin(), sortedQuietChecks.end()), sortedQuietChecks.end())
@@ -430,7 +429,7 @@ TEST_F(MoveGen, GeneratorsAgreeWithEachOther) {
         for (Move m : quietChecks)
             EXPECT_TRUE(std::binary_search(all.begin(), all.end(), m)) << moveToCoord(m) << " " << where;
 
-        const std::vector<Move> checks = generate(pos, genChecks);
+        const std::vector<Move> checks = generate(pos, list, genChecks);
         for (Move m : checks)
             EXPECT_TRUE(std::binary_search(all.begin(), all.end(), m)) << moveToCoord(m) << " " << where;
         EXPECT_EQ(legalSet(pos, checks), expectedChecks) << where;
@@ -443,9 +442,10 @@ TEST_F(MoveGen, GeneratorsAgreeWithEachOther) {
 
 TEST_F(MoveGen, EveryLegalMoveReadsBackFromItsText) {
     Position& pos = *pos_;
-    forPositions(pos, [&](const std::string& fen, int step) {
+    MoveStack& list = *list_;
+    forPositions(pos, list, [&](const std::string& fen, int step) {
         const std::string where = fen + " after " + std::to_string(step) + " moves";
-        for (Move m : generate(pos, playGenAllOrEvasions)) {
+        for (Move m : generate(pos, list, playGenAllOrEvasions)) {
             if (!legal(pos, m)) continue;
             const std::string san = moveToSan(pos, m);
             Move back = NullMove;
@@ -468,8 +468,8 @@ TEST_F(MoveGen, PerftCountsMatchTheReferenceFile) {
         for (std::size_t d = 1; d <= line.counts.size() && line.counts[d - 1] <= budget; ++d) {
             setPositionFromFenOn(pos, line.fen.c_str());
             pos.ply = 0;
-            pos.firstMove[0] = 0;
-            EXPECT_EQ(perftCount(pos, int(d)), line.counts[d - 1]) << line.fen << " depth " << d;
+            resetMoveStack(*list_);
+            EXPECT_EQ(perftCount(pos, *list_, int(d)), line.counts[d - 1]) << line.fen << " depth " << d;
             ++checked;
         }
     }

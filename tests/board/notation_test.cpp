@@ -12,6 +12,7 @@
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "common/settings.h"
+#include "tests/board/fixtures.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ class Notation : public ::testing::Test {
 protected:
     void SetUp() override {
         pos_ = std::make_unique<Position>();
+        list_ = board_test::newMoveStack();
         savedFlags_ = settings.optionFlags;
     }
     void TearDown() override { settings.optionFlags = savedFlags_; }
@@ -46,21 +48,14 @@ protected:
         setPositionFromFenOn(*pos_, fen);
         for (const char* coord : played) {
             pos_->ply = 0;
-            pos_->firstMove[0] = 0;
             EXPECT_EQ(makeMove(*pos_, generated(coord)), 1) << fen << " " << coord;
         }
         pos_->ply = 0;
-        pos_->firstMove[0] = 0;
         return *pos_;
     }
 
     // The generated move whose coordinate text is `coord`, or the null move.
-    Move generated(const char* coord) {
-        genAllOrEvasions(*pos_, Promotions::All);
-        for (int i = pos_->firstMove[0]; i < pos_->firstMove[1]; ++i)
-            if (std::strcmp(moveToCoord(pos_->moveList[i].move), coord) == 0) return pos_->moveList[i].move;
-        return NullMove;
-    }
+    Move generated(const char* coord) { return board_test::generatedMove(*pos_, *list_, coord); }
 
     template <std::size_t N>
     void expectReads(Reader reader, const ReadCase (&cases)[N]) {
@@ -78,6 +73,7 @@ protected:
     }
 
     std::unique_ptr<Position> pos_;
+    std::unique_ptr<MoveStack> list_;
     std::uint32_t savedFlags_ = 0;
 };
 
@@ -264,9 +260,9 @@ TEST_F(Notation, PromotionToAKingIsNoMove) {
     Move m = 0;
     EXPECT_EQ(parseCoordMove(pos, "e7e8k", &m), 0);
     EXPECT_EQ(parseSanMove(pos, "e8=K", &m), 0);
-    genAll(pos, Promotions::All);
-    for (int i = pos.firstMove[0]; i < pos.firstMove[1]; ++i)
-        EXPECT_NE(promotionType(pos.moveList[i].move), int(King)) << moveToCoord(pos.moveList[i].move);
+    genAll(pos, *list_, Promotions::All);
+    for (Move candidate : board_test::plyMoves(pos, *list_))
+        EXPECT_NE(promotionType(candidate), int(King)) << moveToCoord(candidate);
 }
 
 TEST_F(Notation, KingTakesRookReadsAsCastlingOnlyWhenAsked) {

@@ -19,6 +19,7 @@ TEST_F(Perft, CountsOfThePerftFile) {
     std::FILE* f = std::fopen(ZARN_DATA_DIR "/perft.epd", "r");
     ASSERT_NE(f, nullptr);
     auto pos = newPosition();
+    auto list = newMoveStack();
     char line[1024];
     int checked = 0;
     while (std::fgets(line, sizeof line, f)) {
@@ -30,7 +31,7 @@ TEST_F(Perft, CountsOfThePerftFile) {
         for (int i = 0; i < epd.entryCount; ++i) {
             const PerftExpectation& e = epd.entries[i];
             if (e.count > PerftNodeLimit) continue;
-            EXPECT_EQ(perftCount(*pos, e.depth), e.count) << epd.fen << " depth " << e.depth;
+            EXPECT_EQ(perftCount(*pos, *list, e.depth), e.count) << epd.fen << " depth " << e.depth;
             ++checked;
         }
         EXPECT_TRUE(isConsistent(*pos)) << epd.fen;
@@ -42,9 +43,10 @@ TEST_F(Perft, CountsOfThePerftFile) {
 
 TEST_F(Perft, CountsEveryPromotionPieceWhateverTheGameMode) {
     auto pos = positionFromFen("8/P6k/8/8/8/8/8/K7 w - -");
+    auto list = newMoveStack();
     for (int analysis : {0, 1}) {
         analysisMode = analysis;
-        EXPECT_EQ(perftCount(*pos, 1), 4u + 3u) << "analysis " << analysis;
+        EXPECT_EQ(perftCount(*pos, *list, 1), 4u + 3u) << "analysis " << analysis;
     }
     analysisMode = 0;
 }

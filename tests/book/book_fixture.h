@@ -23,6 +23,7 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "book/book_file.h"
+#include "tests/board/fixtures.h"
 
 namespace bookfixture {
 
@@ -61,16 +62,16 @@ inline void writeText(const std::string& path, const std::string& text) {
 // move that cannot be played.
 inline void playLine(Position& pos, const std::string& line) {
     setInitialPositionOn(pos);
+    auto list = board_test::newMoveStack();
     std::istringstream words(line);
     std::string san;
     while (words >> san) {
         Move parsed = 0;
         ASSERT_TRUE(parseSanMove(pos, san.c_str(), &parsed)) << san;
         pos.ply = 0;
-        genAllOrEvasions(pos, Promotions::All);
         Move found = 0;
-        for (int i = pos.firstMove[0]; i < pos.firstMove[1]; ++i)
-            if ((pos.moveList[i].move & MoveIdentity) == (parsed & MoveIdentity)) found = pos.moveList[i].move;
+        for (Move m : board_test::generatedMoves(pos, *list))
+            if ((m & MoveIdentity) == (parsed & MoveIdentity)) found = m;
         ASSERT_NE(found, 0u) << san;
         ASSERT_TRUE(makeMove(pos, found)) << san;
         pos.ply = 0;

@@ -1,5 +1,6 @@
 // Shared set-up of the evaluation tests: tables built once, positions from
-// FEN text, the colour-mirrored FEN, and the positions of the data files.
+// FEN text, evaluation states with a chosen lazy window, the colour-mirrored
+// FEN, and the positions of the data files.
 #pragma once
 
 #include <cctype>
@@ -36,6 +37,15 @@ struct Board {
     Position& operator*() { return *record; }
     Position* operator->() { return record.get(); }
 };
+
+// An evaluation state whose lazy window (pawns of material balance, the
+// exit taken at or beyond either bound) is low..high; pawn table 0.
+inline EvalState lazyWindow(int low, int high) {
+    EvalState state;
+    state.lazyLow = low;
+    state.lazyHigh = high;
+    return state;
+}
 
 // Ranks flipped, colours swapped, side to move, castling and en passant
 // mirrored.

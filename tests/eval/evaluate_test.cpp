@@ -10,17 +10,7 @@
 namespace {
 
 using evaltest::Board;
-
-struct Window {
-    Window(int low, int high) {
-        lazyLow = low;
-        lazyHigh = high;
-    }
-    ~Window() {
-        lazyLow = -500;
-        lazyHigh = 500;
-    }
-};
+using evaltest::lazyWindow;
 
 std::int32_t materialOf(const Position& pos) {
     return (pos.materialKey >> 24) * 3200 + std::int16_t(materialProbe(pos) & 0xFFFF);
@@ -46,7 +36,7 @@ TEST(Evaluate, NullMoveReturnsTheStoredSlot) {
 }
 
 TEST(Evaluate, LazyExitReturnsMaterialAlone) {
-    Window window(-3, 4);
+    const EvalState window = lazyWindow(-3, 4);
     struct Case {
         const char* fen;
         bool lazy;
@@ -60,19 +50,21 @@ TEST(Evaluate, LazyExitReturnsMaterialAlone) {
     };
     for (const Case& c : cases) {
         Board b(c.fen);
-        const EvalBreakdown trace = evaluateBreakdown(*b);
+        const EvalBreakdown trace = evaluateBreakdown(*b, window);
         EXPECT_EQ(trace.exit == EvalExit::Lazy, c.lazy) << c.fen;
         if (!c.lazy) continue;
         const int material = materialOf(*b) >> 5;
-        EXPECT_EQ(evaluate(*b), b->side == White ? material + 10 : 10 - material) << c.fen;
+        EXPECT_EQ(evaluate(*b, window), b->side == White ? material + 10 : 10 - material) << c.fen;
     }
 }
 
+// The widest window, and the default state of an evaluation outside a search.
 TEST(Evaluate, WideWindowNeverTakesTheLazyExit) {
-    Window window(-500, 500);
-    for (const char* fen : {"4k3/8/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ -", "rnbqkbnr/pppppppp/8/8/8/8/8/4K3 b kq -",
-                            "QQQQQQQQ/Q7/8/8/8/8/8/K6k w - -"})
-        EXPECT_EQ(evaluateBreakdown(*Board(fen)).exit, EvalExit::Full) << fen;
+    for (const EvalState& state : {lazyWindow(-500, 500), EvalState{}})
+        for (const char* fen : {"4k3/8/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ -", "rnbqkbnr/pppppppp/8/8/8/8/8/4K3 b kq -",
+                                "QQQQQQQQ/Q7/8/8/8/8/8/K6k w - -"})
+            EXPECT_EQ(evaluateBreakdown(*Board(fen), state).exit, EvalExit::Full)
+                << fen << " window " << state.lazyLow << ".." << state.lazyHigh;
 }
 
 // A lone bishop whose colour does not match the rook pawn's promotion square,
@@ -95,9 +87,8 @@ TEST(Evaluate, WrongBishopDrawsWhateverTheSideToMove) {
     for (const Case& c : cases)
         for (char side : {'w', 'b'})
             for (int window : {4, 500}) {
-                Window w(-window, window);
                 const std::string fen = std::string(c.board) + " " + side + " - -";
-                const int value = evaluate(*Board(fen));
+                const int value = evaluate(*Board(fen), lazyWindow(-window, window));
                 if (c.draw)
                     EXPECT_EQ(value, 0) << fen << " window " << window;
                 else

@@ -135,13 +135,25 @@ TEST(PawnHash, HitMatchesFreshComputationAndMissResetsShelter) {
     EXPECT_EQ(replaced.pawnMg, fresh.pawnMg);
 }
 
-TEST(PawnHash, ThreadNumberChoosesTheTable) {
+TEST(PawnHash, TableIndexChoosesTheTable) {
     Board b("4k3/pp6/8/8/8/8/PPP5/4K3 w - -");
     clearPawnTables();
-    b->threadNumber = 3;
-    PawnEntry& entry = probePawnEntry(*b);
+    PawnEntry& entry = probePawnEntry(*b, 3);
     EXPECT_EQ(&entry, &pawnTables[3][b->pawnKey & (PawnTableEntries - 1)]);
     EXPECT_NE(pawnTables[0][b->pawnKey & (PawnTableEntries - 1)].pawnKey, b->pawnKey);
+}
+
+// A full evaluation stores the pawn entry in the table its state names, and
+// only there.
+TEST(PawnHash, EvaluationUsesTheTableOfItsState) {
+    Board b("4k3/pp6/8/8/8/8/PPP5/4K3 w - -");
+    clearPawnTables();
+    EvalState state;
+    state.pawnTable = 2;
+    ASSERT_EQ(evaluateBreakdown(*b, state).exit, EvalExit::Full);
+    const U64 slot = b->pawnKey & (PawnTableEntries - 1);
+    for (int table = 0; table < PawnTableCount; ++table)
+        EXPECT_EQ(pawnTables[table][slot].pawnKey == b->pawnKey, table == 2) << "table " << table;
 }
 
 TEST(PassedPawns, FullTermsOfAPawnOnTheSeventh) {

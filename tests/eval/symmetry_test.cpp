@@ -53,9 +53,8 @@ std::vector<std::string> symmetryPositions() {
     return all;
 }
 
+// Evaluated with the default state: the lazy window wide open.
 TEST(EvalSymmetry, MirroredPositionNegatesEveryTotal) {
-    lazyLow = -500;
-    lazyHigh = 500;
     const auto positions = symmetryPositions();
     ASSERT_GT(positions.size(), 4000u) << "the data files give too few positions";
     int compared = 0;
@@ -84,21 +83,18 @@ TEST(EvalSymmetry, MirroredPositionNegatesEveryTotal) {
 // The lazy exit rounds the material down once, so the mirrored results
 // differ by at most one centipawn.
 TEST(EvalSymmetry, LazyExitIsSymmetricUpToOneRounding) {
-    lazyLow = -3;
-    lazyHigh = 4;
+    const EvalState window = evaltest::lazyWindow(-3, 4);
     for (const char* fen : {"4k3/8/8/8/8/8/PPPP4/4K3 w - -", "4k3/8/8/8/8/8/PPPP4/4K3 b - -",
                             "r3k3/8/8/8/8/8/8/4K3 w - -", "4k3/pppp4/8/8/8/8/8/4K3 w - -"}) {
         Board original(fen);
         Board mirrored(evaltest::mirrorFen(fen));
-        const EvalBreakdown a = evaluateBreakdown(*original);
-        const EvalBreakdown b = evaluateBreakdown(*mirrored);
+        const EvalBreakdown a = evaluateBreakdown(*original, window);
+        const EvalBreakdown b = evaluateBreakdown(*mirrored, window);
         EXPECT_EQ(a.exit, EvalExit::Lazy) << fen;
         EXPECT_EQ(b.exit, EvalExit::Lazy) << fen;
         EXPECT_EQ(a.material, -b.material) << fen;
         EXPECT_LE(std::abs(a.result - b.result), 1) << fen;
     }
-    lazyLow = -500;
-    lazyHigh = 500;
 }
 
 }  // namespace

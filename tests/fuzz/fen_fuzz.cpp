@@ -8,6 +8,7 @@
 
 #include "board/attacks.h"
 #include "board/makemove.h"
+#include "board/move_list.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/position.h"
@@ -18,6 +19,11 @@ namespace {
 Position& scratch(int which) {
     static std::unique_ptr<Position> records[2] = {std::make_unique<Position>(), std::make_unique<Position>()};
     return *records[which];
+}
+
+MoveStack& scratchList() {
+    static const std::unique_ptr<MoveStack> list = std::make_unique<MoveStack>();
+    return *list;
 }
 
 // The state make and unmake must restore: every field up to the neighbour
@@ -53,10 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // whose legality makeMove's own test relies on.
     copyPosition(before, pos);
     const bool checked = inCheck(pos);
-    genAllOrEvasions(pos, Promotions::All);
+    MoveStack& list = scratchList();
+    resetMoveStack(list);  // set-up leaves the record at ply 0
+    genAllOrEvasions(pos, list, Promotions::All);
     const int ply = pos.ply;
-    for (int i = pos.firstMove[ply]; i < pos.firstMove[ply + 1]; ++i) {
-        const Move m = pos.moveList[i].move;
+    for (int i = list.first[ply]; i < list.first[ply + 1]; ++i) {
+        const Move m = list.entry[i].move;
         // The search replays killers through moveIsValid, which answers for
         // quiet moves only and is not asked in check.
         if (!checked && (m & CaptureOrPromotion) == 0)
@@ -78,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // or c file of its home rank, wherever king and rook stand).
     const auto generated = [&](Move word) {
         const Move complete = completeMove(pos, word) & MoveIdentity;
-        for (int i = pos.firstMove[ply]; i < pos.firstMove[ply + 1]; ++i)
-            if ((pos.moveList[i].move & MoveIdentity) == complete) return true;
+        for (int i = list.first[ply]; i < list.first[ply + 1]; ++i)
+            if ((list.entry[i].move & MoveIdentity) == complete) return true;
         return false;
     };
     for (Square from = 0; from < 64; ++from)

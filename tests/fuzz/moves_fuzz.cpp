@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "board/makemove.h"
+#include "board/move_list.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/position.h"
@@ -43,9 +44,11 @@ Position& scratch() {
 // The generated legal move with the identity of `move`, or 0. Moves are
 // generated as game control does: in check only the evasions.
 Move legalMatch(Position& pos, Move move, Promotions promotions) {
-    genAllOrEvasions(pos, promotions);
-    for (int i = pos.firstMove[0]; i < pos.firstMove[1]; ++i) {
-        const Move generated = pos.moveList[i].move;
+    static const std::unique_ptr<MoveStack> list = std::make_unique<MoveStack>();
+    resetMoveStack(*list);  // set-up leaves the record at ply 0
+    genAllOrEvasions(pos, *list, promotions);
+    for (int i = list->first[0]; i < list->first[1]; ++i) {
+        const Move generated = list->entry[i].move;
         if ((generated & MoveIdentity) != (move & MoveIdentity)) continue;
         if (!makeMove(pos, generated)) return 0;
         unmakeMove(pos);

@@ -19,7 +19,7 @@ TEST(Fingerprint, BenchmarkNodeTotalIsTheRecordedOne) {
     const int testHashMb = ttMegabytes(settings.ttMask);
     ttResize(DefaultHashMb);
     std::uint64_t total = 0;
-    for (const BenchPosition& b : benchPositions) total += searchBenchPosition(b.fen, b.depth);
+    for (const BenchPosition& b : benchPositions) total += searchBenchPosition(b.fen, b.depth).nodes;
     ttResize(testHashMb);
     EXPECT_EQ(total, RecordedFingerprint);
 }

@@ -15,11 +15,12 @@ inline bool attackerMates(Position& pos, int moves);
 // The defender, to move, is mated now or after every reply within
 // `attackerMoves` further attacking moves.
 inline bool defenderLoses(Position& pos, int attackerMoves) {
-    genAllOrEvasions(pos, Promotions::NoBishop);
-    const int first = pos.firstMove[pos.ply], end = pos.firstMove[pos.ply + 1];
+    MoveStack& list = scratchMoves();
+    genAllOrEvasions(pos, list, Promotions::NoBishop);
+    const int first = list.first[pos.ply], end = list.first[pos.ply + 1];
     bool anyLegal = false;
     for (int i = first; i < end; ++i) {
-        if (!makeMove(pos, pos.moveList[i].move)) continue;
+        if (!makeMove(pos, list.entry[i].move)) continue;
         anyLegal = true;
         bool lost = attackerMates(pos, attackerMoves);
         unmakeMove(pos);
@@ -30,10 +31,11 @@ inline bool defenderLoses(Position& pos, int attackerMoves) {
 
 inline bool attackerMates(Position& pos, int moves) {
     if (moves == 0) return false;
-    genAllOrEvasions(pos, Promotions::NoBishop);
-    const int first = pos.firstMove[pos.ply], end = pos.firstMove[pos.ply + 1];
+    MoveStack& list = scratchMoves();
+    genAllOrEvasions(pos, list, Promotions::NoBishop);
+    const int first = list.first[pos.ply], end = list.first[pos.ply + 1];
     for (int i = first; i < end; ++i) {
-        if (!makeMove(pos, pos.moveList[i].move)) continue;
+        if (!makeMove(pos, list.entry[i].move)) continue;
         bool mates = defenderLoses(pos, moves - 1);
         unmakeMove(pos);
         if (mates) return true;

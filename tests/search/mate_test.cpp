@@ -17,19 +17,19 @@ TEST(MateTest, EveryMateInTwoIsFoundWithAMatingFirstMove) {
     int found = 0;
     for (const std::string& fen : fens) {
         ttClearAll();
-        resetSearchForNewGame();
+        testMemory() = SearchMemory{};
         setPositionFromFen(fen.c_str());
         setFixedDepth(3);
-        runSearch();
-        const Move best = game.pvLength[0] > 0 ? game.pv[0][0] : 0;
-        EXPECT_GE(lastScore, MateScore - 3) << fen;  // mate in at most two moves
+        const SearchResult result = searchGame();
+        const Move best = result.bestMove;
+        EXPECT_GE(result.score, MateScore - 3) << fen;  // mate in at most two moves
         ASSERT_NE(best, 0u) << fen;
         game.ply = 0;
         ASSERT_TRUE(makeMove(game, best)) << fen;
         const bool mates = defenderLoses(game, 1);
         unmakeMove(game);
         EXPECT_TRUE(mates) << fen << " first move " << moveToCoord(best);
-        found += lastScore >= MateScore - 3 && mates;
+        found += result.score >= MateScore - 3 && mates;
     }
     EXPECT_EQ(found, int(fens.size()));
 }

@@ -15,12 +15,14 @@
 #include "board/notation.h"
 #include "board/see.h"
 #include "common/settings.h"
+#include "search/thread.h"
 
 namespace {
 
 // The generators as the search calls them outside analysis.
-void allMoves(Position& pos) { genAll(pos, Promotions::NoBishop); }
-void captureMoves(Position& pos) { genScoredCaptures(pos); }
+void allMoves(SearchThread& th) { genAll(th.pos, th.list, Promotions::NoBishop); }
+void captureMoves(SearchThread& th) { genScoredCaptures(th); }
+void quietMoves(SearchThread& th) { genQuiet(th.pos, th.list); }
 
 struct Picked {
     Move move;
@@ -31,23 +33,26 @@ class MovePickerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { analysisMode = 0; }
     void SetUp() override {
-        pos = std::make_unique<Position>();
+        th = std::make_unique<SearchThread>();
+        pos = &th->pos;
+        context.promotions = Promotions::NoBishop;
+        th->context = &context;
         resetHistory();
     }
 
     void setFen(const char* fen) {
         setPositionFromFenOn(*pos, fen);
         pos->ply = 0;
-        pos->firstMove[0] = 0;
-        clearKillers(*pos);
+        resetMoveStack(th->list);
+        clearKillers(*th);
     }
 
     // The current ply's list after running a generator.
-    std::vector<Move> generated(void (*gen)(Position&)) {
-        gen(*pos);
+    std::vector<Move> generated(void (*gen)(SearchThread&)) {
+        gen(*th);
         std::vector<Move> moves;
-        for (int i = pos->firstMove[pos->ply]; i < pos->firstMove[pos->ply + 1]; ++i)
-            moves.push_back(pos->moveList[i].move);
+        for (int i = th->list.first[pos->ply]; i < th->list.first[pos->ply + 1]; ++i)
+            moves.push_back(th->list.entry[i].move);
         return moves;
     }
 
@@ -64,15 +69,15 @@ protected:
     }
 
     std::vector<Picked> pickAll(Move hashMove) {
-        pickerStart(*pos, hashMove);
+        pickerStart(*th, hashMove);
         return drain();
     }
     std::vector<Picked> drain() {
         std::vector<Picked> out;
         for (int guard = 0; guard < 512; ++guard) {
-            Move m = nextMove(*pos);
+            Move m = nextMove(*th);
             if (!m) break;
-            out.push_back({m, pos->pickers[pos->ply].stage});
+            out.push_back({m, th->pickers[pos->ply].stage});
         }
         return out;
     }
@@ -83,10 +88,12 @@ protected:
     }
     void setKillers(std::initializer_list<Move> moves) {
         int j = 0;
-        for (Move m : moves) pos->killers[pos->ply][j++] = std::int32_t(m & MoveIdentity);
+        for (Move m : moves) th->killers[pos->ply][j++] = std::int32_t(m & MoveIdentity);
     }
 
-    std::unique_ptr<Position> pos;
+    std::unique_ptr<SearchThread> th;
+    Position* pos = nullptr;  // th's position
+    SearchContext context;
 };
 
 std::vector<std::string> fensFrom(const char* file) {
@@ -126,7 +133,7 @@ TEST_F(MovePickerTest, EveryGeneratedMoveExactlyOnce) {
             auto quiet = [&](std::size_t i) { return i < quiets.size() ? quiets[i] : Move(0); };
             auto capture = [&] { return captures.empty() ? Move(0) : captures[random() % captures.size()]; };
             for (int variant = 0; variant < 4; ++variant) {
-                clearKillers(*pos);
+                clearKillers(*th);
                 Move hash = 0;
                 Move garbage = makeMoveWord(Square(random() % 64), Square(random() % 64));
                 switch (variant) {
@@ -158,7 +165,7 @@ TEST_F(MovePickerTest, EveryGeneratedMoveExactlyOnce) {
                 std::sort(picked.begin(), picked.end());
                 std::sort(want.begin(), want.end());
                 ASSERT_EQ(picked, want) << fen << " ply " << ply << " variant " << variant;
-                EXPECT_EQ(nextMove(*pos), 0u) << "stays exhausted";
+                EXPECT_EQ(nextMove(*th), 0u) << "stays exhausted";
                 ++nodes;
             }
             // Go on with a random legal move.
@@ -195,7 +202,7 @@ TEST_F(MovePickerTest, StaleHashMoveIsNotReturned) {
     for (const Case& c : cases) {
         std::vector<Picked> picked = pickAll(c.hash);
         ASSERT_FALSE(picked.empty());
-        EXPECT_EQ(pos->pickers[0].hashMove, 0u) << c.what;
+        EXPECT_EQ(th->pickers[0].hashMove, 0u) << c.what;
         EXPECT_NE(picked[0].stage, PickGenCaptures) << c.what << ": handed out as hash move";
         std::vector<Move> moves = movesOf(picked);
         std::sort(moves.begin(), moves.end());
@@ -228,7 +235,7 @@ TEST_F(MovePickerTest, CollidingHashMovesThatCannotBeMadeAreRefused) {
         std::vector<Picked> picked = pickAll(c.hash);
         ASSERT_FALSE(picked.empty()) << c.fen;
         EXPECT_NE(picked[0].stage, PickGenCaptures) << c.fen;
-        EXPECT_EQ(pos->pickers[0].hashMove, 0u) << c.fen;
+        EXPECT_EQ(th->pickers[0].hashMove, 0u) << c.fen;
     }
 }
 
@@ -246,7 +253,7 @@ TEST_F(MovePickerTest, HashMoveThatCapturesComesOnce) {
 TEST_F(MovePickerTest, NoCapturesNoKillersGivesHashThenQuietsInGenerationOrder) {
     setFen("4k3/8/8/8/8/8/3P4/R3K2N w Q - 0 1");
     Move hash = find("h1g3");
-    std::vector<Move> quiet = generated(genQuiet);
+    std::vector<Move> quiet = generated(quietMoves);
     std::vector<Picked> picked = pickAll(hash);
     ASSERT_EQ(picked.size(), quiet.size());
     EXPECT_EQ(picked[0].move, hash);
@@ -256,8 +263,8 @@ TEST_F(MovePickerTest, NoCapturesNoKillersGivesHashThenQuietsInGenerationOrder) 
         EXPECT_EQ(picked[i].move, quiet[i - 1]) << "history 256 everywhere keeps generation order";
         EXPECT_EQ(picked[i].stage, PickQuiets);
     }
-    EXPECT_EQ(nextMove(*pos), 0u);
-    EXPECT_EQ(nextMove(*pos), 0u);
+    EXPECT_EQ(nextMove(*th), 0u);
+    EXPECT_EQ(nextMove(*th), 0u);
 }
 
 // ---------------------------------------------------------------- killers
@@ -278,7 +285,7 @@ TEST_F(MovePickerTest, KillersFollowCapturesAndSkipHashAndImpossibleOnes) {
     EXPECT_EQ(picked[2].stage, PickKillers + 2);
     EXPECT_EQ(picked[3].move, e1f2);
     EXPECT_EQ(picked[3].stage, PickKillers + 3);
-    const MovePicker& mp = pos->pickers[0];
+    const MovePicker& mp = th->pickers[0];
     EXPECT_EQ(mp.killerTried[0], 0u);
     EXPECT_EQ(mp.killerTried[1], 0u);
     EXPECT_EQ(mp.killerTried[2], a1b1);
@@ -312,12 +319,12 @@ TEST_F(MovePickerTest, KillerUpdateMovesToFrontWithoutCopies) {
         {{5, 0, 0, 0}, 0x10000000 | 6, {6, 5, 0, 0}},
     };
     for (const Case& c : cases) {
-        std::copy(std::begin(c.before), std::end(c.before), pos->killers[3]);
+        std::copy(std::begin(c.before), std::end(c.before), th->killers[3]);
         pos->ply = 3;
-        killerUpdate(*pos, c.move);
-        EXPECT_TRUE(std::equal(std::begin(c.after), std::end(c.after), pos->killers[3]))
-            << "move " << c.move << ": " << pos->killers[3][0] << " " << pos->killers[3][1] << " "
-            << pos->killers[3][2] << " " << pos->killers[3][3];
+        killerUpdate(*th, c.move);
+        EXPECT_TRUE(std::equal(std::begin(c.after), std::end(c.after), th->killers[3]))
+            << "move " << c.move << ": " << th->killers[3][0] << " " << th->killers[3][1] << " "
+            << th->killers[3][2] << " " << th->killers[3][3];
     }
 }
 
@@ -348,7 +355,7 @@ TEST_F(MovePickerTest, SeventeenthLosingCaptureIsNotDeferred) {
     std::vector<Move> captures = generated(captureMoves);
     ASSERT_EQ(captures.size(), 17u);
     for (Move m : captures) ASSERT_FALSE(seeNotLosing(*pos, m)) << moveToCoord(m);
-    std::vector<Move> quiet = generated(genQuiet);
+    std::vector<Move> quiet = generated(quietMoves);
     ASSERT_FALSE(quiet.empty());
 
     std::vector<Picked> picked = pickAll(0);
@@ -359,7 +366,7 @@ TEST_F(MovePickerTest, SeventeenthLosingCaptureIsNotDeferred) {
     for (std::size_t i = 1; i <= quiet.size(); ++i) EXPECT_EQ(picked[i].stage, PickQuiets);
     // The first sixteen come after the quiet moves, in the order met: the
     // rook's capture scores highest, so it was met first.
-    const MovePicker& mp = pos->pickers[0];
+    const MovePicker& mp = th->pickers[0];
     ASSERT_EQ(mp.deferredCount, 16);
     EXPECT_EQ(mp.deferred[0], find("a1a3"));
     for (int i = 0; i < 16; ++i) {
@@ -411,10 +418,10 @@ TEST_F(MovePickerTest, OrderMoveListUsesTheBands) {
     setKillers({k0, k1, k2, k3});
     historyUpdate(*pos, loved, 12);  // 256 + 9
     historyUpdate(*pos, exd6, 40);   // en passant lands on an empty square: history band
-    genAll(*pos, Promotions::NoBishop);
-    orderMoveList(*pos, hash & MoveIdentity);
-    const int first = pos->firstMove[0], end = pos->firstMove[1];
-    std::vector<MoveEntry> list(pos->moveList + first, pos->moveList + end);
+    genAll(*pos, th->list, Promotions::NoBishop);
+    orderMoveList(*th, hash & MoveIdentity);
+    const int first = th->list.first[0], end = th->list.first[1];
+    std::vector<MoveEntry> list(th->list.entry + first, th->list.entry + end);
     ASSERT_GE(list.size(), 9u);
     EXPECT_EQ(list[0].move, hash);
     EXPECT_EQ(list[0].score, 0x40000000u);
@@ -446,29 +453,29 @@ TEST_F(MovePickerTest, PresortedStageWalksTheListWithoutSkipping) {
     setFen("4k3/8/8/3p4/4P3/8/8/R3K3 w - - 0 1");
     Move hash = find("a1a5");
     setKillers({find("a1b1")});
-    genAll(*pos, Promotions::NoBishop);
-    orderMoveList(*pos, hash);
+    genAll(*pos, th->list, Promotions::NoBishop);
+    orderMoveList(*th, hash);
     std::vector<Move> sorted;
-    for (int i = pos->firstMove[0]; i < pos->firstMove[1]; ++i) sorted.push_back(pos->moveList[i].move);
-    pickerStartSorted(*pos);
-    pos->pickers[0].hashMove = hash;
+    for (int i = th->list.first[0]; i < th->list.first[1]; ++i) sorted.push_back(th->list.entry[i].move);
+    pickerStartSorted(*th);
+    th->pickers[0].hashMove = hash;
     std::vector<Picked> picked = drain();
     EXPECT_EQ(movesOf(picked), sorted);
     for (const Picked& p : picked) EXPECT_EQ(p.stage, PickPresorted);
-    EXPECT_EQ(nextMove(*pos), 0u);
+    EXPECT_EQ(nextMove(*th), 0u);
 }
 
 TEST_F(MovePickerTest, SelectionStepExchangesWithEveryGreaterLaterEntry) {
     const U32 scores[] = {1, 2, 2, 3};  // the two 2s are told apart by their moves
-    for (int i = 0; i < 4; ++i) pos->moveList[i] = {Move(10 + i), scores[i]};
-    selectBest(*pos, 0, 4);
-    EXPECT_EQ(pos->moveList[0].move, 13u);
-    selectBest(*pos, 1, 4);
+    for (int i = 0; i < 4; ++i) th->list.entry[i] = {Move(10 + i), scores[i]};
+    selectBest(th->list, 0, 4);
+    EXPECT_EQ(th->list.entry[0].move, 13u);
+    selectBest(th->list, 1, 4);
     // After the first step the order is 13, 10, 12, 11 (1 went out to where 3 was).
-    EXPECT_EQ(pos->moveList[1].move, 12u);
-    selectBest(*pos, 2, 4);
-    EXPECT_EQ(pos->moveList[2].move, 11u);
-    EXPECT_EQ(pos->moveList[3].move, 10u);
+    EXPECT_EQ(th->list.entry[1].move, 12u);
+    selectBest(th->list, 2, 4);
+    EXPECT_EQ(th->list.entry[2].move, 11u);
+    EXPECT_EQ(th->list.entry[3].move, 10u);
 }
 
 // ---------------------------------------------------------------- ordering table

@@ -14,41 +14,45 @@
 #include "board/notation.h"
 #include "common/settings.h"
 #include "search/movepick.h"
+#include "search/thread.h"
 
 namespace {
 
 class Ordering : public ::testing::Test {
 protected:
     void SetUp() override {
-        pos_ = std::make_unique<Position>();
-        analysisMode = 0;
+        th_ = std::make_unique<SearchThread>();
+        context_.promotions = Promotions::NoBishop;
+        th_->context = &context_;
         resetHistory();
     }
-    void TearDown() override { analysisMode = 0; }
 
     // The position of `fen`, then the moves of `played` (coordinates) made.
-    Position& load(const char* fen, std::initializer_list<const char*> played = {}) {
-        setPositionFromFenOn(*pos_, fen);
+    SearchThread& load(const char* fen, std::initializer_list<const char*> played = {}) {
+        Position& pos = th_->pos;
+        setPositionFromFenOn(pos, fen);
         for (const char* coord : played) {
             Move m = NullMove;
-            EXPECT_TRUE(parseCoordMove(*pos_, coord, &m)) << coord;
-            EXPECT_EQ(makeMove(*pos_, m), 1) << fen << " " << coord;
+            EXPECT_TRUE(parseCoordMove(pos, coord, &m)) << coord;
+            EXPECT_EQ(makeMove(pos, m), 1) << fen << " " << coord;
         }
-        pos_->ply = 0;
-        pos_->firstMove[0] = 0;
-        clearKillers(*pos_);
-        return *pos_;
+        pos.ply = 0;
+        resetMoveStack(th_->list);
+        clearKillers(*th_);
+        return *th_;
     }
 
     // The score slot of the generated move written `coord`.
     U32 scoreOf(const char* coord) {
-        for (int i = pos_->firstMove[0]; i < pos_->firstMove[1]; ++i)
-            if (std::strcmp(moveToCoord(pos_->moveList[i].move), coord) == 0) return pos_->moveList[i].score;
+        const MoveStack& list = th_->list;
+        for (int i = list.first[0]; i < list.first[1]; ++i)
+            if (std::strcmp(moveToCoord(list.entry[i].move), coord) == 0) return list.entry[i].score;
         ADD_FAILURE() << coord << " not generated";
         return 0;
     }
 
-    std::unique_ptr<Position> pos_;
+    std::unique_ptr<SearchThread> th_;
+    SearchContext context_;
 };
 
 constexpr Square a3 = 16, b1 = 1, c3 = 18, d1 = 3, e4 = 28, e5 = 36, f3 = 21, g1 = 6, h5 = 39;
@@ -59,11 +63,11 @@ int pstGain(int type, int colour, Square from, Square to) {
 }
 
 TEST_F(Ordering, QuietMovesScoreByKillersThenHistoryAndPieceSquareGain) {
-    Position& pos = load("rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2");
-    pos.killers[0][0] = int(makeMoveWord(g1, f3));
-    pos.killers[0][1] = int(makeMoveWord(b1, c3));
+    SearchThread& th = load("rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2");
+    th.killers[0][0] = int(makeMoveWord(g1, f3));
+    th.killers[0][1] = int(makeMoveWord(b1, c3));
     history[e5 * 64 + makeCode(White, Pawn)] = 300;
-    genScoredMoves(pos);
+    genScoredMoves(th);
     EXPECT_EQ(scoreOf("g1f3"), KillerScore[0]);
     EXPECT_EQ(scoreOf("b1c3"), KillerScore[1]);
     EXPECT_EQ(scoreOf("e4d5"), CaptureBandScore + (8 * Pawn - Pawn + 22));
@@ -76,10 +80,10 @@ TEST_F(Ordering, QuietMovesScoreByKillersThenHistoryAndPieceSquareGain) {
 
 TEST_F(Ordering, BlackQuietMovesReadTheMirroredHalf) {
     // The same pawn step by each side gains the same: e2e4 and e7e5.
-    Position& white = load("4k3/4p3/8/8/8/8/4P3/4K3 w - - 0 1");
+    SearchThread& white = load("4k3/4p3/8/8/8/8/4P3/4K3 w - - 0 1");
     genScoredMoves(white);
     const U32 whiteStep = scoreOf("e2e4");
-    Position& black = load("4k3/4p3/8/8/8/8/4P3/4K3 b - - 0 1");
+    SearchThread& black = load("4k3/4p3/8/8/8/8/4P3/4K3 b - - 0 1");
     genScoredMoves(black);
     EXPECT_EQ(scoreOf("e7e5"), whiteStep);
     EXPECT_EQ(whiteStep, U32(64 * 256 + pstGain(Pawn, White, 12, 28) + 32));
@@ -104,21 +108,21 @@ TEST_F(Ordering, CapturesAndPromotionsScoreInTheCaptureBand) {
         {"r6k/1P6/8/8/8/8/8/4K3 w - - 0 1", {}, "b7a8R", CaptureBandScore},
     };
     for (const Case& c : cases) {
-        Position& pos = load(c.fen, c.played);
-        genScoredCaptures(pos);
+        SearchThread& th = load(c.fen, c.played);
+        genScoredCaptures(th);
         EXPECT_EQ(scoreOf(c.coord), c.score) << c.fen << " " << c.coord;
-        genScoredMoves(pos);
+        genScoredMoves(th);
         EXPECT_EQ(scoreOf(c.coord), c.score) << "all moves: " << c.fen << " " << c.coord;
     }
 }
 
-TEST_F(Ordering, BishopPromotionsOnlyWhileAnalysing) {
+TEST_F(Ordering, BishopPromotionsOnlyWhenTheSearchPlaysThem) {
     for (int analysis : {0, 1}) {
-        analysisMode = analysis;
-        Position& pos = load("r6k/1P6/8/8/8/8/8/4K3 w - - 0 1");
-        genScoredCaptures(pos);
+        context_.promotions = analysis ? Promotions::All : Promotions::NoBishop;
+        SearchThread& th = load("r6k/1P6/8/8/8/8/8/4K3 w - - 0 1");
+        genScoredCaptures(th);
         // push and capture, three or four pieces each
-        EXPECT_EQ(pos.firstMove[1] - pos.firstMove[0], analysis ? 8 : 6);
+        EXPECT_EQ(th.list.first[1] - th.list.first[0], analysis ? 8 : 6);
         if (analysis) {
             EXPECT_EQ(scoreOf("b7b8B"), CaptureBandScore);
         }
@@ -147,10 +151,10 @@ TEST_F(Ordering, EvasionListsScoreOnlyPromotionsAndSinglePawnBlocks) {
         {"r3K3/1P6/8/8/8/8/8/7k w - - 0 1", "e8e7", Untouched},
     };
     for (const Case& c : cases) {
-        Position& pos = load(c.fen);
-        ASSERT_TRUE(inCheck(pos)) << c.fen;
-        for (MoveEntry& e : pos.moveList) e.score = Untouched;
-        genScoredMoves(pos);
+        SearchThread& th = load(c.fen);
+        ASSERT_TRUE(inCheck(th.pos)) << c.fen;
+        for (MoveEntry& e : th.list.entry) e.score = Untouched;
+        genScoredMoves(th);
         EXPECT_EQ(scoreOf(c.coord), c.score) << c.fen << " " << c.coord;
     }
 }

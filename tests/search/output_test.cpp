@@ -17,24 +17,25 @@ class OutputTest : public ::testing::Test {
 protected:
     void SetUp() override {
         prepareSearchTests();
-        setPositionFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-        totalNodes = 12345;
-        tbHits = 0;
-        game.selDepth = 20;
-        tbMaxPieces = -1;
-        searchStartMs = gameClockMs();
+        f = std::make_unique<RootFixture>(StartFen);
+        f->rs->totalNodes = 12345;
+        f->th->selDepth = 20;
+        f->rs->context.tbMaxPieces = NoTablebases;
+        f->rs->startMs = gameClockMs();
     }
-    void TearDown() override { tbMaxPieces = -1; }
 
+    void setFen(const char* fen) {
+        setPositionFromFenOn(f->th->pos, fen);
+        resetMoveStack(f->th->list);
+    }
     void setLine(std::initializer_list<const char*> moves) {
-        Position& pos = game;
         int n = 0;
         for (const char* text : moves) {
             Move parsed = 0;
-            parseCoordMove(pos, text, &parsed);
-            pos.pv[0][n++] = parsed & MoveIdentity;  // flags are rebuilt when printed
+            parseCoordMove(f->th->pos, text, &parsed);
+            f->th->pv[0][n++] = parsed & MoveIdentity;  // flags are rebuilt when printed
         }
-        pos.pvLength[0] = n;
+        f->th->pvLength[0] = n;
     }
     // The line with the digits after each label replaced by "#": elapsed
     // time and speed vary from run to run.
@@ -49,11 +50,14 @@ protected:
         }
         return line;
     }
-    static std::string printed(int depth, int score) {
+    std::string printed(int depth, int score) {
         CapturedOutput output;
-        printSearchInfo(depth, score);
+        printSearchInfo(*f->rs, depth, score);
         return output.take();
     }
+
+    static constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+    std::unique_ptr<RootFixture> f;
 };
 
 TEST_F(OutputTest, UciScoreKinds) {
@@ -88,7 +92,7 @@ TEST_F(OutputTest, XboardThinkingLineInSanWithChecks) {
     ASSERT_EQ(out.size(), std::string(" 3    31      0 12345   e4 e5 Nf3\n").size()) << out;
     EXPECT_EQ(out.substr(0, 9), " 3    31 ") << out;
     EXPECT_EQ(out.substr(15), " 12345   e4 e5 Nf3\n") << out;
-    setPositionFromFen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    setFen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
     setLine({"a1a8"});
     out = printed(4, 500);
     EXPECT_NE(out.find("  Ra8+\n"), std::string::npos) << out;
@@ -109,25 +113,24 @@ TEST_F(OutputTest, LineIsCutAtAMoveThatCannotBePlayed) {
     setLine({"e2e4", "e2e4", "g1f3"});
     std::string out = printed(12, 0);
     EXPECT_NE(out.find(" pv e2e4\n"), std::string::npos) << out;
-    EXPECT_EQ(game.pvLength[0], 1);
-    EXPECT_EQ(game.ply, 0);
+    EXPECT_EQ(f->th->pvLength[0], 1);
+    EXPECT_EQ(f->th->pos.ply, 0);
 }
 
 TEST_F(OutputTest, LineIsExtendedFromTheTable) {
     settings.optionFlags = FlagUci | FlagPost;
-    Position& pos = game;
     // Store b8c6 for the position after 1. e4 e5 2. Nf3.
-    ASSERT_TRUE(playMoves(pos, {"e2e4", "e7e5", "g1f3"}));
-    Move reply = findMove(pos, "b8c6");
-    ttStoreExact(pos, 8, reply, 0);
-    setPositionFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    ASSERT_TRUE(playMoves(*f->th, {"e2e4", "e7e5", "g1f3"}));
+    Move reply = findMove(f->th->pos, "b8c6");
+    ttStoreExact(f->th->pos, 8, reply, 0);
+    setFen(StartFen);
     setLine({"e2e4", "e7e5", "g1f3"});
     std::string out = printed(12, 0);  // three plies displayed: no room to extend
     EXPECT_NE(out.find(" pv e2e4 e7e5 g1f3\n"), std::string::npos) << out;
     out = printed(20, 0);
     EXPECT_NE(out.find(" pv e2e4 e7e5 g1f3 b8c6\n"), std::string::npos) << out;
-    EXPECT_EQ(game.pvLength[0], 4);
-    EXPECT_TRUE(lineIsLegal(game, game.pv[0], game.pvLength[0]));
+    EXPECT_EQ(f->th->pvLength[0], 4);
+    EXPECT_TRUE(lineIsLegal(f->th->pos, f->th->pv[0], f->th->pvLength[0]));
 }
 
 // The line is checked by generating moves above the root list, in slots
@@ -135,35 +138,35 @@ TEST_F(OutputTest, LineIsExtendedFromTheTable) {
 // either protocol and with or without post, leaves every slot and list bound
 // as it was.
 TEST_F(OutputTest, ThinkingLineLeavesTheMoveListsAlone) {
-    Position& pos = game;
-    genAllOrEvasions(pos, Promotions::NoBishop);  // the root list, ply 0
+    SearchThread& th = *f->th;
+    genAllOrEvasions(th.pos, th.list, Promotions::NoBishop);  // the root list, ply 0
     for (const std::uint32_t flags : {FlagUci, FlagUci | FlagPost, FlagXboard | FlagPost}) {
         settings.optionFlags = flags;
-        for (int i = pos.firstMove[1]; i < MoveListSlots; ++i) pos.moveList[i] = {Move(i), U32(7 * i)};
-        const std::int32_t firstMoves[3] = {pos.firstMove[0], pos.firstMove[1], pos.firstMove[2]};
+        for (int i = th.list.first[1]; i < MoveListSlots; ++i) th.list.entry[i] = {Move(i), U32(7 * i)};
+        const std::int32_t firstMoves[3] = {th.list.first[0], th.list.first[1], th.list.first[2]};
         setLine({"e2e4", "e7e5", "g1f3", "b8c6"});
         printed(20, 0);
-        for (int i = pos.firstMove[1]; i < MoveListSlots; ++i) {
-            ASSERT_EQ(pos.moveList[i].move, Move(i)) << "slot " << i;
-            ASSERT_EQ(pos.moveList[i].score, U32(7 * i)) << "slot " << i;
+        for (int i = th.list.first[1]; i < MoveListSlots; ++i) {
+            ASSERT_EQ(th.list.entry[i].move, Move(i)) << "slot " << i;
+            ASSERT_EQ(th.list.entry[i].score, U32(7 * i)) << "slot " << i;
         }
-        EXPECT_EQ(pos.firstMove[0], firstMoves[0]);
-        EXPECT_EQ(pos.firstMove[1], firstMoves[1]);
-        EXPECT_EQ(pos.firstMove[2], firstMoves[2]);
-        EXPECT_EQ(pos.pvLength[0], 4);
+        EXPECT_EQ(th.list.first[0], firstMoves[0]);
+        EXPECT_EQ(th.list.first[1], firstMoves[1]);
+        EXPECT_EQ(th.list.first[2], firstMoves[2]);
+        EXPECT_EQ(th.pvLength[0], 4);
     }
 }
 
 TEST_F(OutputTest, TablebaseDrawPrintsZero) {
     settings.optionFlags = FlagUci | FlagPost;
-    tbMaxPieces = -2;
+    f->rs->context.tbMaxPieces = DrawnTablebaseRoot;
     setLine({"e2e4"});
     EXPECT_NE(printed(8, 150).find("info score cp 0 "), std::string::npos);
 }
 
 TEST_F(OutputTest, EmptyLinePrintsTheHeaderAlone) {
     settings.optionFlags = FlagUci | FlagPost;
-    game.pvLength[0] = 0;
+    f->th->pvLength[0] = 0;
     std::string out = printed(8, 5);
     EXPECT_EQ(masked(out, {" time ", " nps "}), "info score cp 5 depth 2 seldepth 5 time # nodes 12345 nps # tbhits 0 pv\n");
 }
@@ -191,11 +194,11 @@ TEST_F(OutputTest, MultiPvBlockStopsAtTheFirstEmptyLine) {
     second.moves[0] = makeMoveWord(11, 27);
     second.moves[1] = 0;
     second.score = 29997;
-    multiPvLines[0] = first;
-    multiPvLines[1] = second;
-    multiPvLines[2].depth = -1;
+    f->rs->multiPvLines[0] = first;
+    f->rs->multiPvLines[1] = second;
+    f->rs->multiPvLines[2].depth = -1;
     CapturedOutput output;
-    printMultiPv();
+    printMultiPv(*f->rs);
     EXPECT_EQ(output.take(),
               "info multipv 1 score cp 40 depth 3 seldepth 6 time 2000 nodes 100000 nps 50000 tbhits 0 pv e2e4 e7e5\n"
               "info multipv 2 score mate 2 depth 3 seldepth 6 time 2000 nodes 100000 nps 50000 tbhits 0 pv d2d4\n");

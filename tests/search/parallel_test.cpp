@@ -13,6 +13,7 @@
 #include "mate_check.h"
 #include "search/parallel.h"
 #include "search/root.h"
+#include "search/search.h"
 
 namespace {
 
@@ -34,15 +35,17 @@ protected:
     }
     void TearDown() override { settings.threads = 1; }
 
-    // The helpers of an `threads`-thread search are awake and spinning idle.
-    static void beginSearchWithIdleHelpers(int threads) {
-        settings.threads = threads;
-        beginParallelSearch(game);
+    // The helpers of an `threads`-thread search over `root` are awake and
+    // spinning idle.
+    static void beginSearchWithIdleHelpers(SearchThread& root, int threads) {
+        beginParallelSearch(root, threads, searchSplit);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (idleCount.load() < threads - 1 && std::chrono::steady_clock::now() < deadline)
+        while (idleSearchThreads() < threads - 1 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
     }
 };
+
+constexpr const char* Middlegame = "r1b2rk1/pp3ppp/2n1pn2/q1bp4/2P2B2/P1N1PN2/1PQ2PPP/R3KB1R w KQ - 0 1";
 
 // A zero-window node at ten plies that a split would share out.
 SplitState zeroWindowNode() {
@@ -51,26 +54,24 @@ SplitState zeroWindowNode() {
 }
 
 TEST_F(ParallelTest, OneThreadNeverSplits) {
-    setPositionFromFen("r1b2rk1/pp3ppp/2n1pn2/q1bp4/2P2B2/P1N1PN2/1PQ2PPP/R3KB1R w KQ - 0 1");
-    settings.threads = 1;
-    beginParallelSearch(game);
-    EXPECT_EQ(idleCount.load(), 0);
-    game.split = zeroWindowNode();
-    EXPECT_FALSE(split(game));
+    auto root = threadFromFen(Middlegame);
+    beginParallelSearch(*root, 1, searchSplit);
+    EXPECT_EQ(idleSearchThreads(), 0);
+    root->split.state = zeroWindowNode();
+    EXPECT_FALSE(split(*root));
     endParallelSearch();
 }
 
 TEST_F(ParallelTest, ASplitAtAStoppedNodeIsRefused) {
-    setPositionFromFen("r1b2rk1/pp3ppp/2n1pn2/q1bp4/2P2B2/P1N1PN2/1PQ2PPP/R3KB1R w KQ - 0 1");
-    beginSearchWithIdleHelpers(2);
-    ASSERT_EQ(idleCount.load(), 1);
-    game.split = zeroWindowNode();
-    game.stopFlag.store(1);
-    EXPECT_FALSE(split(game));
-    for (Position* child : game.children) EXPECT_EQ(child, nullptr);
+    auto root = threadFromFen(Middlegame);
+    beginSearchWithIdleHelpers(*root, 2);
+    ASSERT_EQ(idleSearchThreads(), 1);
+    root->split.state = zeroWindowNode();
+    root->stopFlag.store(1);
+    EXPECT_FALSE(split(*root));
+    for (SearchThread* child : root->split.children) EXPECT_EQ(child, nullptr);
     endParallelSearch();
-    EXPECT_EQ(idleCount.load(), 0);
-    game.stopFlag.store(0);
+    EXPECT_EQ(idleSearchThreads(), 0);
 }
 
 // mergeSplitResult on a split node at ply 2 with best 10 and alpha 20.
@@ -90,17 +91,17 @@ TEST_F(ParallelTest, AMergeTakesOnlyAnUnstoppedBetterResultButAlwaysTheNodes) {
     };
     const Move helperMove = 0x1234, nodeMove = 0x0777;
     for (const Case& c : cases) {
-        auto parent = positionFromFen("4k3/8/8/8/8/8/8/4K2R w K - 0 1");
-        auto helper = positionFromFen("4k3/8/8/8/8/8/8/4K2R w K - 0 1");
-        parent->ply = helper->ply = 2;
-        parent->split = SplitState{.nodeType = SplitPV, .alpha = 20, .beta = 100, .best = 10};
+        auto parent = threadFromFen("4k3/8/8/8/8/8/8/4K2R w K - 0 1");
+        auto helper = threadFromFen("4k3/8/8/8/8/8/8/4K2R w K - 0 1");
+        parent->pos.ply = helper->pos.ply = 2;
+        parent->split.state = SplitState{.nodeType = SplitPV, .alpha = 20, .beta = 100, .best = 10};
         parent->nodes = 100;
         parent->selDepth = 12;
         parent->pv[2][2] = nodeMove;
         parent->pvLength[2] = 3;
         parent->killers[5][0] = 11;
-        helper->split.best = c.helperBest;
-        helper->split.bestMove = std::int32_t(helperMove);
+        helper->task.best = c.helperBest;
+        helper->task.bestMove = std::int32_t(helperMove);
         helper->stopFlag.store(c.stopped ? 1 : 0);
         helper->nodes = 1000;
         helper->selDepth = 40;
@@ -109,12 +110,12 @@ TEST_F(ParallelTest, AMergeTakesOnlyAnUnstoppedBetterResultButAlwaysTheNodes) {
         helper->pvLength[2] = 4;
         helper->killers[5][0] = 22;
 
-        mergeSplitResult(*parent, *helper);
-        EXPECT_EQ(parent->split.best, c.best) << c.what;
-        EXPECT_EQ(parent->split.alpha, c.alpha) << c.what;
+        mergeSplitResult(parent->split, *helper);
+        EXPECT_EQ(parent->split.state.best, c.best) << c.what;
+        EXPECT_EQ(parent->split.state.alpha, c.alpha) << c.what;
         EXPECT_EQ(int(parent->nodes), 1100) << c.what;
         EXPECT_EQ(parent->selDepth, 40) << c.what;
-        EXPECT_EQ(Move(parent->split.bestMove), c.takesLine ? helperMove : 0) << c.what;
+        EXPECT_EQ(Move(parent->split.state.bestMove), c.takesLine ? helperMove : 0) << c.what;
         EXPECT_EQ(parent->pv[2][2], c.takesLine ? helperMove : nodeMove) << c.what;
         EXPECT_EQ(parent->pvLength[2], c.takesLine ? 4 : 3) << c.what;
         EXPECT_EQ(parent->killers[5][0], c.takesLine ? 22 : 11) << c.what;
@@ -123,20 +124,17 @@ TEST_F(ParallelTest, AMergeTakesOnlyAnUnstoppedBetterResultButAlwaysTheNodes) {
 
 TEST_F(ParallelTest, AFailHighStopsEverySiblingSubtreeUnlessTheHelperWasStopped) {
     for (const bool failingHelperStopped : {false, true}) {
-        std::unique_ptr<Position> node[5];
-        for (auto& p : node) {
-            p = positionFromFen("4k3/8/8/8/8/8/8/4K2R w K - 0 1");
-            for (Position*& child : p->children) child = nullptr;
-        }
-        Position &splitNode = *node[0], &failing = *node[1], &sibling = *node[2], &other = *node[3],
-                 &nephew = *node[4];
-        splitNode.children[0] = &sibling;
-        splitNode.children[1] = &failing;
-        splitNode.children[3] = &other;
-        other.children[5] = &nephew;  // a split below a sibling
+        std::unique_ptr<SearchThread> node[5];
+        for (auto& p : node) p = threadFromFen("4k3/8/8/8/8/8/8/4K2R w K - 0 1");
+        SearchThread &splitNode = *node[0], &failing = *node[1], &sibling = *node[2], &other = *node[3],
+                     &nephew = *node[4];
+        splitNode.split.children[0] = &sibling;
+        splitNode.split.children[1] = &failing;
+        splitNode.split.children[3] = &other;
+        other.split.children[5] = &nephew;  // a split below a sibling
         failing.stopFlag.store(failingHelperStopped ? 1 : 0);
 
-        stopSplitSiblings(splitNode, failing);
+        stopSplitSiblings(splitNode.split, failing);
         const bool stopsOthers = !failingHelperStopped;
         EXPECT_EQ(searchStopped(sibling), stopsOthers);
         EXPECT_EQ(searchStopped(other), stopsOthers);
@@ -147,79 +145,94 @@ TEST_F(ParallelTest, AFailHighStopsEverySiblingSubtreeUnlessTheHelperWasStopped)
 }
 
 TEST_F(ParallelTest, WithEveryHelperBlockInUseNoSplitIsPossibleUntilOneIsFreed) {
-    setPositionFromFen("r1b2rk1/pp3ppp/2n1pn2/q1bp4/2P2B2/P1N1PN2/1PQ2PPP/R3KB1R w KQ - 0 1");
-    ASSERT_TRUE(playMoves(game, {"e1c1", "c8d7"}));
-    game.ply = 2;
-    game.pv[2][2] = 0x0555;
-    game.pvLength[2] = 3;
+    auto root = threadFromFen(Middlegame);
+    ASSERT_TRUE(playMoves(*root, {"e1c1", "c8d7"}));
+    const Position& game = root->pos;
+    root->pos.ply = 2;
+    root->pv[2][2] = 0x0555;
+    root->pvLength[2] = 3;
+    root->killers[4][1] = 0x0333;
+    root->selDepth = 28;
+    root->eval.lazyLow = -3;
+    root->eval.lazyHigh = 4;
+    root->split.state = zeroWindowNode();
     // An eight-thread search that has just ended: the helpers sleep, the
     // block limit is that of eight threads.
-    settings.threads = AllThreads;
-    beginParallelSearch(game);
+    beginParallelSearch(*root, AllThreads, searchSplit);
     endParallelSearch();
 
-    std::set<Position*> blocks;
+    std::set<SearchThread*> blocks;
     for (int i = 0; i < AllBlocks; ++i) {
-        Position* c = copyForSplit(game, i % AllThreads);
+        SearchThread* c = copyForSplit(root->split, i % AllThreads);
         ASSERT_NE(c, nullptr) << i;
         blocks.insert(c);
     }
     EXPECT_EQ(blocks.size(), std::size_t(AllBlocks));
-    Position& copy = **blocks.begin();
-    EXPECT_TRUE(positionIsOk(copy));
-    EXPECT_EQ(copy.key, game.key);
-    EXPECT_EQ(copy.historyPly, game.historyPly);
-    EXPECT_EQ(copy.undo[game.historyPly - 1].move, game.undo[game.historyPly - 1].move);
+    // A helper's record holds the named parts of the node's owner.
+    SearchThread& copy = **blocks.begin();
+    EXPECT_TRUE(positionIsOk(copy.pos));
+    EXPECT_EQ(copy.pos.key, game.key);
+    EXPECT_EQ(copy.pos.ply, 2);
+    EXPECT_EQ(copy.pos.historyPly, game.historyPly);
+    EXPECT_EQ(copy.pos.undo[game.historyPly - 1].move, game.undo[game.historyPly - 1].move);
     EXPECT_EQ(copy.pv[2][2], Move(0x0555));
-    EXPECT_EQ(copy.parent, &game);
+    EXPECT_EQ(copy.killers[4][1], 0x0333);
+    EXPECT_EQ(copy.selDepth, 28);
+    EXPECT_EQ(copy.eval.lazyLow, -3);
+    EXPECT_EQ(copy.eval.lazyHigh, 4);
+    EXPECT_EQ(copy.eval.pawnTable, copy.threadNumber);
+    EXPECT_EQ(copy.context, root->context);
+    EXPECT_EQ(copy.parent, &root->split);
+    EXPECT_EQ(copy.task.nodeType, SplitZW);
+    EXPECT_EQ(copy.task.best, -50);
+    EXPECT_EQ(copy.list.first[2], 0);
+    EXPECT_EQ(copy.list.first[3], 0);
     EXPECT_EQ(int(copy.nodes), 0);
 
-    EXPECT_EQ(copyForSplit(game, 0), nullptr);
-    game.split = zeroWindowNode();
-    EXPECT_FALSE(split(game));
+    EXPECT_EQ(copyForSplit(root->split, 0), nullptr);
+    EXPECT_FALSE(split(*root));
 
     releaseSplitBlock(copy);
-    EXPECT_EQ(copyForSplit(game, 0), &copy);
-    for (Position* c : blocks) releaseSplitBlock(*c);
-    while (game.historyPly > 0) unmakeMove(game);
+    EXPECT_EQ(copyForSplit(root->split, 0), &copy);
+    for (SearchThread* c : blocks) releaseSplitBlock(*c);
 }
 
 TEST_F(ParallelTest, TheSplitNodeCheckFindsAWrongChildLink) {
-    setPositionFromFen("r1b2rk1/pp3ppp/2n1pn2/q1bp4/2P2B2/P1N1PN2/1PQ2PPP/R3KB1R w KQ - 0 1");
-    settings.threads = AllThreads;
-    beginParallelSearch(game);
+    auto root = threadFromFen(Middlegame);
+    beginParallelSearch(*root, AllThreads, searchSplit);
     endParallelSearch();
-    Position* first = copyForSplit(game, 0);
-    Position* second = copyForSplit(game, 3);
+    SplitPoint& node = root->split;
+    SearchThread* first = copyForSplit(node, 0);
+    SearchThread* second = copyForSplit(node, 3);
     ASSERT_TRUE(first && second);
-    game.children[0] = first;
-    game.children[3] = second;
-    game.activeChildren.store(2);
-    EXPECT_TRUE(splitNodeIsOk(game));
+    node.children[0] = first;
+    node.children[3] = second;
+    node.activeChildren.store(2);
+    EXPECT_TRUE(splitNodeIsOk(node));
 
     struct Fault {
         const char* what;
-        void (*make)(Position& node, Position& child);
-        void (*undo)(Position& node, Position& child);
+        void (*make)(SplitPoint& node, SearchThread& child);
+        void (*undo)(SplitPoint& node, SearchThread& child);
     };
     const Fault faults[] = {
-        {"child count", [](Position& n, Position&) { n.activeChildren.store(1); },
-         [](Position& n, Position&) { n.activeChildren.store(2); }},
-        {"parent link", [](Position&, Position& c) { c.parent = nullptr; },
-         [](Position& n, Position& c) { c.parent = &n; }},
-        {"thread number", [](Position&, Position& c) { c.threadNumber = 2; },
-         [](Position&, Position& c) { c.threadNumber = 3; }},
-        {"block not in use", [](Position&, Position& c) { c.inUse = 0; },
-         [](Position&, Position& c) { c.inUse = 1; }},
+        {"child count", [](SplitPoint& n, SearchThread&) { n.activeChildren.store(1); },
+         [](SplitPoint& n, SearchThread&) { n.activeChildren.store(2); }},
+        {"parent link", [](SplitPoint&, SearchThread& c) { c.parent = nullptr; },
+         [](SplitPoint& n, SearchThread& c) { c.parent = &n; }},
+        {"thread number", [](SplitPoint&, SearchThread& c) { c.threadNumber = 2; },
+         [](SplitPoint&, SearchThread& c) { c.threadNumber = 3; }},
+        {"block not in use", [](SplitPoint&, SearchThread& c) { c.inUse = 0; },
+         [](SplitPoint&, SearchThread& c) { c.inUse = 1; }},
     };
     for (const Fault& f : faults) {
-        f.make(game, *second);
-        EXPECT_FALSE(splitNodeIsOk(game)) << f.what;
-        f.undo(game, *second);
-        EXPECT_TRUE(splitNodeIsOk(game)) << f.what;
+        f.make(node, *second);
+        EXPECT_FALSE(splitNodeIsOk(node)) << f.what;
+        f.undo(node, *second);
+        EXPECT_TRUE(splitNodeIsOk(node)) << f.what;
     }
-    for (Position*& child : game.children) child = nullptr;
-    game.activeChildren.store(0);
+    for (SearchThread*& child : node.children) child = nullptr;
+    node.activeChildren.store(0);
     releaseSplitBlock(*first);
     releaseSplitBlock(*second);
 }
@@ -240,16 +253,15 @@ TEST_P(ThreadedMateTest, EveryMateInTwoIsFoundWithALegalMatingLine) {
     for (std::size_t i = 0; i < fens.size(); i += step) {
         const std::string& fen = fens[i];
         ttClearAll();
-        resetSearchForNewGame();
+        testMemory() = SearchMemory{};
         setPositionFromFen(fen.c_str());
         setFixedDepth(MateSearchDepth);
-        runSearch();
-        ASSERT_EQ(idleCount.load(), 0) << fen;
-        EXPECT_GE(lastScore, MateScore - 3) << fen;
-        ASSERT_GT(game.pvLength[0], 0) << fen;
-        game.ply = 0;
-        EXPECT_TRUE(lineIsLegal(game, game.pv[0], game.pvLength[0])) << fen;
-        const Move best = game.pv[0][0];
+        const SearchResult result = searchGame();
+        ASSERT_EQ(idleSearchThreads(), 0) << fen;
+        EXPECT_GE(result.score, MateScore - 3) << fen;
+        ASSERT_GT(lineLength(result), 0) << fen;
+        EXPECT_TRUE(lineIsLegal(game, result.line, lineLength(result))) << fen;
+        const Move best = result.bestMove;
         ASSERT_TRUE(makeMove(game, best)) << fen;
         const bool mates = mate_check::defenderLoses(game, 1);
         unmakeMove(game);

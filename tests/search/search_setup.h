@@ -15,13 +15,28 @@
 #include "board/position.h"
 #include "common/settings.h"
 #include "search/init.h"
-#include "search/limits.h"
+#include "search/input_poll.h"
 #include "search/movepick.h"
 #include "search/root.h"
+#include "search/root_state.h"
 #include "search/search.h"
 #include "search/timeman.h"
 #include "search/tt.h"
 #include "shell/config.h"
+#include "shell/game_control.h"
+
+// The search context of node-level tests: no contempt, pruning level 0,
+// no tablebases, the promotions play uses.
+inline SearchContext& testContext() {
+    static SearchContext context;
+    return context;
+}
+
+// What the tests' searches remember of each other, like a game.
+inline SearchMemory& testMemory() {
+    static SearchMemory memory;
+    return memory;
+}
 
 inline void prepareSearchTests() {
     static bool ready = false;
@@ -43,13 +58,11 @@ inline void prepareSearchTests() {
     stopRequest = StopNone;
     searchMovesText[0] = 0;
     setInputPoll(nullptr);
-    iterDepth = 4;
-    targetTime = 0;
-    extraTime = 0;
-    resetPollRate();
-    resetAverageLag();
-    resetSearchForNewGame();
-    prepareSearchTables(0, White, 0);
+    testMemory() = SearchMemory{};
+    SearchContext& context = testContext();
+    prepareSearchContext(context, 0, White, 0);
+    context.tbMaxPieces = NoTablebases;
+    context.promotions = Promotions::NoBishop;
     ttClearAll();
 }
 
@@ -58,37 +71,59 @@ inline void setFixedDepth(int depth) {
     timeControl = TimeControl{0, 0, 0, {0, 0}, 0, depth, 0};
 }
 
+// Searches the game position as game control does: the protocol's clocks
+// and search moves, the tests' memory.
+inline SearchResult searchGame() {
+    SearchLimits limits;
+    limits.clocks = &timeControl;
+    limits.thinkStartMs = gameClockMs();
+    limits.searchMoves = searchMovesText;
+    return search(game, limits, testMemory());
+}
+
 // A fresh record for node-level tests: the position set up, search state
-// at the root, main thread, not stopped.
-inline std::unique_ptr<Position> positionFromFen(const char* fen) {
-    auto pos = std::make_unique<Position>();
-    setPositionFromFenOn(*pos, fen);
-    pos->ply = 0;
-    pos->firstMove[0] = 0;
-    pos->threadNumber = 0;
-    pos->stopFlag.store(0);
-    return pos;
+// at the root, the tests' context, no poll (as a helper's record), not
+// stopped.
+inline std::unique_ptr<SearchThread> threadFromFen(const char* fen) {
+    auto th = std::make_unique<SearchThread>();
+    setPositionFromFenOn(th->pos, fen);
+    th->pos.ply = 0;
+    resetMoveStack(th->list);
+    th->threadNumber = 0;
+    th->context = &testContext();
+    th->poll = nullptr;
+    th->split.owner = th.get();
+    th->stopFlag.store(0);
+    return th;
+}
+
+// A move stack for the helpers below: tests run on the main thread.
+inline MoveStack& scratchMoves() {
+    static MoveStack moves;
+    return moves;
 }
 
 // The generated move of the position written as `text` (coordinates), or 0.
 inline Move findMove(Position& pos, const char* text) {
     Move parsed = 0;
     if (!parseCoordMove(pos, text, &parsed)) return 0;
-    genAllOrEvasions(pos, Promotions::All);
-    for (int i = pos.firstMove[pos.ply]; i < pos.firstMove[pos.ply + 1]; ++i)
-        if ((pos.moveList[i].move & MoveIdentity) == (parsed & MoveIdentity)) return pos.moveList[i].move;
+    MoveStack& list = scratchMoves();
+    list.first[pos.ply] = 0;
+    genAllOrEvasions(pos, list, Promotions::All);
+    for (int i = list.first[pos.ply]; i < list.first[pos.ply + 1]; ++i)
+        if ((list.entry[i].move & MoveIdentity) == (parsed & MoveIdentity)) return list.entry[i].move;
     return 0;
 }
 
 // Plays moves given in coordinates; the record is then a search root again
 // (ply 0) with the moves in its history. False when a move is not legal.
-inline bool playMoves(Position& pos, std::initializer_list<const char*> moves) {
+inline bool playMoves(SearchThread& th, std::initializer_list<const char*> moves) {
     for (const char* text : moves) {
-        Move m = findMove(pos, text);
-        if (!m || !makeMove(pos, m)) return false;
+        Move m = findMove(th.pos, text);
+        if (!m || !makeMove(th.pos, m)) return false;
     }
-    pos.ply = 0;
-    pos.firstMove[0] = 0;
+    th.pos.ply = 0;
+    resetMoveStack(th.list);
     return true;
 }
 
@@ -98,14 +133,47 @@ inline bool playMoves(Position& pos, std::initializer_list<const char*> moves) {
 inline bool lineIsLegal(Position& pos, const Move* line, int length) {
     int made = 0;
     bool legal = true;
+    MoveStack& list = scratchMoves();
+    list.first[pos.ply] = 0;
     for (int i = 0; i < length && legal; ++i) {
-        genAllOrEvasions(pos, Promotions::All);
+        genAllOrEvasions(pos, list, Promotions::All);
         Move found = 0;
-        for (int j = pos.firstMove[pos.ply]; j < pos.firstMove[pos.ply + 1]; ++j)
-            if ((pos.moveList[j].move & MoveIdentity) == (line[i] & MoveIdentity)) found = pos.moveList[j].move;
+        for (int j = list.first[pos.ply]; j < list.first[pos.ply + 1]; ++j)
+            if ((list.entry[j].move & MoveIdentity) == (line[i] & MoveIdentity)) found = list.entry[j].move;
         legal = found != 0 && makeMove(pos, found);
         if (legal) ++made;
     }
     while (made-- > 0) unmakeMove(pos);
     return legal;
 }
+
+// The zero-terminated line of a search result.
+inline int lineLength(const SearchResult& result) {
+    int n = 0;
+    while (n < LineMoves && result.line[n]) ++n;
+    return n;
+}
+
+// A root search record as a call sets it up, over a root record of its own
+// and clocks of the test's own: for tests of the poll, the stop rules and the
+// printed lines.
+struct RootFixture {
+    std::unique_ptr<SearchThread> th;
+    TimeControl clocks{};
+    SearchLimits limits;
+    SearchMemory memory;
+    std::unique_ptr<RootSearch> rs = std::make_unique<RootSearch>();
+
+    explicit RootFixture(const char* fen) : th(threadFromFen(fen)) {
+        limits.clocks = &clocks;
+        rs->th = th.get();
+        rs->limits = &limits;
+        rs->memory = &memory;
+        rs->iterDepth = 4;
+        rs->rootBest = -MateScore;
+        th->context = &rs->context;
+        th->poll = &rs->poll;
+        th->root = rs.get();
+        prepareSearchContext(rs->context, 0, White, 0);
+    }
+};

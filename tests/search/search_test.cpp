@@ -26,13 +26,13 @@ constexpr const char* BlackStalemated = "k7/8/1Q6/8/8/8/8/K7 b - - 0 1";
 
 enum class Node { PV, ZW, Check, Quiesce, Evasions };
 
-int searchNode(Node node, Position& pos, int alpha, int beta, int depth) {
+int searchNode(Node node, SearchThread& th, int alpha, int beta, int depth) {
     switch (node) {
-        case Node::PV: return searchPV(pos, alpha, beta, depth, 0);
-        case Node::ZW: return searchZW(pos, alpha, beta, depth, NodeFlags);
-        case Node::Check: return searchCheck(pos, alpha, beta, depth, NodeFlags);
-        case Node::Quiesce: return quiesce(pos, alpha, beta, 0);
-        case Node::Evasions: return quiesceEvasions(pos, alpha, beta, 0);
+        case Node::PV: return searchPV(th, alpha, beta, depth, 0);
+        case Node::ZW: return searchZW(th, alpha, beta, depth, NodeFlags);
+        case Node::Check: return searchCheck(th, alpha, beta, depth, NodeFlags);
+        case Node::Quiesce: return quiesce(th, alpha, beta, 0);
+        case Node::Evasions: return quiesceEvasions(th, alpha, beta, 0);
     }
     return 0;
 }
@@ -55,18 +55,18 @@ TEST_F(SearchTest, MateDistanceBoundsAnswerAtOnce) {
         {Node::Evasions, BlackInCheckCanEscape, 2, 29997, 30000, 29997},
     };
     for (const Case& c : cases) {
-        auto pos = positionFromFen(c.fen);
-        pos->ply = c.ply;
-        EXPECT_EQ(searchNode(c.node, *pos, c.alpha, c.beta, 8), c.expected)
+        auto th = threadFromFen(c.fen);
+        th->pos.ply = c.ply;
+        EXPECT_EQ(searchNode(c.node, *th, c.alpha, c.beta, 8), c.expected)
             << "node " << int(c.node) << " ply " << c.ply << " alpha " << c.alpha;
-        EXPECT_EQ(pos->ply, c.ply);
+        EXPECT_EQ(th->pos.ply, c.ply);
     }
 }
 
 // On the hundredth reversible ply the game is drawn, unless the side to move
 // is mated right then: the nodes that can see a mate score it as one.
 TEST_F(SearchTest, FiftyMoveRuleAndMateOnTheHundredthPly) {
-    prepareSearchTables(0, White, 25);  // black to move: a draw scores +25 at PV nodes
+    prepareSearchContext(testContext(), 0, White, 25);  // black to move: a draw scores +25 at PV nodes
     struct Case { Node node; const char* fen; int fifty; int expected; };
     const Case cases[] = {
         {Node::PV, BlackMated, 100, -MateScore},
@@ -83,16 +83,16 @@ TEST_F(SearchTest, FiftyMoveRuleAndMateOnTheHundredthPly) {
         {Node::Evasions, BlackInCheckCanEscape, 100, 0},
     };
     for (const Case& c : cases) {
-        auto pos = positionFromFen(c.fen);
-        pos->fifty = c.fifty;
-        pos->historyPly = c.fifty;  // the reversible plies lie in the record's history
-        EXPECT_EQ(searchNode(c.node, *pos, -MateScore, MateScore, 8), c.expected)
+        auto th = threadFromFen(c.fen);
+        th->pos.fifty = c.fifty;
+        th->pos.historyPly = c.fifty;  // the reversible plies lie in the record's history
+        EXPECT_EQ(searchNode(c.node, *th, -MateScore, MateScore, 8), c.expected)
             << "node " << int(c.node) << " fen " << c.fen << " fifty " << c.fifty;
     }
 }
 
 TEST_F(SearchTest, RepetitionScoresContemptAtPvNodesAndZeroElsewhere) {
-    prepareSearchTables(0, White, 25);
+    prepareSearchContext(testContext(), 0, White, 25);
     struct Case { std::initializer_list<const char*> moves; int pvScore; };
     const Case cases[] = {
         {{"g1f3", "g8f6", "f3g1", "f6g8"}, -25},         // white to move again
@@ -100,28 +100,28 @@ TEST_F(SearchTest, RepetitionScoresContemptAtPvNodesAndZeroElsewhere) {
         {{"e2e4", "e7e5", "g1f3", "g8f6", "f3g1", "f6g8"}, -25},
     };
     for (const Case& c : cases) {
-        auto pos = positionFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-        ASSERT_TRUE(playMoves(*pos, c.moves));
-        EXPECT_TRUE(isRepetition(*pos));
-        EXPECT_EQ(searchPV(*pos, -100, 100, 12, 0), c.pvScore);
-        EXPECT_EQ(searchZW(*pos, 49, 50, 12, NodeFlags), 0);
-        EXPECT_EQ(searchZW(*pos, -50, -49, 12, NodeFlags), 0);
-        EXPECT_EQ(quiesce(*pos, -100, 100, 0), 0);
+        auto th = threadFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+        ASSERT_TRUE(playMoves(*th, c.moves));
+        EXPECT_TRUE(isRepetition(th->pos));
+        EXPECT_EQ(searchPV(*th, -100, 100, 12, 0), c.pvScore);
+        EXPECT_EQ(searchZW(*th, 49, 50, 12, NodeFlags), 0);
+        EXPECT_EQ(searchZW(*th, -50, -49, 12, NodeFlags), 0);
+        EXPECT_EQ(quiesce(*th, -100, 100, 0), 0);
     }
 }
 
 TEST_F(SearchTest, RepetitionLooksOnlyAtReversiblePlies) {
     // Three reversible plies cannot close a cycle.
-    auto pos = positionFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    ASSERT_TRUE(playMoves(*pos, {"g1f3", "g8f6", "f3g1"}));
-    EXPECT_FALSE(isRepetition(*pos));
+    auto th = threadFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    ASSERT_TRUE(playMoves(*th, {"g1f3", "g8f6", "f3g1"}));
+    EXPECT_FALSE(isRepetition(th->pos));
     // The position after e7e6 comes back four reversible plies later; the
     // pawn move e2e3 then starts the count again.
-    auto other = positionFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    auto other = threadFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     ASSERT_TRUE(playMoves(*other, {"g1f3", "g8f6", "f3g1", "e7e6", "g1f3", "f8e7", "f3g1", "e7f8"}));
-    EXPECT_TRUE(isRepetition(*other));
+    EXPECT_TRUE(isRepetition(other->pos));
     ASSERT_TRUE(playMoves(*other, {"e2e3"}));
-    EXPECT_FALSE(isRepetition(*other));
+    EXPECT_FALSE(isRepetition(other->pos));
 }
 
 TEST_F(SearchTest, NullMoveNeedsARookQueenOrTwoMinors) {
@@ -139,8 +139,8 @@ TEST_F(SearchTest, NullMoveNeedsARookQueenOrTwoMinors) {
         {"1r2k3/8/8/8/8/8/PPPP4/4K3 b - - 0 1", true},
     };
     for (const Case& c : cases) {
-        auto pos = positionFromFen(c.fen);
-        EXPECT_EQ(hasNullMoveMaterial(*pos), c.allowed) << c.fen;
+        auto th = threadFromFen(c.fen);
+        EXPECT_EQ(hasNullMoveMaterial(th->pos), c.allowed) << c.fen;
     }
 }
 
@@ -153,46 +153,49 @@ TEST_F(SearchTest, RazoringMarginsFollowPruningLevel) {
         {50, {0, 0, 45, 95, 145, 195, 14950, 14950}},
     };
     for (const Case& c : cases) {
-        prepareSearchTables(c.level, White, 0);
-        for (int i = 0; i < 8; ++i) EXPECT_EQ(razorMargin[i], c.margins[i]) << "level " << c.level << " plies " << i;
+        SearchContext context;
+        prepareSearchContext(context, c.level, White, 0);
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(context.razorMargin[i], c.margins[i]) << "level " << c.level << " plies " << i;
     }
 }
 
 TEST_F(SearchTest, DrawScoreFavoursTheOpponentOfTheSearchingSide) {
-    prepareSearchTables(0, Black, 40);
-    EXPECT_EQ(drawScore[Black], -40);
-    EXPECT_EQ(drawScore[White], 40);
+    SearchContext context;
+    prepareSearchContext(context, 0, Black, 40);
+    EXPECT_EQ(context.drawScore[Black], -40);
+    EXPECT_EQ(context.drawScore[White], 40);
 }
 
 TEST_F(SearchTest, NodesWithoutLegalMoves) {
-    prepareSearchTables(0, White, 25);
-    auto stalemate = positionFromFen(BlackStalemated);
+    prepareSearchContext(testContext(), 0, White, 25);
+    auto stalemate = threadFromFen(BlackStalemated);
     // Beyond the razoring depth a zero-window node reaches its move loop.
     EXPECT_EQ(searchZW(*stalemate, -1, 0, 24, 0), 0);
     EXPECT_EQ(searchPV(*stalemate, -100, 100, 8, 0), 25);
-    auto mated = positionFromFen(BlackMated);
+    auto mated = threadFromFen(BlackMated);
     EXPECT_EQ(searchCheck(*mated, -MateScore, -MateScore + 1, 8, NodeFlags), -MateScore);
     EXPECT_EQ(searchPV(*mated, -MateScore, MateScore, 8, 0), -MateScore);
     EXPECT_EQ(quiesceEvasions(*mated, -MateScore, MateScore, 0), -MateScore);
-    mated->ply = 3;
+    mated->pos.ply = 3;
     EXPECT_EQ(quiesceEvasions(*mated, -MateScore, MateScore, 0), 3 - MateScore);
 }
 
 TEST_F(SearchTest, StandPatFailsSoftWithTheStaticScore) {
-    auto pos = positionFromFen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
-    const int e = evaluate(*pos);
+    auto th = threadFromFen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    const int e = evaluate(th->pos);
     ASSERT_GT(e, 100);
-    EXPECT_EQ(quiesce(*pos, -200, 0, 0), e);
+    EXPECT_EQ(quiesce(*th, -200, 0, 0), e);
 }
 
 TEST_F(SearchTest, QuiescenceStopsAtTheDeepestPly) {
-    auto pos = positionFromFen(QuietMiddlegame);
-    pos->ply = MaxSearchPly;
-    pos->selDepth = 0;
-    EXPECT_EQ(quiesce(*pos, -100, 100, 0), 0);
-    EXPECT_EQ(pos->selDepth, 4 * MaxSearchPly);
-    auto checked = positionFromFen(BlackInCheckCanEscape);
-    checked->ply = MaxSearchPly;
+    auto th = threadFromFen(QuietMiddlegame);
+    th->pos.ply = MaxSearchPly;
+    th->selDepth = 0;
+    EXPECT_EQ(quiesce(*th, -100, 100, 0), 0);
+    EXPECT_EQ(th->selDepth, 4 * MaxSearchPly);
+    auto checked = threadFromFen(BlackInCheckCanEscape);
+    checked->pos.ply = MaxSearchPly;
     checked->selDepth = 0;
     EXPECT_EQ(quiesceEvasions(*checked, -100, 100, 0), 0);
     EXPECT_EQ(checked->selDepth, 4 * MaxSearchPly);
@@ -200,9 +203,9 @@ TEST_F(SearchTest, QuiescenceStopsAtTheDeepestPly) {
 
 TEST_F(SearchTest, QuiescenceWinsAHangingPiece) {
     // Black's queen on d5 hangs to the knight; stand pat alone would miss it.
-    auto pos = positionFromFen("4k3/8/8/3q4/8/2N5/8/4K3 w - - 0 1");
-    const int e = evaluate(*pos);
-    const int v = quiesce(*pos, -MateScore, MateScore, 0);
+    auto th = threadFromFen("4k3/8/8/3q4/8/2N5/8/4K3 w - - 0 1");
+    const int e = evaluate(th->pos);
+    const int v = quiesce(*th, -MateScore, MateScore, 0);
     EXPECT_GT(v, e + 500);
 }
 
@@ -212,11 +215,11 @@ TEST_F(SearchTest, QuiescenceWinsAHangingPiece) {
 TEST_F(SearchTest, QuiescenceChecksFollowTheScoresLeftInTheirSlots) {
     const char* fen = "7k/6pp/8/4N3/8/8/8/R5K1 w - - 0 1";
     auto nodesWithSlotScores = [&](U32 mateSlotScore, int* score) {
-        auto pos = positionFromFen(fen);
-        for (int i = 0; i < 8; ++i) pos->moveList[i].score = 0;
-        pos->moveList[2].score = mateSlotScore;
-        *score = quiesce(*pos, 0, 5000, 0);
-        return int(pos->nodes);
+        auto th = threadFromFen(fen);
+        for (int i = 0; i < 8; ++i) th->list.entry[i].score = 0;
+        th->list.entry[2].score = mateSlotScore;
+        *score = quiesce(*th, 0, 5000, 0);
+        return int(th->nodes);
     };
     int inGenerationOrder = 0, mateFirst = 0;
     const int nodesInGenerationOrder = nodesWithSlotScores(0, &inGenerationOrder);
@@ -228,14 +231,14 @@ TEST_F(SearchTest, QuiescenceChecksFollowTheScoresLeftInTheirSlots) {
 }
 
 TEST_F(SearchTest, StoppedSearchReturnsZeroAndUnwinds) {
-    auto pos = positionFromFen(QuietMiddlegame);
-    const U64 key = pos->key;
-    pos->stopFlag.store(1);
-    EXPECT_EQ(searchPV(*pos, -MateScore, MateScore, 16, 0), 0);
-    EXPECT_EQ(searchZW(*pos, 0, 1, 16, NodeFlags), 0);
-    EXPECT_EQ(quiesce(*pos, -MateScore, MateScore, 0), 0);
-    EXPECT_EQ(pos->ply, 0);
-    EXPECT_EQ(pos->key, key);
+    auto th = threadFromFen(QuietMiddlegame);
+    const U64 key = th->pos.key;
+    th->stopFlag.store(1);
+    EXPECT_EQ(searchPV(*th, -MateScore, MateScore, 16, 0), 0);
+    EXPECT_EQ(searchZW(*th, 0, 1, 16, NodeFlags), 0);
+    EXPECT_EQ(quiesce(*th, -MateScore, MateScore, 0), 0);
+    EXPECT_EQ(th->pos.ply, 0);
+    EXPECT_EQ(th->pos.key, key);
 }
 
 // Every line the search reports can be played move by move.
@@ -252,34 +255,26 @@ TEST_F(SearchTest, PrincipalVariationsHoldOnlyLegalMoves) {
     };
     for (const char* fen : fens) {
         for (int depth = 8; depth <= 16; depth += 4) {
-            auto pos = positionFromFen(fen);
+            auto th = threadFromFen(fen);
             ttClearAll();
-            searchPV(*pos, -MateScore, MateScore, depth, evaluate(*pos));
-            EXPECT_GT(pos->pvLength[0], 0) << fen << " depth " << depth;
-            EXPECT_TRUE(lineIsLegal(*pos, pos->pv[0], pos->pvLength[0])) << fen << " depth " << depth;
+            searchPV(*th, -MateScore, MateScore, depth, evaluate(th->pos));
+            EXPECT_GT(th->pvLength[0], 0) << fen << " depth " << depth;
+            EXPECT_TRUE(lineIsLegal(th->pos, th->pv[0], th->pvLength[0])) << fen << " depth " << depth;
         }
         setPositionFromFen(fen);
         setFixedDepth(3);
-        runSearch();
-        game.ply = 0;
-        EXPECT_GT(game.pvLength[0], 0) << fen;
-        EXPECT_TRUE(lineIsLegal(game, game.pv[0], game.pvLength[0])) << fen;
+        const SearchResult result = searchGame();
+        EXPECT_GT(lineLength(result), 0) << fen;
+        EXPECT_TRUE(lineIsLegal(game, result.line, lineLength(result))) << fen;
     }
 }
 
-struct SearchResult {
-    Move best;
-    int score;
-    std::uint64_t nodes;
-};
-
 SearchResult searchFromScratch(const char* fen, int depth) {
     ttClearAll();
-    resetSearchForNewGame();
+    testMemory() = SearchMemory{};
     setPositionFromFen(fen);
     setFixedDepth(depth);
-    runSearch();
-    return {game.pv[0][0], lastScore, totalNodes};
+    return searchGame();
 }
 
 // One thread, the same position and depth: the same move, score and node
@@ -291,7 +286,7 @@ TEST_F(SearchTest, FixedDepthSearchIsDeterministic) {
         // Something else in between, so that tables and lists hold other data.
         searchFromScratch("8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 4);
         SearchResult second = searchFromScratch(fen, 5);
-        EXPECT_EQ(first.best, second.best) << fen;
+        EXPECT_EQ(first.bestMove, second.bestMove) << fen;
         EXPECT_EQ(first.score, second.score) << fen;
         EXPECT_EQ(first.nodes, second.nodes) << fen;
         EXPECT_GT(first.nodes, 1000u) << fen;
@@ -301,32 +296,33 @@ TEST_F(SearchTest, FixedDepthSearchIsDeterministic) {
 TEST_F(SearchTest, SearchMovesRestrictTheRoot) {
     std::strcpy(searchMovesText, "h2h3");
     SearchResult r = searchFromScratch(QuietMiddlegame, 2);
-    EXPECT_EQ(std::string(moveToCoord(r.best)), "h2h3");
-    EXPECT_EQ(movesToSearch, 1);
+    EXPECT_EQ(std::string(moveToCoord(r.bestMove)), "h2h3");
+    EXPECT_EQ(r.rootMoves, 1);
     std::strcpy(searchMovesText, "g2g3 b2b4 a3a4");
     r = searchFromScratch(QuietMiddlegame, 2);
-    std::string best = moveToCoord(r.best);
+    std::string best = moveToCoord(r.bestMove);
     EXPECT_TRUE(best == "g2g3" || best == "b2b4" || best == "a3a4") << best;
-    EXPECT_EQ(movesToSearch, 3);
+    EXPECT_EQ(r.rootMoves, 3);
 }
 
 TEST_F(SearchTest, RootWithoutMovesEndsAtOnce) {
     SearchResult mated = searchFromScratch(BlackMated, 5);
     EXPECT_EQ(mated.score, -MateScore);
-    EXPECT_EQ(game.pvLength[0], 0);
+    EXPECT_EQ(mated.bestMove, 0u);
+    EXPECT_EQ(lineLength(mated), 0);
     SearchResult stalemate = searchFromScratch(BlackStalemated, 5);
     EXPECT_EQ(stalemate.score, 0);
-    EXPECT_EQ(iterDepth, 4);
+    EXPECT_EQ(stalemate.depth, displayedDepth(OnePly));  // the first iteration ended the search
 }
 
 TEST_F(SearchTest, DepthLimitEndsAfterTheDisplayedDepth) {
     CapturedOutput output;
-    searchFromScratch(QuietMiddlegame, 2);
+    const SearchResult result = searchFromScratch(QuietMiddlegame, 2);
     std::string out = output.take();
     EXPECT_NE(out.find("info depth 1 seldepth 1\n"), std::string::npos) << out;
     EXPECT_NE(out.find("info depth 2 seldepth 2\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("info depth 3"), std::string::npos) << out;
-    EXPECT_EQ(iterDepth, 4 * 2 + 8 + 4);
+    EXPECT_EQ(result.depth, 3);  // the loop stopped before the third iteration
 }
 
 // The thinking lines show the depths of the iteration-start lines, both
@@ -351,14 +347,15 @@ TEST_F(SearchTest, MultiPvWithFewerMovesThanLines) {
     // Two legal moves: Kxa2 and Kb1.
     const char* fen = "7k/8/8/8/8/8/r7/K7 w - - 0 1";
     CapturedOutput output;
-    searchFromScratch(fen, 3);
+    const SearchResult result = searchFromScratch(fen, 3);
     std::string out = output.take();
     EXPECT_NE(out.find("info multipv 1 "), std::string::npos) << out;
     EXPECT_NE(out.find("info multipv 2 "), std::string::npos) << out;
     EXPECT_EQ(out.find("info multipv 3 "), std::string::npos) << out;
-    EXPECT_EQ(multiPvLines[2].depth, -1);
-    EXPECT_GE(multiPvLines[0].score, multiPvLines[1].score);
-    EXPECT_NE(multiPvLines[0].moves[0], multiPvLines[1].moves[0]);
+    const MultiPvLine* lines = result.multiPv;
+    EXPECT_EQ(lines[2].depth, -1);
+    EXPECT_GE(lines[0].score, lines[1].score);
+    EXPECT_NE(lines[0].moves[0], lines[1].moves[0]);
 }
 
 // Input that asks for a ponder hit turns the ponder search into the real
@@ -374,21 +371,21 @@ TEST_F(SearchTest, PonderHitAndPonderAbort) {
     SearchResult hit = searchFromScratch(QuietMiddlegame, 3);
     EXPECT_EQ(gameControl.pondering, 0);
     EXPECT_EQ(stopRequest, StopNone);
-    EXPECT_GT(game.pvLength[0], 0);
-    EXPECT_NE(hit.best, 0u);
+    EXPECT_GT(lineLength(hit), 0);
+    EXPECT_NE(hit.bestMove, 0u);
 
     requestToSend = StopAbort;
     gameControl.pondering = 1;
-    lastScore = 0;
     ttClearAll();
     setPositionFromFen(QuietMiddlegame);
     setFixedDepth(3);
     const int scoreBefore = 37;
-    lastScore = scoreBefore;
-    runSearch();
+    testMemory().lastScore = scoreBefore;
+    const SearchResult aborted = searchGame();
     EXPECT_EQ(stopRequest, StopAbort);
-    EXPECT_EQ(game.pvLength[0], 0);
-    EXPECT_EQ(lastScore, scoreBefore);
+    EXPECT_EQ(aborted.bestMove, 0u);
+    EXPECT_EQ(testMemory().lastScore, scoreBefore);
+    EXPECT_EQ(aborted.score, scoreBefore);
     EXPECT_EQ(searching, 0);
     gameControl.pondering = 0;
 }
@@ -405,12 +402,11 @@ TEST_F(SearchTest, MoveNowKeepsTheLastCompletedLine) {
     ttClearAll();
     setPositionFromFen(QuietMiddlegame);
     setFixedDepth(10);
-    runSearch();
+    const SearchResult result = searchGame();
     EXPECT_EQ(stopRequest, StopMoveNow);
-    EXPECT_GT(game.pvLength[0], 0);
-    game.ply = 0;
-    EXPECT_TRUE(lineIsLegal(game, game.pv[0], game.pvLength[0]));
-    EXPECT_LT(iterDepth, 4 * 10 + 8);
+    EXPECT_GT(lineLength(result), 0);
+    EXPECT_TRUE(lineIsLegal(game, result.line, lineLength(result)));
+    EXPECT_LT(result.depth, 10);
 }
 
 // Fixed time per move: the poll's hard limit ends the search with the line
@@ -419,14 +415,13 @@ TEST_F(SearchTest, FixedTimeEndsByTheHardLimit) {
     ttClearAll();
     setPositionFromFen(QuietMiddlegame);
     timeControl = TimeControl{0, 0, 0, {20, 20}, 20, 60, 0};
-    gameControl.thinkStart = gameClockMs();
-    runSearch();
+    const SearchResult result = searchGame();
     EXPECT_EQ(stopRequest, StopMoveNow);
-    EXPECT_LT(iterDepth, 4 * 60 + 8);
-    EXPECT_GT(iterDepth, 12);
+    EXPECT_LT(result.depth, 60);
+    EXPECT_GT(result.depth, 1);
     EXPECT_EQ(game.ply, 0);
-    EXPECT_TRUE(lineIsLegal(game, game.pv[0], game.pvLength[0]));
-    EXPECT_GT(game.pvLength[0], 0);
+    EXPECT_TRUE(lineIsLegal(game, result.line, lineLength(result)));
+    EXPECT_GT(lineLength(result), 0);
 }
 
 }  // namespace

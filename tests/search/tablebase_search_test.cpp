@@ -17,11 +17,11 @@ protected:
         ASSERT_TRUE(smallTables().ok);
         useTablebases(smallTables().all);
         ASSERT_EQ(tablebaseMaxPieces, 4);
-        tbMaxPieces = tablebaseMaxPieces;
+        testContext().tbMaxPieces = tablebaseMaxPieces;
     }
     void TearDown() override {
         useTablebases("");
-        tbMaxPieces = -1;
+        testContext().tbMaxPieces = NoTablebases;
     }
 };
 
@@ -44,29 +44,29 @@ TEST_F(TablebaseSearchTest, ProbeStepKeepsToItsConditions) {
         {"4k3/8/8/8/8/8/3r4/Q2rK3 w - - 0 1", "a1d1", 3, 4, true},  // a capture led here
     };
     for (const Case& c : cases) {
-        auto pos = positionFromFen(c.fen);
+        auto th = threadFromFen(c.fen);
         if (c.move) {
-            ASSERT_TRUE(playMoves(*pos, {c.move})) << c.fen;
+            ASSERT_TRUE(playMoves(*th, {c.move})) << c.fen;
         }
-        pos->ply = c.ply;
-        tbMaxPieces = c.limit;
-        tbHits = 0;
+        th->pos.ply = c.ply;
+        testContext().tbMaxPieces = c.limit;
+        testContext().tbHits = 0;
         int score = 12345;
-        const bool probed = tablebaseProbeStep(*pos, 4 * OnePly, &score);
+        const bool probed = tablebaseProbeStep(*th, 4 * OnePly, &score);
         EXPECT_EQ(probed, c.probed) << c.fen << " ply " << c.ply << " limit " << c.limit;
-        EXPECT_EQ(tbHits, c.probed ? 1u : 0u) << c.fen;
+        EXPECT_EQ(testContext().tbHits, c.probed ? 1u : 0u) << c.fen;
         if (probed) {
             int direct = 0;
-            ASSERT_TRUE(probeTablebases(*pos, &direct));
+            ASSERT_TRUE(probeTablebases(th->pos, &direct));
             EXPECT_EQ(score, direct) << c.fen;
         }
     }
 }
 
 TEST_F(TablebaseSearchTest, DrawnRootDisablesProbesBelowIt) {
-    EXPECT_EQ(rootTablebaseLimit(*positionFromFen("k7/8/1Q6/8/8/8/8/7K b - - 0 1")), -2);  // stalemate
-    EXPECT_EQ(rootTablebaseLimit(*positionFromFen("8/8/8/3k4/8/8/8/3KR3 w - - 0 1")), 4);
-    EXPECT_EQ(rootTablebaseLimit(*positionFromFen("8/8/8/3k4/8/8/8/RN1K4 w - - 0 1")), 4);  // no table
+    EXPECT_EQ(rootTablebaseLimit(threadFromFen("k7/8/1Q6/8/8/8/8/7K b - - 0 1")->pos), DrawnTablebaseRoot);  // stalemate
+    EXPECT_EQ(rootTablebaseLimit(threadFromFen("8/8/8/3k4/8/8/8/3KR3 w - - 0 1")->pos), 4);
+    EXPECT_EQ(rootTablebaseLimit(threadFromFen("8/8/8/3k4/8/8/8/RN1K4 w - - 0 1")->pos), 4);  // no table
 }
 
 // Moves to mate for the side to move (negative when it is mated), from the tables.
@@ -93,19 +93,20 @@ PlayedGame playOut(const char* fen, int maxMoves, bool drawn) {
     PlayedGame result;
     for (int ply = 0; ply < 2 * maxMoves; ++ply) {
         game.ply = 0;
-        game.firstMove[0] = 0;
-        if (!hasLegalMove(game)) {
+        MoveStack& list = scratchMoves();
+        resetMoveStack(list);
+        genAllOrEvasions(game, list, Promotions::NoBishop);
+        if (!listHasLegalMove(game, list, list.first[0], list.first[1])) {
             if (inCheck(game) && game.side != first) result.winnerMoves = (ply + 1) / 2;
             break;
         }
         const int side = game.side;
         const std::uint32_t start = gameClockMs();
         timeControl.moveTimeLimit = 1;
-        gameControl.thinkStart = start;
-        runSearch();
+        const SearchResult searched = searchGame();
         const int spent = int((gameClockMs() - start) / 10);
         timeControl.clock[side] += timeControl.increment - spent;
-        const Move best = findMove(game, moveToCoord(game.pv[0][0]));
+        const Move best = findMove(game, moveToCoord(searched.bestMove));
         if (best == 0 || !makeMove(game, best)) {
             ADD_FAILURE() << "no legal best move in " << fen;
             break;
@@ -123,7 +124,7 @@ TEST_F(TablebaseSearchTest, EngineMatesWithinTheTablesDistance) {
         "8/8/8/3k4/8/8/1r6/KQ6 w - - 0 1",  // king and queen against king and rook, mate in 9
     };
     for (const char* fen : fens) {
-        const int distance = movesToMate(*positionFromFen(fen));
+        const int distance = movesToMate(threadFromFen(fen)->pos);
         ASSERT_GT(distance, 0) << fen << " is not won for the side to move";
         PlayedGame g = playOut(fen, distance + 2, false);
         EXPECT_GT(g.winnerMoves, 0) << fen;
@@ -137,9 +138,9 @@ TEST_F(TablebaseSearchTest, EngineNeverSpoilsADrawnEnding) {
         "8/8/8/8/8/4k3/4P3/4K3 b - - 0 1",  // the same, the defender to move
     };
     for (const char* fen : fens) {
-        auto pos = positionFromFen(fen);
+        auto th = threadFromFen(fen);
         int score = 1;
-        ASSERT_TRUE(probeTablebases(*pos, &score)) << fen;
+        ASSERT_TRUE(probeTablebases(th->pos, &score)) << fen;
         ASSERT_EQ(score, 0) << fen;
         PlayedGame g = playOut(fen, 20, true);
         EXPECT_TRUE(g.stayedDrawn) << fen;

@@ -23,29 +23,29 @@ constexpr const char* KnightChecks = "4k3/8/8/8/8/8/2n5/4K3 w - - 0 1";
 constexpr int Depth = 8 * OnePly;
 
 TEST_F(TablebaseStepTest, RecognisedDrawEndsTheNodeAtOnce) {
-    struct Case { const char* node; const char* fen; int (*search)(Position&); };
+    struct Case { const char* node; const char* fen; int (*search)(SearchThread&); };
     const Case cases[] = {
-        {"PV", KpkDraw, [](Position& p) { return searchPV(p, -MateScore, MateScore, Depth, 0); }},
-        {"zero window above", KpkDraw, [](Position& p) { return searchZW(p, 0, 1, Depth, NodeFlags); }},
-        {"zero window below", KpkDraw, [](Position& p) { return searchZW(p, -1, 0, Depth, NodeFlags); }},
-        {"in check", KnightChecks, [](Position& p) { return searchCheck(p, -1, 0, Depth, NodeFlags); }},
-        {"quiescence", KpkDraw, [](Position& p) { return quiesce(p, -1, 0, QuiesceDepthPV); }},
-        {"evasions", KnightChecks, [](Position& p) { return quiesceEvasions(p, -1, 0, QuiesceDepthPV); }},
+        {"PV", KpkDraw, [](SearchThread& p) { return searchPV(p, -MateScore, MateScore, Depth, 0); }},
+        {"zero window above", KpkDraw, [](SearchThread& p) { return searchZW(p, 0, 1, Depth, NodeFlags); }},
+        {"zero window below", KpkDraw, [](SearchThread& p) { return searchZW(p, -1, 0, Depth, NodeFlags); }},
+        {"in check", KnightChecks, [](SearchThread& p) { return searchCheck(p, -1, 0, Depth, NodeFlags); }},
+        {"quiescence", KpkDraw, [](SearchThread& p) { return quiesce(p, -1, 0, QuiesceDepthPV); }},
+        {"evasions", KnightChecks, [](SearchThread& p) { return quiesceEvasions(p, -1, 0, QuiesceDepthPV); }},
     };
     for (const Case& c : cases) {
-        auto pos = positionFromFen(c.fen);
-        pos->nodes = 0;
-        EXPECT_EQ(c.search(*pos), 0) << c.node;
-        EXPECT_EQ(pos->nodes, 1) << c.node;
+        auto th = threadFromFen(c.fen);
+        th->nodes = 0;
+        EXPECT_EQ(c.search(*th), 0) << c.node;
+        EXPECT_EQ(th->nodes, 1) << c.node;
     }
 }
 
 // The draw is the recognizer's: the evaluation alone sees white ahead, and
 // the won twin of the position is searched as usual.
 TEST_F(TablebaseStepTest, OnlyTheRecognisedPositionIsCut) {
-    auto drawn = positionFromFen(KpkDraw);
-    EXPECT_GT(evaluate(*drawn), 0);
-    auto won = positionFromFen(KpkWin);
+    auto drawn = threadFromFen(KpkDraw);
+    EXPECT_GT(evaluate(drawn->pos), 0);
+    auto won = threadFromFen(KpkWin);
     won->nodes = 0;
     EXPECT_LT(searchZW(*won, -1, 0, Depth, NodeFlags), 0);
     EXPECT_GT(won->nodes, 1);
@@ -53,11 +53,10 @@ TEST_F(TablebaseStepTest, OnlyTheRecognisedPositionIsCut) {
 
 // A PV node scores the draw as the side to move's contempt score.
 TEST_F(TablebaseStepTest, PvNodeAnswersWithTheDrawScore) {
-    prepareSearchTables(0, White, 20);
-    auto pos = positionFromFen(KpkDraw);
-    EXPECT_EQ(searchPV(*pos, -MateScore, MateScore, Depth, 0), drawScore[White]);
-    EXPECT_EQ(drawScore[White], -20);
-    prepareSearchTables(0, White, 0);
+    prepareSearchContext(testContext(), 0, White, 20);
+    auto th = threadFromFen(KpkDraw);
+    EXPECT_EQ(searchPV(*th, -MateScore, MateScore, Depth, 0), testContext().drawScore[White]);
+    EXPECT_EQ(testContext().drawScore[White], -20);
 }
 
 }  // namespace

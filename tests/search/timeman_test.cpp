@@ -12,16 +12,15 @@ class TimeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         prepareSearchTests();
-        setPositionFromFen("r1b2rk1/pp3ppp/2n1pn2/q1bp4/2P2B2/P1N1PN2/1PQ2PPP/R3KB1R w KQ - 0 1");
-        game.stopFlag.store(0);
-        rootSide = White;
+        f = std::make_unique<RootFixture>("r1b2rk1/pp3ppp/2n1pn2/q1bp4/2P2B2/P1N1PN2/1PQ2PPP/R3KB1R w KQ - 0 1");
+        f->rs->rootSide = White;
     }
     void TearDown() override {
-        game.stopFlag.store(0);
         stopRequest = StopNone;
         gameControl.pondering = 0;
         setInputPoll(nullptr);
     }
+    std::unique_ptr<RootFixture> f;
 };
 
 TimeControl clocks(int movesPerControl, int baseTime, int increment, int mine, int theirs, int moveTimeLimit) {
@@ -89,26 +88,28 @@ TEST_F(TimeTest, BudgetFromTheClocks) {
 
 TEST_F(TimeTest, AllocateTimeWritesTheLimits) {
     settings.optionFlags = FlagXboard;
-    timeControl = clocks(40, 30000, 0, 20000, 20000, 1500);
-    game.historyPly = 40;
-    avgLag = 20;
-    allocateTime();
-    EXPECT_EQ(targetTime, 965);
-    EXPECT_EQ(panicReserve, 400);
-    EXPECT_EQ(timeControl.moveTimeLimit, 5790);
+    f->clocks = clocks(40, 30000, 0, 20000, 20000, 1500);
+    f->rs->clock.moveTimeLimit = f->clocks.moveTimeLimit;  // as the search starts, before any plan
+    f->th->pos.historyPly = 40;
+    f->memory.lag.average = 20;
+    allocateTime(*f->rs);
+    EXPECT_EQ(f->rs->clock.targetTime, 965);
+    EXPECT_EQ(f->rs->clock.panicReserve, 400);
+    EXPECT_EQ(f->rs->clock.moveTimeLimit, 5790);
+    EXPECT_EQ(f->clocks.moveTimeLimit, 1500);  // the protocol's clocks stay as they were
 }
 
 TEST_F(TimeTest, AverageLagFadesOldSamples) {
-    updateAverageLag(20);
-    updateAverageLag(0);  // no sample
-    updateAverageLag(40);
-    EXPECT_EQ(avgLag, 30);
-    resetAverageLag();
-    for (int i = 0; i < 15; ++i) updateAverageLag(10);
-    updateAverageLag(170);  // the sixteenth sample: sum 320, average 20, then restart from it
-    EXPECT_EQ(avgLag, 20);
-    updateAverageLag(100);  // (20 + 100) / 2
-    EXPECT_EQ(avgLag, 60);
+    updateAverageLag(f->memory.lag, 20);
+    updateAverageLag(f->memory.lag, 0);  // no sample
+    updateAverageLag(f->memory.lag, 40);
+    EXPECT_EQ(f->memory.lag.average, 30);
+    f->memory.lag = LagAverage{};
+    for (int i = 0; i < 15; ++i) updateAverageLag(f->memory.lag, 10);
+    updateAverageLag(f->memory.lag, 170);  // the sixteenth sample: sum 320, average 20, then restart from it
+    EXPECT_EQ(f->memory.lag.average, 20);
+    updateAverageLag(f->memory.lag, 100);  // (20 + 100) / 2
+    EXPECT_EQ(f->memory.lag.average, 60);
 }
 
 TEST_F(TimeTest, LowOnTime) {
@@ -131,16 +132,16 @@ TEST_F(TimeTest, PollRateFollowsTheNodeRate) {
         {10, 1000, 0, 7, 1},           // never below 7
     };
     for (const Case& c : cases) {
-        resetPollRate();
-        adaptPollRate(c.nodes, c.ms, c.probes, 1);
-        EXPECT_EQ(pollMask, c.mask) << c.nodes;
-        EXPECT_EQ(probePollInterval, c.probeInterval) << c.nodes;
+        f->rs->poll = SearchPoll{};
+        adaptPollRate(f->rs->poll, c.nodes, c.ms, c.probes, 1);
+        EXPECT_EQ(f->rs->poll.nodeMask, c.mask) << c.nodes;
+        EXPECT_EQ(f->rs->poll.probeInterval, c.probeInterval) << c.nodes;
     }
-    resetPollRate();
-    adaptPollRate(1000000, 100, 0, 1);  // too short to measure: polls stay frequent
-    EXPECT_EQ(pollMask, FirstPollMask);
-    adaptPollRate(2000000, 1000, 0, 2);  // per thread
-    EXPECT_EQ(pollMask, 65535);
+    f->rs->poll = SearchPoll{};
+    adaptPollRate(f->rs->poll, 1000000, 100, 0, 1);  // too short to measure: polls stay frequent
+    EXPECT_EQ(f->rs->poll.nodeMask, FirstPollMask);
+    adaptPollRate(f->rs->poll, 2000000, 1000, 0, 2);  // per thread
+    EXPECT_EQ(f->rs->poll.nodeMask, 65535);
 }
 
 // The poll reads the clock at every depth: the hard limit, less the lag for
@@ -151,10 +152,10 @@ TEST_F(TimeTest, PollEnforcesTheHardLimitAtAnyDepth) {
         const char* what;
         TimeControl tc;
         int reserve;      // panicReserve, cs
-        int lag;          // avgLag, cs
+        int lag;          // average lag, cs
         int usedMs;       // since thinkStart
         int pollGapMs;    // since the previous poll
-        int depth;        // iterDepth, quarter plies
+        int depth;        // iteration depth, quarter plies
         bool stops;
     };
     const Case cases[] = {
@@ -173,40 +174,43 @@ TEST_F(TimeTest, PollEnforcesTheHardLimitAtAnyDepth) {
         {"below the reserve, third ply", clocks(0, 30000, 0, 400, 1000, 5000), 300, 0, 1500, 0, 12, false},
     };
     for (const Case& c : cases) {
-        timeControl = c.tc;
-        panicReserve = c.reserve;
-        avgLag = c.lag;
-        iterDepth = c.depth;
+        f->clocks = c.tc;
+        f->rs->clock.moveTimeLimit = f->clocks.moveTimeLimit;  // as the search starts, before any plan
+        f->rs->clock.panicReserve = c.reserve;
+        f->memory.lag.average = c.lag;
+        f->rs->iterDepth = c.depth;
         stopRequest = StopNone;
-        game.stopFlag.store(0);
+        f->th->stopFlag.store(0);
         const std::uint32_t now = gameClockMs();
-        gameControl.thinkStart = now - c.usedMs;
-        startPollClock(now - c.pollGapMs);
-        pollSearch();
+        f->rs->clock.thinkStartMs = now - c.usedMs;
+        startPollClock(f->rs->clock, now - c.pollGapMs);
+        pollSearch(*f->rs);
         EXPECT_EQ(stopRequest == StopMoveNow, c.stops) << c.what;
-        EXPECT_EQ(searchStopped(game), c.stops) << c.what;
+        EXPECT_EQ(searchStopped(*f->th), c.stops) << c.what;
     }
-    avgLag = 0;
+    f->memory.lag.average = 0;
 }
 
 TEST_F(TimeTest, NoClockWhilePondering) {
-    timeControl = clocks(0, 0, 0, 1000, 1000, 50);
-    gameControl.thinkStart = gameClockMs() - 2000;  // 200 cs used of 50
-    iterDepth = 16;
+    f->clocks = clocks(0, 0, 0, 1000, 1000, 50);
+    f->rs->clock.moveTimeLimit = f->clocks.moveTimeLimit;  // as the search starts, before any plan
+    f->rs->clock.thinkStartMs = gameClockMs() - 2000;  // 200 cs used of 50
+    f->rs->iterDepth = 16;
     gameControl.pondering = 1;
-    pollSearch();
+    pollSearch(*f->rs);
     EXPECT_EQ(stopRequest, StopNone);
-    EXPECT_FALSE(searchStopped(game));
+    EXPECT_FALSE(searchStopped(*f->th));
 }
 
 TEST_F(TimeTest, PollStopsBelowTheReserve) {
-    timeControl = clocks(0, 30000, 0, 400, 1000, 5000);
-    panicReserve = 300;
-    gameControl.thinkStart = gameClockMs() - 1500;  // 150 cs used: 250 left, below the reserve
-    iterDepth = 16;
-    pollSearch();
+    f->clocks = clocks(0, 30000, 0, 400, 1000, 5000);
+    f->rs->clock.moveTimeLimit = f->clocks.moveTimeLimit;  // as the search starts, before any plan
+    f->rs->clock.panicReserve = 300;
+    f->rs->clock.thinkStartMs = gameClockMs() - 1500;  // 150 cs used: 250 left, below the reserve
+    f->rs->iterDepth = 16;
+    pollSearch(*f->rs);
     EXPECT_EQ(stopRequest, StopMoveNow);
-    EXPECT_TRUE(searchStopped(game));
+    EXPECT_TRUE(searchStopped(*f->th));
 }
 
 // An iteration may take minutes: input is read from the first ply on.
@@ -218,13 +222,14 @@ TEST_F(TimeTest, PollDispatchesInputAtAnyDepth) {
         stopRequest = StopAbort;
         return true;
     });
-    timeControl = clocks(0, 0, 0, 0, 0, 0);
-    iterDepth = OnePly;
-    pollSearch();
+    f->clocks = clocks(0, 0, 0, 0, 0, 0);
+    f->rs->clock.moveTimeLimit = f->clocks.moveTimeLimit;  // as the search starts, before any plan
+    f->rs->iterDepth = OnePly;
+    pollSearch(*f->rs);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(stopRequest, StopAbort);
-    EXPECT_TRUE(searchStopped(game));
-    pollSearch();  // a pending stop holds back further input
+    EXPECT_TRUE(searchStopped(*f->th));
+    pollSearch(*f->rs);  // a pending stop holds back further input
     EXPECT_EQ(calls, 1);
 }
 
@@ -234,68 +239,70 @@ class PonderHitTest : public TimeTest {
 protected:
     void SetUp() override {
         TimeTest::SetUp();
-        timeControl = clocks(0, 30000, 0, 10300, 10000, 30000);
+        f->clocks = clocks(0, 30000, 0, 10300, 10000, 30000);
+        f->rs->clock.moveTimeLimit = f->clocks.moveTimeLimit;  // as the search starts, before any plan
         gameControl.pondering = 1;
         stopRequest = StopPonderHit;
-        iterDepth = 20;
-        rootBest = 20;
-        lastScore = 10;
-        rootMoveNumber = 1;
-        rootFailHigh = previousRootFailHigh = 0;
-        easyRecaptureSquare = -1;
-        searchStartMs = gameClockMs() - 50000;
-        ponderSnapshot = {12, -300, 10};
+        f->rs->iterDepth = 20;
+        f->rs->rootBest = 20;
+        f->memory.lastScore = 10;
+        f->rs->rootMoveNumber = 1;
+        f->rs->rootFailHigh = f->rs->previousRootFailHigh = 0;
+        f->rs->easyRecaptureSquare = -1;
+        f->rs->startMs = gameClockMs() - 50000;
+        f->memory.ponderSnapshot = {12, -300, 10};
     }
 };
 
 TEST_F(PonderHitTest, ContinuesAsTheRealSearch) {
-    game.pvLength[0] = 0;  // no reply known: never an instant move
-    pollSearch();
+    f->th->pvLength[0] = 0;  // no reply known: never an instant move
+    pollSearch(*f->rs);
     EXPECT_EQ(gameControl.pondering, 0);
     EXPECT_EQ(stopRequest, StopNone);
-    EXPECT_FALSE(searchStopped(game));
-    EXPECT_EQ(targetTime, 250);
-    EXPECT_GE(extraTime, 5000);  // the pondering counts against this move
-    EXPECT_EQ(searchSnapshot.gamePly, 12);
-    EXPECT_EQ(searchSnapshot.balance, -300);
+    EXPECT_FALSE(searchStopped(*f->th));
+    EXPECT_EQ(f->rs->clock.targetTime, 250);
+    EXPECT_GE(f->rs->clock.extraTime, 5000);  // the pondering counts against this move
+    EXPECT_EQ(f->memory.searchSnapshot.gamePly, 12);
+    EXPECT_EQ(f->memory.searchSnapshot.balance, -300);
 }
 
 TEST_F(PonderHitTest, PlaysAtOnceWhenThePonderTimeCoversTheBudget) {
-    game.pv[0][0] = makeMoveWord(12, 28);
-    game.pv[0][1] = makeMoveWord(52, 36);
-    game.pvLength[0] = 2;
-    pollSearch();
+    f->th->pv[0][0] = makeMoveWord(12, 28);
+    f->th->pv[0][1] = makeMoveWord(52, 36);
+    f->th->pvLength[0] = 2;
+    pollSearch(*f->rs);
     EXPECT_EQ(gameControl.pondering, 0);
     EXPECT_EQ(stopRequest, StopMoveNow);
-    EXPECT_TRUE(searchStopped(game));
+    EXPECT_TRUE(searchStopped(*f->th));
 }
 
 TEST_F(PonderHitTest, AFailHighKeepsTheSearchGoing) {
-    game.pv[0][0] = makeMoveWord(12, 28);
-    game.pv[0][1] = makeMoveWord(52, 36);
-    game.pvLength[0] = 2;
-    previousRootFailHigh = 1;
-    pollSearch();
+    f->th->pv[0][0] = makeMoveWord(12, 28);
+    f->th->pv[0][1] = makeMoveWord(52, 36);
+    f->th->pvLength[0] = 2;
+    f->rs->previousRootFailHigh = 1;
+    pollSearch(*f->rs);
     EXPECT_EQ(stopRequest, StopNone);
-    EXPECT_FALSE(searchStopped(game));
+    EXPECT_FALSE(searchStopped(*f->th));
 }
 
 class StopRuleTest : public TimeTest {
 protected:
     void SetUp() override {
         TimeTest::SetUp();
-        timeControl = clocks(0, 30000, 0, 20000, 20000, 3000);
-        targetTime = 1000;
-        extraTime = 0;
-        lowTime = 0;
-        stableScore = 0;
-        rootFailHigh = previousRootFailHigh = 0;
-        easyRecaptureSquare = -1;
-        iterDepth = 20;
-        game.pv[0][0] = makeMoveWord(12, 28);
-        game.pvLength[0] = 1;
+        f->clocks = clocks(0, 30000, 0, 20000, 20000, 3000);
+        f->rs->clock.moveTimeLimit = f->clocks.moveTimeLimit;  // as the search starts, before any plan
+        f->rs->clock.targetTime = 1000;
+        f->rs->clock.extraTime = 0;
+        f->rs->clock.lowTime = 0;
+        f->rs->stableScore = 0;
+        f->rs->rootFailHigh = f->rs->previousRootFailHigh = 0;
+        f->rs->easyRecaptureSquare = -1;
+        f->rs->iterDepth = 20;
+        f->th->pv[0][0] = makeMoveWord(12, 28);
+        f->th->pvLength[0] = 1;
     }
-    void usedCentiseconds(int cs) { gameControl.thinkStart = gameClockMs() - std::uint32_t(cs) * 10; }
+    void usedCentiseconds(int cs) { f->rs->clock.thinkStartMs = gameClockMs() - std::uint32_t(cs) * 10; }
 };
 
 TEST_F(StopRuleTest, TimeRules) {
@@ -314,72 +321,72 @@ TEST_F(StopRuleTest, TimeRules) {
     };
     for (const Case& c : cases) {
         usedCentiseconds(c.used);
-        rootFailHigh = c.failHigh;
-        previousRootFailHigh = c.previousFailHigh;
-        stableScore = c.stable;
-        EXPECT_EQ(stopAfterIteration(0, c.change, 20), c.stop) << "used " << c.used << " change " << c.change;
+        f->rs->rootFailHigh = c.failHigh;
+        f->rs->previousRootFailHigh = c.previousFailHigh;
+        f->rs->stableScore = c.stable;
+        EXPECT_EQ(stopAfterIteration(*f->rs, 0, c.change, 20), c.stop) << "used " << c.used << " change " << c.change;
     }
 }
 
 TEST_F(StopRuleTest, MatesForcedMovesAndModesWithoutTimeRules) {
     usedCentiseconds(10);
-    iterDepth = 12;
-    EXPECT_TRUE(stopAfterIteration(29995, 0, 20));
-    EXPECT_TRUE(stopAfterIteration(-29990, 0, 20));
-    EXPECT_TRUE(stopAfterIteration(30, 0, 1));
-    EXPECT_FALSE(stopAfterIteration(30, 0, 2));
-    iterDepth = 8;
-    EXPECT_FALSE(stopAfterIteration(29995, 0, 1));
+    f->rs->iterDepth = 12;
+    EXPECT_TRUE(stopAfterIteration(*f->rs, 29995, 0, 20));
+    EXPECT_TRUE(stopAfterIteration(*f->rs, -29990, 0, 20));
+    EXPECT_TRUE(stopAfterIteration(*f->rs, 30, 0, 1));
+    EXPECT_FALSE(stopAfterIteration(*f->rs, 30, 0, 2));
+    f->rs->iterDepth = 8;
+    EXPECT_FALSE(stopAfterIteration(*f->rs, 29995, 0, 1));
 
-    iterDepth = 20;
+    f->rs->iterDepth = 20;
     usedCentiseconds(5000);
     settings.multiPv = 2;
-    EXPECT_FALSE(stopAfterIteration(29995, 0, 1));
+    EXPECT_FALSE(stopAfterIteration(*f->rs, 29995, 0, 1));
     settings.multiPv = 1;
     analysisMode = 1;
-    EXPECT_FALSE(stopAfterIteration(29995, 0, 1));
+    EXPECT_FALSE(stopAfterIteration(*f->rs, 29995, 0, 1));
     analysisMode = 0;
-    timeControl.baseTime = 0;  // fixed time per move: only the hard limit
-    EXPECT_FALSE(stopAfterIteration(29995, 0, 1));
+    f->clocks.baseTime = 0;  // fixed time per move: only the hard limit
+    EXPECT_FALSE(stopAfterIteration(*f->rs, 29995, 0, 1));
 }
 
 TEST_F(StopRuleTest, EasyRecapture) {
     usedCentiseconds(10);
-    easyRecaptureSquare = 28;  // the best move e2e4 goes there
-    iterDepth = 20;
-    EXPECT_FALSE(stopAfterIteration(0, 0, 20));
-    iterDepth = 24;
+    f->rs->easyRecaptureSquare = 28;  // the best move e2e4 goes there
+    f->rs->iterDepth = 20;
+    EXPECT_FALSE(stopAfterIteration(*f->rs, 0, 0, 20));
+    f->rs->iterDepth = 24;
     settings.optionFlags |= FlagPonder;
-    EXPECT_FALSE(stopAfterIteration(0, 0, 20));  // no reply to ponder on yet
-    game.pv[0][1] = makeMoveWord(52, 36);
-    game.pvLength[0] = 2;
-    EXPECT_TRUE(stopAfterIteration(0, 0, 20));
-    easyRecaptureSquare = 27;  // the best move went elsewhere: forget it
-    EXPECT_FALSE(stopAfterIteration(0, 0, 20));
-    EXPECT_EQ(easyRecaptureSquare, -1);
+    EXPECT_FALSE(stopAfterIteration(*f->rs, 0, 0, 20));  // no reply to ponder on yet
+    f->th->pv[0][1] = makeMoveWord(52, 36);
+    f->th->pvLength[0] = 2;
+    EXPECT_TRUE(stopAfterIteration(*f->rs, 0, 0, 20));
+    f->rs->easyRecaptureSquare = 27;  // the best move went elsewhere: forget it
+    EXPECT_FALSE(stopAfterIteration(*f->rs, 0, 0, 20));
+    EXPECT_EQ(f->rs->easyRecaptureSquare, -1);
 }
 
 TEST_F(StopRuleTest, ShortOfTime) {
-    lowTime = 1;
-    iterDepth = 24;
-    avgLag = 10;
-    timeControl.clock[White] = 150;
-    timeControl.clock[Black] = 900;
-    targetTime = 100000;  // keep the ordinary time rules out of the way
+    f->rs->clock.lowTime = 1;
+    f->rs->iterDepth = 24;
+    f->memory.lag.average = 10;
+    f->clocks.clock[White] = 150;
+    f->clocks.clock[Black] = 900;
+    f->rs->clock.targetTime = 100000;  // keep the ordinary time rules out of the way
     usedCentiseconds(12);
-    EXPECT_TRUE(stopAfterIteration(0, 0, 20));  // under 2 s and 10 cs used
+    EXPECT_TRUE(stopAfterIteration(*f->rs, 0, 0, 20));  // under 2 s and 10 cs used
     usedCentiseconds(5);
-    EXPECT_FALSE(stopAfterIteration(0, 0, 20));
-    timeControl.clock[White] = 1000;
-    timeControl.clock[Black] = 2000;
+    EXPECT_FALSE(stopAfterIteration(*f->rs, 0, 0, 20));
+    f->clocks.clock[White] = 1000;
+    f->clocks.clock[Black] = 2000;
     usedCentiseconds(200);                     // 2 x (1000 / 10) = 200
-    EXPECT_TRUE(stopAfterIteration(0, 0, 20));
-    lastScore = 100;                           // falling score with time to spare: go on
-    EXPECT_FALSE(stopAfterIteration(0, 0, 20));
-    lastScore = 0;
-    avgLag = 0;                                // no lag measured yet: no division by zero
+    EXPECT_TRUE(stopAfterIteration(*f->rs, 0, 0, 20));
+    f->memory.lastScore = 100;                           // falling score with time to spare: go on
+    EXPECT_FALSE(stopAfterIteration(*f->rs, 0, 0, 20));
+    f->memory.lastScore = 0;
+    f->memory.lag.average = 0;                                // no lag measured yet: no division by zero
     usedCentiseconds(5);
-    EXPECT_FALSE(stopAfterIteration(0, 0, 20));
+    EXPECT_FALSE(stopAfterIteration(*f->rs, 0, 0, 20));
 }
 
 }  // namespace

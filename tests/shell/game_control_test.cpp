@@ -17,7 +17,7 @@
 #include "shell/clock_words.h"
 #include "shell/config.h"
 #include "shell/engine_name.h"
-#include "search/limits.h"
+#include "search/input_poll.h"
 #include "shell/game_control.h"
 #include "shell/uci.h"
 #include "shell/xboard.h"

@@ -14,6 +14,7 @@
 #include "board/movegen.h"
 #include "board_text.h"
 #include "tablebase/recognizer.h"
+#include "tests/board/fixtures.h"
 
 namespace {
 
@@ -21,7 +22,6 @@ std::unique_ptr<Position> setUp(const std::string& fen) {
     auto pos = std::make_unique<Position>();
     EXPECT_TRUE(setPositionFromFenOn(*pos, fen.c_str())) << fen;
     pos->ply = 0;
-    pos->firstMove[0] = 0;
     return pos;
 }
 
@@ -87,11 +87,9 @@ TEST(Bitbases, ImpossiblePositionsHoldNoDraw) {
 
 // After a promotion, black to move: a queen or rook wins unless the king
 // takes it or has no move and stands in no check; a minor piece never wins.
-bool promotionWins(Position& pos, Square promoted, int type) {
-    genAllOrEvasions(pos, Promotions::All);
+bool promotionWins(Position& pos, MoveStack& list, Square promoted, int type) {
     bool anyMove = false;
-    for (int i = pos.firstMove[pos.ply]; i < pos.firstMove[pos.ply + 1]; ++i) {
-        const Move reply = pos.moveList[i].move;
+    for (const Move reply : board_test::generatedMoves(pos, list)) {
         if (!makeMove(pos, reply)) continue;
         unmakeMove(pos);
         anyMove = true;
@@ -103,23 +101,21 @@ bool promotionWins(Position& pos, Square promoted, int type) {
 
 // Does white win after the move just made? Read from the table, a lone king
 // after the pawn is taken, or the promotion rule.
-bool winsAfter(Position& pos, Move move) {
+bool winsAfter(Position& pos, MoveStack& list, Move move) {
     if (pos.pieceTotal == 2) return false;
-    if (isPromotion(move)) return promotionWins(pos, toSquare(move), promotionType(move));
+    if (isPromotion(move)) return promotionWins(pos, list, toSquare(move), promotionType(move));
     return !kpkIsDraw(pos.side, pos.kingSquare[White], pos.kingSquare[Black], lowestSquare(pos.pieces[White][Pawn]));
 }
 
 // Minimax over one ply: white to move wins with one winning move; black to
 // move loses when every move loses, or when it is mated.
-bool oneplyWins(Position& pos) {
-    genAllOrEvasions(pos, Promotions::All);
+bool oneplyWins(Position& pos, MoveStack& list) {
     const bool whiteToMove = pos.side == White;
     bool anyMove = false, anyWin = false, anyDraw = false;
-    for (int i = pos.firstMove[pos.ply]; i < pos.firstMove[pos.ply + 1]; ++i) {
-        const Move move = pos.moveList[i].move;
+    for (const Move move : board_test::generatedMoves(pos, list)) {
         if (!makeMove(pos, move)) continue;
         anyMove = true;
-        (winsAfter(pos, move) ? anyWin : anyDraw) = true;
+        (winsAfter(pos, list, move) ? anyWin : anyDraw) = true;
         unmakeMove(pos);
     }
     if (whiteToMove) return anyWin;
@@ -129,6 +125,7 @@ bool oneplyWins(Position& pos) {
 TEST(Bitbases, EveryKpkBitAgreesWithItsSuccessors) {
     int disagreements = 0;
     auto pos = std::make_unique<Position>();
+    auto list = board_test::newMoveStack();
     for (int side = 0; side < 2; ++side)
         for (int wk = 0; wk < 64; ++wk)
             for (int bk = 0; bk < 64; ++bk)
@@ -141,11 +138,10 @@ TEST(Bitbases, EveryKpkBitAgreesWithItsSuccessors) {
                     const std::string fen = boardtext::fenOf(squares, side == White ? 'w' : 'b');
                     ASSERT_TRUE(setPositionFromFenOn(*pos, fen.c_str())) << fen;
                     pos->ply = 0;
-                    pos->firstMove[0] = 0;
                     const bool legal = chebyshevDistance(wk, bk) > 1 &&
                                        !squareAttacked(*pos, pos->kingSquare[pos->xside], pos->side);
                     const bool draw = kpkIsDraw(side, wk, bk, pawn);
-                    const bool expected = legal && !oneplyWins(*pos);
+                    const bool expected = legal && !oneplyWins(*pos, *list);
                     if (draw != expected && ++disagreements <= 5)
                         ADD_FAILURE() << fen << ": table " << draw << ", one ply " << expected;
                 }

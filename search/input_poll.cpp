@@ -1,6 +1,4 @@
-#include "search/limits.h"
-
-char searchMovesText[SearchMovesTextSize] = "";
+#include "search/input_poll.h"
 
 static InputPoll inputPoll = nullptr;
 

@@ -1,0 +1,71 @@
+// The search thread record: everything one thread writes while it searches
+// a line of play. The main thread searches the root on one; a helper
+// searches its share of a split node on another, set up from the node's
+// owner by the parallel search (copyForSplit). Nothing here is shared
+// except the split links, under the locks search/parallel.h names.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+#include "board/move_list.h"
+#include "board/movegen.h"
+#include "board/position.h"
+#include "eval/evaluate.h"
+#include "platform/relaxed_counter.h"
+#include "search/movepick.h"
+#include "search/split_point.h"
+
+struct RootSearch;
+struct SearchPoll;
+
+// What the root decides once for a search and every thread reads: pruning
+// margins, draw scores, the tablebase limit and the promotions played. The
+// tablebase hits of all threads add up here, unlocked.
+struct SearchContext {
+    std::array<int, 8> razorMargin{};  // centipawns by remaining plies
+    // Score of a drawn PV node or root by side to move: minus the contempt
+    // for the side the engine searches for, plus it for the opponent.
+    int drawScore[2] = {0, 0};
+    // Largest piece count probed in tablebases; NoTablebases none installed,
+    // DrawnTablebaseRoot the root itself is a tablebase draw.
+    int tbMaxPieces = -1;
+    Promotions promotions = Promotions::NoBishop;
+    RelaxedCounter<std::uint32_t> tbHits{0};
+};
+constexpr int NoTablebases = -1;
+constexpr int DrawnTablebaseRoot = -2;
+
+struct SearchThread {
+    Position pos;
+    MoveStack list;
+    MovePicker pickers[MaxPly];
+    std::int32_t killers[MaxPly][4];  // quiet cutoff moves by ply, most recent first
+    Move pv[MaxPly][MaxPly];          // row p: the line found below ply p, from column p
+    std::int32_t pvLength[MaxPly];    // row p holds columns p .. pvLength[p] - 1
+    // Nodes visited on this record; a split node's owner also receives its
+    // helpers' counts when they merge, under its lock, while the main thread
+    // may read the root record's count for a status line.
+    RelaxedCounter<std::int32_t> nodes;
+    std::int32_t selDepth;  // quarter plies: 4 x the deepest ply this record reached
+    EvalState eval;
+    SearchContext* context;  // the running search's, shared by all its records
+    SearchPoll* poll;  // the main thread's poll; null on a helper's record
+    // The running call on the main thread's root record (for the status
+    // lines input may ask for while it searches); null otherwise.
+    RootSearch* root;
+    std::int32_t threadNumber;  // 0 the main thread, else the helper searching this record
+    std::atomic<std::int32_t> stopFlag;
+    // Parallel-search links: the node this record offers to helpers (valid
+    // while its thread waits in split), the node it helps, that node's state
+    // as it split (best and bestMove then carry this record's result back),
+    // and whether the pool has handed the record out.
+    SplitPoint split;
+    SplitPoint* parent;
+    SplitState task;
+    std::int32_t inUse;
+};
+
+// The search thread records search moves of the position at pos.ply.
+inline MovePicker& currentPicker(SearchThread& th) { return th.pickers[th.pos.ply]; }
