@@ -70,7 +70,7 @@ int quiesce(Position& pos, int alpha, int beta, int qdepth) {
     // Not in check: no mate before ply + 2.
     int bound;
     if (mateDistanceCut(matedAt(ply + 2), ply, alpha, beta, &bound)) return bound;
-    if (pos.pieceTotal <= RecognizerMaxMen && isRecognizedDraw(pos, 1)) return 0;
+    if (pos.pieceTotal <= TablebaseMaxMen && isRecognizedDraw(pos, DrawRecognition::CallerCountedMen)) return 0;
     notePly(pos, ply);
     if (ply >= MaxSearchPly) return 0;
 
@@ -135,7 +135,7 @@ int quiesceEvasions(Position& pos, int alpha, int beta, int qdepth) {
     // In check: mate is possible right here.
     int bound;
     if (mateDistanceCut(matedAt(ply), ply, alpha, beta, &bound)) return bound;
-    if (pos.pieceTotal <= RecognizerMaxMen && isRecognizedDraw(pos, 1)) return 0;
+    if (pos.pieceTotal <= TablebaseMaxMen && isRecognizedDraw(pos, DrawRecognition::CallerCountedMen)) return 0;
     notePly(pos, ply);
     if (ply >= MaxSearchPly) return 0;
     if (!hasMoveListRoom(pos)) return evaluate(pos);

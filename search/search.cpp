@@ -227,7 +227,7 @@ int searchZW(Position& pos, int alpha, int beta, int depth, int flags) {
         return ttScore;
     }
     int settled;
-    if (pos.pieceTotal <= TablebaseStepMaxMen && tablebaseStep(pos, depth, settled)) return settled;
+    if (pos.pieceTotal <= TablebaseMaxMen && tablebaseStep(pos, depth, settled)) return settled;
 
     const int e = evaluate(pos);
     const int plies = depth / OnePly;
@@ -348,7 +348,7 @@ int searchCheck(Position& pos, int alpha, int beta, int depth, int flags) {
     Move hashMove = 0;
     if (ttProbeBounds(pos, depth, beta, &ttScore, &hashMove)) return ttScore;
     int settled;
-    if (pos.pieceTotal <= TablebaseStepMaxMen && tablebaseStep(pos, depth, settled)) return settled;
+    if (pos.pieceTotal <= TablebaseMaxMen && tablebaseStep(pos, depth, settled)) return settled;
 
     genScoredMoves(pos);  // in check: the evasions
     const int first = pos.firstMove[ply];
@@ -413,7 +413,7 @@ int searchPV(Position& pos, int alpha, int beta, int depth, int parentEval) {
     int bound;
     if (mateDistanceCut(checked ? matedAt(ply) : matedAt(ply + 2), ply, alpha, beta, &bound)) return bound;
     int settled;
-    if (pos.pieceTotal <= TablebaseStepMaxMen && tablebaseStep(pos, depth, settled))
+    if (pos.pieceTotal <= TablebaseMaxMen && tablebaseStep(pos, depth, settled))
         return settled == 0 ? drawScore[pos.side] : settled;
     if (ply >= MaxSearchPly) return drawScore[pos.side];
     if (!hasMoveListRoom(pos)) return evaluate(pos);

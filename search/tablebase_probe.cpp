@@ -5,6 +5,7 @@
 #include "search/search.h"
 #include "search/timeman.h"
 #include "search/values.h"
+#include "tablebase/max_men.h"
 #include "tablebase/probe.h"
 
 int tbProbeCount = 0;
@@ -13,13 +14,13 @@ void countTablebaseHit() { tbHits++; }
 
 static bool probeAllowed(const Position& pos, int depth) {
     if (pos.pieceTotal > tbMaxPieces || pos.castling != 0) return false;
-    if (pos.pieceTotal >= 5 && depth < OnePly * settings.minEgtbDepth) return false;
+    if (pos.pieceTotal >= TablebaseMaxMen && depth < OnePly * settings.minEgtbDepth) return false;
     if (pos.ply < 3) return true;
     return pos.historyPly > 0 && (pos.undo[pos.historyPly - 1].move & CaptureOrPromotion) != 0;
 }
 
 bool tablebaseProbeStep(Position& pos, int depth, int* score) {
-    if (pos.pieceTotal > 5 || !probeAllowed(pos, depth)) return false;
+    if (pos.pieceTotal > TablebaseMaxMen || !probeAllowed(pos, depth)) return false;
     int v;
     if (!probeTablebases(pos, &v)) return false;
     if (pos.threadNumber == 0 && ++tbProbeCount % probePollInterval == 0) {

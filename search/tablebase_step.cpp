@@ -4,7 +4,7 @@
 #include "tablebase/recognizer.h"
 
 bool tablebaseStep(Position& pos, int depth, int& score) {
-    if (isRecognizedDraw(pos, 0)) {
+    if (isRecognizedDraw(pos, DrawRecognition::CountMen)) {
         score = 0;
         return true;
     }

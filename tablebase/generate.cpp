@@ -49,9 +49,9 @@ Ply better(Ply a, Ply b) { return goodness(a) >= goodness(b) ? a : b; }
 
 struct Board {
     int men;
-    int sq[TbMaxMen];
-    int colour[TbMaxMen];  // 0 the table's first side, whose pawns move up
-    int type[TbMaxMen];
+    int sq[TablebaseMaxMen];
+    int colour[TablebaseMaxMen];  // 0 the table's first side, whose pawns move up
+    int type[TablebaseMaxMen];
     int stm;
     U64 occ;
 };
@@ -247,7 +247,7 @@ struct Library {
 
     Table* find(const Signature& sig) const { return tables[std::size_t(tableNumber(sig) - 1)].get(); }
 
-    // The value of any position of at most TbMaxMen men, from its side to
+    // The value of any position of at most TablebaseMaxMen men, from its side to
     // move's view (colour 0 may be either side of the stored table).
     Ply lookup(const Board& b) {
         if (b.men == 2) return PlyDraw;
@@ -261,8 +261,8 @@ struct Library {
             missing = true;
             return PlyDraw;
         }
-        int squares[TbMaxMen];
-        bool used[TbMaxMen] = {};
+        int squares[TablebaseMaxMen];
+        bool used[TablebaseMaxMen] = {};
         for (int slot = 0; slot < t->layout.men; ++slot) {
             const int colour = t->layout.colour[slot] ^ (reversed ? 1 : 0);
             for (int i = 0; i < b.men; ++i)
@@ -348,7 +348,7 @@ Ply forwardValue(Work& w, const Board& b, int layer) {
 
 // Whether the entry stands for a legal position under its own index.
 bool decodeValid(const TbLayout& layout, std::uint64_t index, int stm, Board* b) {
-    int squares[TbMaxMen];
+    int squares[TablebaseMaxMen];
     decodeIndex(layout, index, squares);
     *b = boardOf(layout, squares, stm);
     if (popCount(b->occ) != layout.men) return false;
@@ -445,7 +445,7 @@ std::uint64_t runLayer(Work& w, int layer) {
             }
             if (c != layer - 1) continue;
             // Positions one move before a position settled last layer.
-            int squares[TbMaxMen];
+            int squares[TablebaseMaxMen];
             decodeIndex(layout, index, squares);
             std::uint64_t parents[256];
             int n = 0;
@@ -474,7 +474,7 @@ std::uint64_t runLayer(Work& w, int layer) {
     for (int side = 0; side < 2; ++side)
         for (std::uint64_t index : w.forward[side]) {
             if (w.table.codes[side][index] != PlyUnknown) continue;
-            int squares[TbMaxMen];
+            int squares[TablebaseMaxMen];
             decodeIndex(layout, index, squares);
             const Ply v = forwardValue(w, boardOf(layout, squares, side), layer);
             if (v == PlyUnknown) continue;

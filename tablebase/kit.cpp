@@ -180,7 +180,7 @@ std::uint64_t kitIndex(int table, int side, const int* firstList, const int* sec
     if (!validTable(table) || (side != 0 && side != 1)) return NoIndex;
     const TbLayout& layout = tables[std::size_t(table - 1)].layout;
     const int flip = invert ? 56 : 0;  // the first side's pawns move up in the table
-    int squares[TbMaxMen];
+    int squares[TablebaseMaxMen];
     int used[2][TbPieceTypes] = {};
     squares[0] = firstList[15];
     squares[1] = secondList[15];
