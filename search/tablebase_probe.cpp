@@ -3,6 +3,7 @@
 #include "common/settings.h"
 #include "search/root.h"
 #include "search/search.h"
+#include "search/tablebase_score.h"
 #include "search/timeman.h"
 #include "search/values.h"
 #include "tablebase/max_men.h"
@@ -21,8 +22,8 @@ static bool probeAllowed(const Position& pos, int depth) {
 
 bool tablebaseProbeStep(Position& pos, int depth, int* score) {
     if (pos.pieceTotal > TablebaseMaxMen || !probeAllowed(pos, depth)) return false;
-    int v;
-    if (!probeTablebases(pos, &v)) return false;
+    TablebaseResult result;
+    if (!probeTablebases(pos, &result)) return false;
     if (pos.threadNumber == 0 && ++tbProbeCount % probePollInterval == 0) {
         pollSearch();
         if (searchStopped(pos)) {
@@ -31,20 +32,22 @@ bool tablebaseProbeStep(Position& pos, int depth, int* score) {
         }
     }
     countTablebaseHit();
-    *score = v;
+    *score = tablebaseScore(result, pos.ply);
     return true;
 }
 
 int rootTablebaseLimit(const Position& pos) {
-    int v;
+    TablebaseResult result;
     if (tablebaseMaxPieces > 0 && pos.pieceTotal <= tablebaseMaxPieces && pos.castling == 0 &&
-        probeTablebases(pos, &v) && v == 0)
+        probeTablebases(pos, &result) && result.outcome == TablebaseOutcome::Draw)
         return -2;
     return tablebaseMaxPieces;
 }
 
 bool probeRootChild(const Position& pos, int* score) {
-    if (!probeTablebases(pos, score)) return false;
+    TablebaseResult result;
+    if (!probeTablebases(pos, &result)) return false;
     countTablebaseHit();
+    *score = tablebaseScore(result, pos.ply);
     return true;
 }

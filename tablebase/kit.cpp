@@ -204,12 +204,16 @@ std::uint64_t kitIndex(int table, int side, const int* firstList, const int* sec
     return encodeIndex(layout, squares);
 }
 
-int kitProbe(int table, int side, std::uint64_t index) {
-    if (!kitTableAvailable(table, side)) return TbNoInformation;
-    if (index >= tables[std::size_t(table - 1)].layout.size) return TbNoInformation;
+bool kitProbe(int table, int side, std::uint64_t index, TablebaseResult* result) {
+    if (!kitTableAvailable(table, side)) return false;
+    if (index >= tables[std::size_t(table - 1)].layout.size) return false;
     const int byte = cachedEntry(table, side, index);
-    if (byte < 0 || byte == TbNoPosition || byte == TbLongestMate + 1) return TbNoInformation;
-    if (byte == TbDraw) return 0;
-    if (byte < TbLossBase) return 32767 - byte;
-    return -32766 + (byte - TbLossBase);
+    if (byte < 0 || byte == TbNoPosition || byte == TbLongestMate + 1) return false;
+    if (byte == TbDraw)
+        *result = {TablebaseOutcome::Draw, 0};
+    else if (byte < TbLossBase)
+        *result = {TablebaseOutcome::Win, byte};
+    else
+        *result = {TablebaseOutcome::Loss, byte - TbLossBase};
+    return true;
 }
