@@ -190,8 +190,9 @@ tbgen::Board randomPosition(const Signature& sig, int first, std::mt19937& rando
 
 class GeneratorBoard : public ::testing::TestWithParam<int> {};
 
-// Positions per material: every material of three and four men, and a
-// sample of the five-men ones, each seen with either colour as side 0.
+// Random positions of each material the tables hold: more of every material
+// of three and four men, fewer of each of the 110 five-men ones; half of them
+// with either colour as the signature's side 0.
 constexpr int PositionsFewMen = 240;
 constexpr int PositionsFiveMen = 24;
 
