@@ -26,7 +26,7 @@ constexpr WrongCorner wrongCorners[2][2] = {
 
 }  // namespace
 
-bool wrongBishopDraw(const Position& pos, Colour strong) {
+bool wrongBishopCornerHeld(const Position& pos, Colour strong) {
     U64 pawns = pos.pieces[strong][Pawn];
     U64 bishops = pos.pieces[strong][Bishop];
     U64 defender = U64(1) << pos.kingSquare[opposite(strong)];

@@ -12,13 +12,14 @@
 constexpr U64 LightSquares = 0x55AA55AA55AA55AAULL;
 constexpr U64 DarkSquares = 0xAA55AA55AA55AA55ULL;
 
-// Wrong bishop, for the side `strong` that the material favours (run only when
-// the material flags carry the wrong-bishop flag: that side has exactly one
+// Wrong bishop held in the corner: a rule the evaluation trusts, not a proof.
+// For the side `strong` that the material favours (run only when the
+// material flags carry the wrong-bishop flag: that side has exactly one
 // bishop and no knight, rook or queen). True (a draw) when all its pawns stand
 // on the a-file, the defending king is on a7, b7, a8 or b8 (for Black's pawns:
 // a1, b1, a2, b2) and its bishop cannot reach the promotion square's colour;
 // likewise for the h-file and the g/h corner. Without pawns both files qualify.
-bool wrongBishopDraw(const Position& pos, Colour strong);
+bool wrongBishopCornerHeld(const Position& pos, Colour strong);
 
 // Opposite-coloured bishops: the material flags carry the opposite-bishop flag,
 // the piece counts still show exactly one bishop a side and the two stand on

@@ -33,7 +33,7 @@ int evaluateWith(const Position& pos, const EvalState& state, EvalBreakdown* tra
     const std::int32_t phase = materialPhase(entry);
 
     if (balance <= state.lazyLow || balance >= state.lazyHigh) {
-        if ((flags & MaterialWrongBishop) && wrongBishopDraw(pos, material > 0 ? White : Black)) {
+        if ((flags & MaterialWrongBishop) && wrongBishopCornerHeld(pos, material > 0 ? White : Black)) {
             if constexpr (Trace) *trace = {EvalExit::Draw, 0, material, phase, 0, 0, 0};
             return 0;
         }
@@ -54,7 +54,7 @@ int evaluateWith(const Position& pos, const EvalState& state, EvalBreakdown* tra
     std::int32_t egTotal = frame.eg;
 
     applyOppositeBishops(pos, flags, mgTotal, egTotal);
-    if ((flags & MaterialWrongBishop) && wrongBishopDraw(pos, egTotal >= 1 ? White : Black)) {
+    if ((flags & MaterialWrongBishop) && wrongBishopCornerHeld(pos, egTotal >= 1 ? White : Black)) {
         if constexpr (Trace) *trace = {EvalExit::Draw, 0, material, phase, mgTotal, egTotal, frame.sideToMoveEg};
         return 0;
     }

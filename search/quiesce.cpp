@@ -81,7 +81,7 @@ int quiesce(SearchThread& th, int alpha, int beta, int qdepth) {
     // Not in check: no mate before ply + 2.
     int bound;
     if (mateDistanceCut(matedAt(ply + 2), ply, alpha, beta, &bound)) return bound;
-    if (pos.pieceTotal <= RecognizerMaxMen && isRecognizedDraw(pos, 1)) return 0;
+    if (pos.pieceTotal <= TablebaseMaxMen && isRecognizedDraw(pos, DrawRecognition::CallerCountedMen)) return 0;
     notePly(th, ply);
     if (ply >= MaxSearchPly) return 0;
 
@@ -149,7 +149,7 @@ int quiesceEvasions(SearchThread& th, int alpha, int beta, int qdepth) {
     // In check: mate is possible right here.
     int bound;
     if (mateDistanceCut(matedAt(ply), ply, alpha, beta, &bound)) return bound;
-    if (pos.pieceTotal <= RecognizerMaxMen && isRecognizedDraw(pos, 1)) return 0;
+    if (pos.pieceTotal <= TablebaseMaxMen && isRecognizedDraw(pos, DrawRecognition::CallerCountedMen)) return 0;
     notePly(th, ply);
     if (ply >= MaxSearchPly) return 0;
     if (!hasMoveListRoom(th)) return evaluate(th);

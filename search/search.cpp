@@ -386,7 +386,7 @@ int searchZW(SearchThread& th, int alpha, int beta, int depth, int flags) {
         return ttScore;
     }
     int settled;
-    if (pos.pieceTotal <= TablebaseStepMaxMen && tablebaseStep(th, depth, settled)) return settled;
+    if (pos.pieceTotal <= TablebaseMaxMen && tablebaseStep(th, depth, settled)) return settled;
 
     const int e = evaluate(th);
     const int plies = depth / OnePly;
@@ -475,7 +475,7 @@ int searchCheck(SearchThread& th, int alpha, int beta, int depth, int flags) {
     Move hashMove = 0;
     if (ttProbeBounds(pos, depth, beta, &ttScore, &hashMove)) return ttScore;
     int settled;
-    if (pos.pieceTotal <= TablebaseStepMaxMen && tablebaseStep(th, depth, settled)) return settled;
+    if (pos.pieceTotal <= TablebaseMaxMen && tablebaseStep(th, depth, settled)) return settled;
 
     genScoredMoves(th);  // in check: the evasions
     const int first = th.list.first[ply];
@@ -518,7 +518,7 @@ int searchPV(SearchThread& th, int alpha, int beta, int depth, int parentEval) {
     int bound;
     if (mateDistanceCut(checked ? matedAt(ply) : matedAt(ply + 2), ply, alpha, beta, &bound)) return bound;
     int settled;
-    if (pos.pieceTotal <= TablebaseStepMaxMen && tablebaseStep(th, depth, settled))
+    if (pos.pieceTotal <= TablebaseMaxMen && tablebaseStep(th, depth, settled))
         return settled == 0 ? drawScore[pos.side] : settled;
     if (ply >= MaxSearchPly) return drawScore[pos.side];
     if (!hasMoveListRoom(th)) return evaluate(th);

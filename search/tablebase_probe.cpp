@@ -2,21 +2,23 @@
 
 #include "common/settings.h"
 #include "search/poll.h"
+#include "search/tablebase_score.h"
 #include "search/values.h"
+#include "tablebase/max_men.h"
 #include "tablebase/probe.h"
 
 static bool probeAllowed(const Position& pos, int depth, int tbMaxPieces) {
     if (pos.pieceTotal > tbMaxPieces || pos.castling != 0) return false;
-    if (pos.pieceTotal >= 5 && depth < OnePly * settings.minEgtbDepth) return false;
+    if (pos.pieceTotal >= TablebaseMaxMen && depth < OnePly * settings.minEgtbDepth) return false;
     if (pos.ply < 3) return true;
     return pos.historyPly > 0 && (pos.undo[pos.historyPly - 1].move & CaptureOrPromotion) != 0;
 }
 
 bool tablebaseProbeStep(SearchThread& th, int depth, int* score) {
     const Position& pos = th.pos;
-    if (pos.pieceTotal > 5 || !probeAllowed(pos, depth, th.context->tbMaxPieces)) return false;
-    int v;
-    if (!probeTablebases(pos, &v)) return false;
+    if (pos.pieceTotal > TablebaseMaxMen || !probeAllowed(pos, depth, th.context->tbMaxPieces)) return false;
+    TablebaseResult result;
+    if (!probeTablebases(pos, &result)) return false;
     if (probePollDue(th)) {
         pollSearchNow(th);
         if (searchStopped(th)) {
@@ -25,20 +27,22 @@ bool tablebaseProbeStep(SearchThread& th, int depth, int* score) {
         }
     }
     th.context->tbHits++;
-    *score = v;
+    *score = tablebaseScore(result, pos.ply);
     return true;
 }
 
 int rootTablebaseLimit(const Position& pos) {
-    int v;
+    TablebaseResult result;
     if (tablebaseMaxPieces > 0 && pos.pieceTotal <= tablebaseMaxPieces && pos.castling == 0 &&
-        probeTablebases(pos, &v) && v == 0)
+        probeTablebases(pos, &result) && result.outcome == TablebaseOutcome::Draw)
         return DrawnTablebaseRoot;
     return tablebaseMaxPieces;
 }
 
 bool probeRootChild(const Position& pos, SearchContext& context, int* score) {
-    if (!probeTablebases(pos, score)) return false;
+    TablebaseResult result;
+    if (!probeTablebases(pos, &result)) return false;
     context.tbHits++;
+    *score = tablebaseScore(result, pos.ply);
     return true;
 }

@@ -8,9 +8,10 @@
 #include "search/thread.h"
 
 // The probe of the tablebase step at a node with `depth` quarter plies left:
-// made at most the context's tbMaxPieces men, without castling rights, below MinEgtbDepth
-// only with fewer than five men, and only after a capture or promotion or
-// within the first plies. On a hit *score is the probed score (0 for a draw,
+// made at most the context's tbMaxPieces men, without castling rights, below
+// MinEgtbDepth only with fewer than TablebaseMaxMen men, and only after a
+// capture or promotion or within the first plies. On a hit *score is the
+// probed score (0 for a draw,
 // which a PV node turns into its draw score), or 0 when the poll it made
 // stopped the search.
 bool tablebaseProbeStep(SearchThread& th, int depth, int* score);

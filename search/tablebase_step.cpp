@@ -4,7 +4,7 @@
 #include "tablebase/recognizer.h"
 
 bool tablebaseStep(SearchThread& th, int depth, int& score) {
-    if (isRecognizedDraw(th.pos, 0)) {
+    if (isRecognizedDraw(th.pos, DrawRecognition::CountMen)) {
         score = 0;
         return true;
     }

@@ -9,6 +9,7 @@
 #include "eval/evaluate.h"
 #include "platform/clock.h"
 #include "search/bench.h"
+#include "search/tablebase_score.h"
 #include "shell/app.h"
 #include "shell/debug_log.h"
 #include "shell/game_control.h"
@@ -66,9 +67,9 @@ static void checkCommand(char* rest) {
 static void egtbCommand() {
     if (!ensureInitialised()) return;
     if (!searching) initTablebases();
-    int score = 0;
-    if (tablebaseMaxPieces > 0 && probeTablebases(game, &score))
-        out("Max %d , Score %d\n", tablebaseMaxPieces, score);
+    TablebaseResult result;
+    if (tablebaseMaxPieces > 0 && probeTablebases(game, &result))
+        out("Max %d , Score %d\n", tablebaseMaxPieces, tablebaseScore(result, game.ply));
     else if (tablebaseMaxPieces < 0)
         out("EGTB not found\n");
     else

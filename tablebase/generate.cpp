@@ -5,24 +5,34 @@
 #include <memory>
 #include <random>
 
-#include "board/attacks.h"
+#include "platform/check.h"
+#include "tablebase/generator_board.h"
 #include "tablebase/index.h"
 #include "tablebase/table_file.h"
 
+namespace tbgen {
 namespace {
 
 // Working values in plies from the side to move's view: an odd p wins (the
 // mate comes with the (p + 1) / 2-th move), an even p loses (mated after
 // p / 2 moves). Three codes above the longest mate mark the rest.
 using Ply = std::uint8_t;
-constexpr int MaxPly = 2 * TbLongestMate;  // 252
+constexpr int MaxMatePly = 2 * TbLongestMate;  // plies of the longest mate a table holds (252)
 constexpr Ply PlyDraw = 253, PlyBroken = 254, PlyUnknown = 255;
 constexpr int Unlimited = 1000;             // a layer past every mate: all values known
 constexpr std::uint8_t ForwardOnly = 255;   // count marker: valued by looking forward
 constexpr std::uint8_t ExitDraw = 255;      // exit marker: a capture or promotion draws
+// Room for the positions one position's quiet moves lead to within the
+// table, and for those its unmoves come from. Five men make at most 89 of
+// either (a king and three queens: 8 + 3 x 27); an overflow would lose
+// entries, so a debug build stops on it. The count of quiet moves is kept in
+// a byte beside the ForwardOnly marker and must stay below it.
+constexpr int MaxQuietChildren = 128;
+constexpr int MaxParents = 256;
+static_assert(MaxQuietChildren < ForwardOnly);
 
-bool isWin(Ply p) { return p <= MaxPly && (p & 1); }
-bool isLoss(Ply p) { return p <= MaxPly && !(p & 1); }
+bool isWin(Ply p) { return p <= MaxMatePly && (p & 1); }
+bool isLoss(Ply p) { return p <= MaxMatePly && !(p & 1); }
 
 Ply byteToPly(std::uint8_t b) {
     if (b == TbDraw) return PlyDraw;
@@ -33,7 +43,7 @@ Ply byteToPly(std::uint8_t b) {
 
 std::uint8_t plyToByte(Ply p) {
     if (p == PlyBroken) return TbNoPosition;
-    if (p > MaxPly) return TbDraw;
+    if (p > MaxMatePly) return TbDraw;
     return (p & 1) ? std::uint8_t((p + 1) / 2) : std::uint8_t(TbLossBase + p / 2);
 }
 
@@ -44,193 +54,6 @@ int goodness(Ply p) {
     return 0;
 }
 Ply better(Ply a, Ply b) { return goodness(a) >= goodness(b) ? a : b; }
-
-// ------------------------------------------------------------------ board
-
-struct Board {
-    int men;
-    int sq[TbMaxMen];
-    int colour[TbMaxMen];  // 0 the table's first side, whose pawns move up
-    int type[TbMaxMen];
-    int stm;
-    U64 occ;
-};
-
-U64 sliderAttacks(int s, int type, U64 occ) {
-    U64 a = 0;
-    const int first = type == Bishop ? 4 : 0, last = type == Rook ? 3 : 7;
-    for (int d = first; d <= last; ++d) {
-        U64 r = ray[s][d];
-        U64 block = r & occ;
-        if (block) r &= ~ray[(d & 1) ? highestSquare(block) : lowestSquare(block)][d];
-        a |= r;
-    }
-    return a;
-}
-
-// The two squares a pawn of colour 0 (moving up) or 1 attacks.
-U64 pawnAttacks(int colour, int s) {
-    const int ahead = colour == 0 ? s + 8 : s - 8;
-    if (ahead < 0 || ahead > 63) return 0;
-    U64 a = 0;
-    if (fileOf(s) > 0) a |= bitOf[ahead - 1];
-    if (fileOf(s) < 7) a |= bitOf[ahead + 1];
-    return a;
-}
-
-U64 attacksOf(const Board& b, int i) {
-    const int s = b.sq[i];
-    switch (b.type[i]) {
-    case Pawn: return pawnAttacks(b.colour[i], s);
-    case Knight: return knightAttacks[s];
-    case King: return kingAttacks[s];
-    default: return sliderAttacks(s, b.type[i], b.occ);
-    }
-}
-
-bool attackedBy(const Board& b, int square, int colour) {
-    for (int i = 0; i < b.men; ++i)
-        if (b.colour[i] == colour && (attacksOf(b, i) & bitOf[square])) return true;
-    return false;
-}
-
-int kingOf(const Board& b, int colour) {
-    for (int i = 0; i < b.men; ++i)
-        if (b.colour[i] == colour && b.type[i] == King) return b.sq[i];
-    return 64;
-}
-
-bool inCheck(const Board& b) { return attackedBy(b, kingOf(b, b.stm), b.stm ^ 1); }
-
-void recomputeOccupancy(Board& b) {
-    b.occ = 0;
-    for (int i = 0; i < b.men; ++i) b.occ |= bitOf[b.sq[i]];
-}
-
-Board boardOf(const TbLayout& layout, const int* squares, int stm) {
-    Board b{};
-    b.men = layout.men;
-    for (int i = 0; i < b.men; ++i) {
-        b.sq[i] = squares[i];
-        b.colour[i] = layout.colour[i];
-        b.type[i] = layout.type[i];
-    }
-    b.stm = stm;
-    recomputeOccupancy(b);
-    return b;
-}
-
-// A move's result: the board after it, whether the material changed (a
-// capture or a promotion) and, after a double step, the square passed.
-struct Child {
-    Board board;
-    bool changed;
-    bool enPassant;
-    int passed;  // -1 unless a pawn moved two squares
-};
-
-// Calls visit(child) for every legal move of the side to move; `ep` is a
-// square an en-passant capture may go to (-1 none).
-template <class Visit>
-void forEachChild(const Board& b, int ep, Visit&& visit) {
-    const int c = b.stm;
-    U64 own = 0;
-    for (int i = 0; i < b.men; ++i)
-        if (b.colour[i] == c) own |= bitOf[b.sq[i]];
-    const int up = c == 0 ? 8 : -8;
-    auto emit = [&](int i, int to, int promotion, int captured, int passed, bool enPassant) {
-        Child ch;
-        Board& n = ch.board;
-        n = b;
-        int mover = i;
-        if (captured >= 0) {
-            for (int j = captured; j + 1 < n.men; ++j) {
-                n.sq[j] = n.sq[j + 1];
-                n.colour[j] = n.colour[j + 1];
-                n.type[j] = n.type[j + 1];
-            }
-            n.men--;
-            if (captured < i) mover--;
-        }
-        n.sq[mover] = to;
-        if (promotion >= 0) n.type[mover] = promotion;
-        n.stm = c ^ 1;
-        recomputeOccupancy(n);
-        if (attackedBy(n, kingOf(n, c), c ^ 1)) return;
-        ch.changed = captured >= 0 || promotion >= 0;
-        ch.enPassant = enPassant;
-        ch.passed = passed;
-        visit(ch);
-    };
-    auto pieceAt = [&](int s) {
-        for (int j = 0; j < b.men; ++j)
-            if (b.sq[j] == s) return j;
-        return -1;
-    };
-    auto pawnTo = [&](int i, int to, int captured, int passed) {
-        if (rankOf(to) == 0 || rankOf(to) == 7) {
-            for (int t = Queen; t >= Knight; --t) emit(i, to, t, captured, -1, false);
-        } else {
-            emit(i, to, -1, captured, passed, false);
-        }
-    };
-    for (int i = 0; i < b.men; ++i) {
-        if (b.colour[i] != c) continue;
-        const int s = b.sq[i];
-        if (b.type[i] == Pawn) {
-            const int one = s + up;
-            if (!(b.occ & bitOf[one])) {
-                pawnTo(i, one, -1, -1);
-                const int startRank = c == 0 ? 1 : 6;
-                if (rankOf(s) == startRank && !(b.occ & bitOf[one + up])) pawnTo(i, one + up, -1, one);
-            }
-            U64 caps = attacksOf(b, i);
-            for (; caps; caps = clearLowest(caps)) {
-                const int to = lowestSquare(caps);
-                if (b.occ & bitOf[to]) {
-                    if (!(own & bitOf[to])) pawnTo(i, to, pieceAt(to), -1);
-                } else if (to == ep) {
-                    const int victim = pieceAt(to - up);
-                    if (victim >= 0 && b.type[victim] == Pawn && b.colour[victim] != c)
-                        emit(i, to, -1, victim, -1, true);
-                }
-            }
-            continue;
-        }
-        for (U64 targets = attacksOf(b, i) & ~own; targets; targets = clearLowest(targets)) {
-            const int to = lowestSquare(targets);
-            emit(i, to, -1, (b.occ & bitOf[to]) ? pieceAt(to) : -1, -1, false);
-        }
-    }
-}
-
-// Calls visit(board) for every position from which a move that neither
-// captures nor promotes leads to `p`, its side not to move left out of check.
-template <class Visit>
-void forEachParent(const Board& p, Visit&& visit) {
-    const int m = p.stm ^ 1;  // the side that just moved
-    const int victimKing = kingOf(p, p.stm);
-    auto tryFrom = [&](int i, int from) {
-        Board q = p;
-        q.sq[i] = from;
-        q.stm = m;
-        recomputeOccupancy(q);
-        if (!attackedBy(q, victimKing, m)) visit(q);
-    };
-    for (int i = 0; i < p.men; ++i) {
-        if (p.colour[i] != m) continue;
-        const int s = p.sq[i];
-        if (p.type[i] == Pawn) {
-            const int back = m == 0 ? -8 : 8;
-            const int one = s + back;
-            if (p.occ & bitOf[one]) continue;
-            if (rankOf(one) != (m == 0 ? 0 : 7)) tryFrom(i, one);
-            if (rankOf(s) == (m == 0 ? 3 : 4) && !(p.occ & bitOf[one + back])) tryFrom(i, one + back);
-            continue;
-        }
-        for (U64 from = attacksOf(p, i) & ~p.occ; from; from = clearLowest(from)) tryFrom(i, lowestSquare(from));
-    }
-}
 
 // ---------------------------------------------------------------- library
 
@@ -247,7 +70,7 @@ struct Library {
 
     Table* find(const Signature& sig) const { return tables[std::size_t(tableNumber(sig) - 1)].get(); }
 
-    // The value of any position of at most TbMaxMen men, from its side to
+    // The value of any position of at most TablebaseMaxMen men, from its side to
     // move's view (colour 0 may be either side of the stored table).
     Ply lookup(const Board& b) {
         if (b.men == 2) return PlyDraw;
@@ -261,8 +84,8 @@ struct Library {
             missing = true;
             return PlyDraw;
         }
-        int squares[TbMaxMen];
-        bool used[TbMaxMen] = {};
+        int squares[TablebaseMaxMen];
+        bool used[TablebaseMaxMen] = {};
         for (int slot = 0; slot < t->layout.men; ++slot) {
             const int colour = t->layout.colour[slot] ^ (reversed ? 1 : 0);
             for (int i = 0; i < b.men; ++i)
@@ -291,7 +114,7 @@ struct Work {
     Ply inTable(int side, std::uint64_t index, int layer) const {
         const Ply c = table.codes[side][index];
         if (c == PlyDraw) return c;
-        return c <= MaxPly && c < layer ? c : PlyUnknown;
+        return c <= MaxMatePly && c < layer ? c : PlyUnknown;
     }
 };
 
@@ -340,15 +163,15 @@ Ply forwardValue(Work& w, const Board& b, int layer) {
         }
     });
     if (!any) return inCheck(b) ? Ply(0) : PlyDraw;
-    if (bestWin <= layer && bestWin <= MaxPly) return Ply(bestWin);
+    if (bestWin <= layer && bestWin <= MaxMatePly) return Ply(bestWin);
     if (!allKnown) return PlyUnknown;
     if (anyDraw) return PlyDraw;
-    return longestLoss <= MaxPly ? Ply(longestLoss) : PlyUnknown;
+    return longestLoss <= MaxMatePly ? Ply(longestLoss) : PlyUnknown;
 }
 
 // Whether the entry stands for a legal position under its own index.
 bool decodeValid(const TbLayout& layout, std::uint64_t index, int stm, Board* b) {
-    int squares[TbMaxMen];
+    int squares[TablebaseMaxMen];
     decodeIndex(layout, index, squares);
     *b = boardOf(layout, squares, stm);
     if (popCount(b->occ) != layout.men) return false;
@@ -381,7 +204,7 @@ void initialPass(Work& w, int side, int& maxExit, std::FILE* progress) {
             codes[index] = PlyBroken;
             continue;
         }
-        std::uint64_t inside[128];
+        std::uint64_t inside[MaxQuietChildren];
         int n = 0;
         bool any = false, ep = false, draw = false;
         int win = Unlimited, loss = 0;
@@ -401,10 +224,11 @@ void initialPass(Work& w, int side, int& maxExit, std::FILE* progress) {
                 const Ply e = bestEnPassant(w.library, ch.board, ch.passed);
                 if (e != PlyUnknown) {
                     ep = true;
-                    if (e <= MaxPly) maxExit = std::max(maxExit, e + 1);
+                    if (e <= MaxMatePly) maxExit = std::max(maxExit, e + 1);
                 }
             }
-            if (n < 128) inside[n++] = encodeIndex(layout, ch.board.sq);
+            ZARN_ASSERT(n < MaxQuietChildren);
+            if (n < MaxQuietChildren) inside[n++] = encodeIndex(layout, ch.board.sq);
         });
         codes[index] = PlyUnknown;
         if (!any) {
@@ -413,7 +237,7 @@ void initialPass(Work& w, int side, int& maxExit, std::FILE* progress) {
         }
         int exit = win != Unlimited ? win : draw ? ExitDraw : loss;
         if (exit != ExitDraw) maxExit = std::max(maxExit, std::max(exit, loss));
-        if (exit != ExitDraw && exit > MaxPly) exit = MaxPly + 1;  // cannot be stored: caught by the caller
+        if (exit != ExitDraw && exit > MaxMatePly) exit = MaxMatePly + 1;  // cannot be stored: caught by the caller
         if (ep) {
             w.count[side][index] = ForwardOnly;
             w.forward[side].push_back(index);
@@ -445,13 +269,15 @@ std::uint64_t runLayer(Work& w, int layer) {
             }
             if (c != layer - 1) continue;
             // Positions one move before a position settled last layer.
-            int squares[TbMaxMen];
+            int squares[TablebaseMaxMen];
             decodeIndex(layout, index, squares);
-            std::uint64_t parents[256];
+            std::uint64_t parents[MaxParents];
             int n = 0;
             forEachParent(boardOf(layout, squares, side), [&](const Board& q) {
                 const std::uint64_t p = encodeIndex(layout, q.sq);
-                if (p != NoIndex && n < 256) parents[n++] = p;
+                if (p == NoIndex) return;
+                ZARN_ASSERT(n < MaxParents);
+                if (n < MaxParents) parents[n++] = p;
             });
             std::sort(parents, parents + n);
             n = int(std::unique(parents, parents + n) - parents);
@@ -474,7 +300,7 @@ std::uint64_t runLayer(Work& w, int layer) {
     for (int side = 0; side < 2; ++side)
         for (std::uint64_t index : w.forward[side]) {
             if (w.table.codes[side][index] != PlyUnknown) continue;
-            int squares[TbMaxMen];
+            int squares[TablebaseMaxMen];
             decodeIndex(layout, index, squares);
             const Ply v = forwardValue(w, boardOf(layout, squares, side), layer);
             if (v == PlyUnknown) continue;
@@ -564,13 +390,13 @@ bool buildTable(Library& library, const Signature& sig, std::FILE* progress, std
                                                        : ": a smaller table has no entry for a legal position");
         return false;
     }
-    if (maxExit > MaxPly) {
+    if (maxExit > MaxMatePly) {
         *error = signatureName(sig) + ": a mate longer than a table can hold";
         return false;
     }
     int lastFound = 0;
     for (int layer = 1;; ++layer) {
-        if (layer > MaxPly) {
+        if (layer > MaxMatePly) {
             *error = signatureName(sig) + ": a mate longer than a table can hold";
             return false;
         }
@@ -589,6 +415,9 @@ bool buildTable(Library& library, const Signature& sig, std::FILE* progress, std
 }
 
 }  // namespace
+}  // namespace tbgen
+
+using namespace tbgen;
 
 std::vector<Signature> signaturesUpTo(int men) {
     std::vector<Signature> list;

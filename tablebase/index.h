@@ -20,8 +20,8 @@ constexpr std::uint64_t NoIndex = ~std::uint64_t(0);
 struct TbLayout {
     Signature sig;
     int men;                  // slots in use
-    int colour[TbMaxMen];     // 0 the first side, 1 the second
-    int type[TbMaxMen];       // 0 pawn .. 4 queen, 5 king
+    int colour[TablebaseMaxMen];     // 0 the first side, 1 the second
+    int type[TablebaseMaxMen];       // 0 pawn .. 4 queen, 5 king
     bool pawns;
     std::uint64_t size;       // entries per side to move
 };

@@ -180,7 +180,7 @@ std::uint64_t kitIndex(int table, int side, const int* firstList, const int* sec
     if (!validTable(table) || (side != 0 && side != 1)) return NoIndex;
     const TbLayout& layout = tables[std::size_t(table - 1)].layout;
     const int flip = invert ? 56 : 0;  // the first side's pawns move up in the table
-    int squares[TbMaxMen];
+    int squares[TablebaseMaxMen];
     int used[2][TbPieceTypes] = {};
     squares[0] = firstList[15];
     squares[1] = secondList[15];
@@ -204,12 +204,16 @@ std::uint64_t kitIndex(int table, int side, const int* firstList, const int* sec
     return encodeIndex(layout, squares);
 }
 
-int kitProbe(int table, int side, std::uint64_t index) {
-    if (!kitTableAvailable(table, side)) return TbNoInformation;
-    if (index >= tables[std::size_t(table - 1)].layout.size) return TbNoInformation;
+bool kitProbe(int table, int side, std::uint64_t index, TablebaseResult* result) {
+    if (!kitTableAvailable(table, side)) return false;
+    if (index >= tables[std::size_t(table - 1)].layout.size) return false;
     const int byte = cachedEntry(table, side, index);
-    if (byte < 0 || byte == TbNoPosition || byte == TbLongestMate + 1) return TbNoInformation;
-    if (byte == TbDraw) return 0;
-    if (byte < TbLossBase) return 32767 - byte;
-    return -32766 + (byte - TbLossBase);
+    if (byte < 0 || byte == TbNoPosition || byte == TbLongestMate + 1) return false;
+    if (byte == TbDraw)
+        *result = {TablebaseOutcome::Draw, 0};
+    else if (byte < TbLossBase)
+        *result = {TablebaseOutcome::Win, byte};
+    else
+        *result = {TablebaseOutcome::Loss, byte - TbLossBase};
+    return true;
 }

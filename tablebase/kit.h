@@ -1,9 +1,6 @@
 // The tablebase kit: registers the table files found in a list of folders,
 // reads their entries through a cache block the engine lends it, and
-// answers probes. Values of a probe, from the side to move's view:
-//   0 draw; 32767 - n a win whose mate comes with the winner's n-th move;
-//   -32766 + n a loss where the side to move is mated after n moves of its
-//   own; 32767 no information.
+// answers probes with a TablebaseResult from the side to move's view.
 // Registration and the cache change only while no probe runs; probes may
 // come from any number of threads at once.
 #pragma once
@@ -13,7 +10,8 @@
 #include <string>
 #include <vector>
 
-constexpr int TbNoInformation = 32767;
+#include "tablebase/result.h"
+
 constexpr int TbNoEnPassant = 127;
 
 // Drops every earlier registration and registers the tables of the folders
@@ -35,4 +33,6 @@ bool kitTableAvailable(int table, int side);
 // to move could take on gives NoIndex: the tables hold positions without
 // that right, so such a probe answers "no information".
 std::uint64_t kitIndex(int table, int side, const int* firstList, const int* secondList, int epSquare, int invert);
-int kitProbe(int table, int side, std::uint64_t index);
+// True with the entry's answer in *result; false when the tables give no
+// information (no such file or entry, a read failed, NoIndex).
+bool kitProbe(int table, int side, std::uint64_t index, TablebaseResult* result);

@@ -46,7 +46,7 @@ void releaseTablebases() {
     tablebaseMaxPieces = -1;
 }
 
-bool probeTablebases(const Position& pos, int* score) {
+bool probeTablebases(const Position& pos, TablebaseResult* result) {
     int counts[10] = {};
     int lists[2][ListSlots] = {};
     // Highest square first: each type's slots are filled in descending order.
@@ -76,13 +76,5 @@ bool probeTablebases(const Position& pos, int* score) {
     if (!kitTableAvailable(table, side)) return false;
     const int ep = pos.epSquare >= 0 && pos.epSquare < 64 ? pos.epSquare : TbNoEnPassant;
     const std::uint64_t index = kitIndex(table, side, first, second, ep, invert);
-    const int value = kitProbe(table, side, index);
-    if (value == TbNoInformation) return false;
-    if (value > 0)
-        *score = 2 * value - 35534 - pos.ply;
-    else if (value < 0)
-        *score = 2 * value + 35532 + pos.ply;
-    else
-        *score = 0;
-    return true;
+    return kitProbe(table, side, index, result);
 }

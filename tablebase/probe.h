@@ -1,10 +1,11 @@
 // The engine's side of the tablebases: starting the kit from the path and
-// cache size of the settings, and probing a position for a score.
+// cache size of the settings, and probing a position.
 #pragma once
 
 #include <cstddef>
 
 #include "board/position.h"
+#include "tablebase/result.h"
 
 // Does nothing unless the tables are not initialised (tablebaseMaxPieces
 // below 0) and a path is set. Registers the tables of the path, prints a line
@@ -17,8 +18,6 @@ void releaseTablebases();
 // Bytes of the cache block lent to the kit (0 when none).
 std::size_t tablebaseCacheBytes();
 
-// Probes the position. On success *score holds the value in engine units
-// from the side to move's view at the position's search ply: a win whose
-// mate comes with the n-th move scores 30000 - 2n - ply, a loss after n
-// moves -30000 + 2n + ply, a draw 0.
-bool probeTablebases(const Position& pos, int* score);
+// Probes the position: true with the tables' answer for the side to move in
+// *result, false when no registered table has it.
+bool probeTablebases(const Position& pos, TablebaseResult* result);

@@ -40,9 +40,11 @@ bool kpkDraw(const Position& pos, int strong) {
     return kpkIsDraw(t.side, t.strongKing, t.weakKing, t.pawn);
 }
 
-// King, bishop and pawn against the bare king: only a rook pawn can be
-// drawn whatever the bishop does.
-bool wrongBishopDraw(const Position& pos, int strong) {
+// King, bishop and pawn against the bare king, read from the KBPK bitbase:
+// only a rook pawn can be drawn whatever the bishop does. (The evaluation's
+// wrongBishopCornerHeld is a rule of thumb for any number of rook pawns;
+// this is the exact answer for one.)
+bool kbpkDraw(const Position& pos, int strong) {
     // pawnFiles slot f + 1 holds file f: slot 1 is file a, slot 8 file h.
     if (!(pos.pawnFiles[strong][1] | pos.pawnFiles[strong][8])) return false;
     // The two men beside the king are the pawn and the bishop.
@@ -100,15 +102,15 @@ bool oppositeBishopsDraw(const Position& pos) {
 // One pawn for `strong`, none for the other side, which has a bare king.
 bool lonePawnDraw(const Position& pos, int strong) {
     if (pos.nonPawnMaterial[strong] == 0) return kpkDraw(pos, strong);
-    if (pos.pieceCount[strong][Bishop] == 1) return wrongBishopDraw(pos, strong);
+    if (pos.pieceCount[strong][Bishop] == 1) return kbpkDraw(pos, strong);
     return false;
 }
 
 }  // namespace
 
-bool isRecognizedDraw(const Position& pos, int mode) {
-    if (mode == 0 && pos.pieceTotal > RecognizerMaxMen) return false;
-    if (pos.pieceTotal == RecognizerMaxMen) return oppositeBishopsDraw(pos);
+bool isRecognizedDraw(const Position& pos, DrawRecognition counting) {
+    if (counting == DrawRecognition::CountMen && pos.pieceTotal > TablebaseMaxMen) return false;
+    if (pos.pieceTotal == TablebaseMaxMen) return oppositeBishopsDraw(pos);
 
     const int whitePawns = pos.pieceCount[White][Pawn], blackPawns = pos.pieceCount[Black][Pawn];
     const int whitePieces = pos.nonPawnMaterial[White], blackPieces = pos.nonPawnMaterial[Black];

@@ -7,12 +7,14 @@
 #pragma once
 
 #include "board/position.h"
+#include "tablebase/max_men.h"
 
-// The most men (kings included) a recognised draw can have.
-constexpr int RecognizerMaxMen = 5;
+// Who makes sure no more than TablebaseMaxMen men stand on the board: the
+// recognizer itself (it answers false at once for more), or the caller, which
+// asks only with that many or fewer and spares the test (the quiescence
+// search, at every node).
+enum class DrawRecognition { CountMen, CallerCountedMen };
 
-// True for a recognised draw. Mode 0 (the main search) answers false at
-// once when more than five men stand on the board; any other mode (the
-// quiescence search, which asks only with five or fewer) skips that test.
-// Table lookups and a few bit scans only: no allocation, no lock.
-bool isRecognizedDraw(const Position& pos, int mode);
+// True for a recognised draw. Table lookups and a few bit scans only: no
+// allocation, no lock.
+bool isRecognizedDraw(const Position& pos, DrawRecognition counting);

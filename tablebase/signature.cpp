@@ -30,7 +30,7 @@ int pawnCount(const Signature& sig) { return sig.count[0][0] + sig.count[1][0]; 
 std::vector<Signature> buildList() {
     std::vector<Signature> list;
     // Every way to give 1..3 extra pieces to the two sides.
-    const int extra = TbMaxMen - 2;
+    const int extra = TablebaseMaxMen - 2;
     // Multisets of (side, type) slots, walked in ascending slot order.
     auto emit = [&](const std::vector<int>& chosen) {
         Signature sig{};
@@ -80,7 +80,7 @@ bool parseSignature(const char* text, Signature* sig) {
         if (side < 0 || letter == nullptr) return false;
         result.count[side][letter - TypeLetters]++;
     }
-    if (side != 1 || signatureMen(result) > TbMaxMen) return false;
+    if (side != 1 || signatureMen(result) > TablebaseMaxMen) return false;
     *sig = result;
     return true;
 }
@@ -136,7 +136,7 @@ std::vector<std::int16_t> buildNumbers() {
 }  // namespace
 
 int tableNumber(const Signature& sig) {
-    if (signatureMen(sig) > TbMaxMen) return 0;
+    if (signatureMen(sig) > TablebaseMaxMen) return 0;
     static const std::vector<std::int16_t> numbers = buildNumbers();
     return numbers[countsKey(sig)];
 }
@@ -145,10 +145,10 @@ int tableForCounts(const int counts[10]) {
     Signature sig{};
     int men = 2;
     for (int i = 0; i < 10; ++i) {
-        if (counts[i] < 0 || counts[i] > TbMaxMen) return 0;
+        if (counts[i] < 0 || counts[i] > TablebaseMaxMen) return 0;
         sig.count[i / 5][i % 5] = std::uint8_t(counts[i]);
         men += counts[i];
     }
-    if (men > TbMaxMen) return 0;
+    if (men > TablebaseMaxMen) return 0;
     return tableNumber(sig);
 }

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-constexpr int TbMaxMen = 5;       // pieces on the board, kings included
+#include "tablebase/max_men.h"
+
 constexpr int TbPieceTypes = 5;   // pawn .. queen
 
 struct Signature {
@@ -21,7 +22,7 @@ bool signatureHasPawns(const Signature& sig);
 bool operator==(const Signature& a, const Signature& b);
 
 // "KQKR" and the like: each side a K followed by Q, R, B, N, P letters in
-// any order and case. False for anything else or more than TbMaxMen men.
+// any order and case. False for anything else or more than TablebaseMaxMen men.
 bool parseSignature(const char* text, Signature* sig);
 // The name with each side's letters in the order Q, R, B, N, P.
 std::string signatureName(const Signature& sig);
@@ -31,7 +32,7 @@ Signature reversedSignature(const Signature& sig);
 // orientation under which a material is stored.
 bool isStoredOrientation(const Signature& sig);
 
-// Every stored material of 3..TbMaxMen men, fewer men first and, among
+// Every stored material of 3..TablebaseMaxMen men, fewer men first and, among
 // equal men, fewer pawns first: a table's captures and promotions always
 // lead to tables earlier in this list. A table's number is its place + 1.
 const std::vector<Signature>& storedSignatures();

@@ -19,7 +19,8 @@ int usage() {
     std::fprintf(stderr,
                  "usage: zarn-tbgen --out DIR [--pieces N] [SIGNATURE ...]\n"
                  "       zarn-tbgen --verify DIR [--samples N] [--pieces N] [SIGNATURE ...]\n"
-                 "N is 3..5 men, kings included; a SIGNATURE is like KQKR or KRPKR\n");
+                 "N is 3..%d men, kings included; a SIGNATURE is like KQKR or KRPKR\n",
+                 TablebaseMaxMen);
     return 2;
 }
 
@@ -44,13 +45,13 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--verify") == 0 && hasValue) {
             verify = argv[++i];
         } else if (std::strcmp(argv[i], "--pieces") == 0 && hasValue) {
-            if (!readNumber(argv[++i], 3, TbMaxMen, &pieces)) return usage();
+            if (!readNumber(argv[++i], 3, TablebaseMaxMen, &pieces)) return usage();
         } else if (std::strcmp(argv[i], "--samples") == 0 && hasValue) {
             if (!readNumber(argv[++i], 0, 1LL << 40, &samples)) return usage();
         } else {
             Signature sig;
             if (!parseSignature(argv[i], &sig) || signatureMen(sig) < 3) {
-                std::fprintf(stderr, "zarn-tbgen: %s is not a material of 3 to %d men\n", argv[i], TbMaxMen);
+                std::fprintf(stderr, "zarn-tbgen: %s is not a material of 3 to %d men\n", argv[i], TablebaseMaxMen);
                 return usage();
             }
             wanted.push_back(sig);

@@ -50,7 +50,7 @@ TEST(WrongBishop, DrawsOnlyWithTheWrongBishopAndTheKingInTheCorner) {
     };
     for (const Case& c : cases) {
         auto pos = placed(c.board);
-        EXPECT_EQ(wrongBishopDraw(*pos, c.strong), c.draw) << c.board;
+        EXPECT_EQ(wrongBishopCornerHeld(*pos, c.strong), c.draw) << c.board;
     }
 }
 

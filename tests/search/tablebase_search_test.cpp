@@ -4,6 +4,7 @@
 
 #include "common/game_state.h"
 #include "search/tablebase_probe.h"
+#include "search/tablebase_score.h"
 #include "search_setup.h"
 #include "tablebase/probe.h"
 #include "tests/tablebase/small_tables.h"
@@ -56,9 +57,9 @@ TEST_F(TablebaseSearchTest, ProbeStepKeepsToItsConditions) {
         EXPECT_EQ(probed, c.probed) << c.fen << " ply " << c.ply << " limit " << c.limit;
         EXPECT_EQ(testContext().tbHits, c.probed ? 1u : 0u) << c.fen;
         if (probed) {
-            int direct = 0;
+            TablebaseResult direct;
             ASSERT_TRUE(probeTablebases(th->pos, &direct));
-            EXPECT_EQ(score, direct) << c.fen;
+            EXPECT_EQ(score, tablebaseScore(direct, c.ply)) << c.fen;
         }
     }
 }
@@ -69,11 +70,17 @@ TEST_F(TablebaseSearchTest, DrawnRootDisablesProbesBelowIt) {
     EXPECT_EQ(rootTablebaseLimit(threadFromFen("8/8/8/3k4/8/8/8/RN1K4 w - - 0 1")->pos), 4);  // no table
 }
 
-// Moves to mate for the side to move (negative when it is mated), from the tables.
+// Moves to mate for the side to move (negative when it is mated), from the
+// tables; 0 for a draw or a position without a table.
 int movesToMate(const Position& pos) {
-    int score = 0;
-    if (!probeTablebases(pos, &score) || score == 0) return 0;
-    return score > 0 ? (MateScore - score) / 2 : -(MateScore + score) / 2;
+    TablebaseResult result;
+    if (!probeTablebases(pos, &result)) return 0;
+    switch (result.outcome) {
+    case TablebaseOutcome::Win: return result.moves;
+    case TablebaseOutcome::Loss: return -result.moves;
+    case TablebaseOutcome::Draw: break;
+    }
+    return 0;
 }
 
 // The engine plays both sides under a sudden-death clock of 3 s with an
@@ -139,9 +146,9 @@ TEST_F(TablebaseSearchTest, EngineNeverSpoilsADrawnEnding) {
     };
     for (const char* fen : fens) {
         auto th = threadFromFen(fen);
-        int score = 1;
-        ASSERT_TRUE(probeTablebases(th->pos, &score)) << fen;
-        ASSERT_EQ(score, 0) << fen;
+        TablebaseResult result;
+        ASSERT_TRUE(probeTablebases(th->pos, &result)) << fen;
+        ASSERT_EQ(result.outcome, TablebaseOutcome::Draw) << fen;
         PlayedGame g = playOut(fen, 20, true);
         EXPECT_TRUE(g.stayedDrawn) << fen;
     }

@@ -55,11 +55,11 @@ TEST(Bitbases, ReferencePositionsAndTheirTurns) {
     for (const Case& c : cases) {
         auto pos = setUp(c.fen);
         EXPECT_EQ(tableBit(*pos), c.draw) << c.fen;
-        EXPECT_EQ(isRecognizedDraw(*pos, 0), c.draw) << c.fen;
+        EXPECT_EQ(isRecognizedDraw(*pos, DrawRecognition::CountMen), c.draw) << c.fen;
         const std::string turned = boardtext::turned(c.fen);
         auto black = setUp(turned);
-        EXPECT_EQ(isRecognizedDraw(*black, 0), c.draw) << turned;
-        EXPECT_EQ(isRecognizedDraw(*black, 1), c.draw) << turned;
+        EXPECT_EQ(isRecognizedDraw(*black, DrawRecognition::CountMen), c.draw) << turned;
+        EXPECT_EQ(isRecognizedDraw(*black, DrawRecognition::CallerCountedMen), c.draw) << turned;
     }
 }
 

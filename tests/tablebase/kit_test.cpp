@@ -1,5 +1,5 @@
 // The kit and the engine's probe on tables generated for the test run:
-// colour reversal, en passant, the score formula, folders, damaged files,
+// colour reversal, en passant, the distances answered, folders, damaged files,
 // the cache under eight threads.
 #include <gtest/gtest.h>
 
@@ -34,17 +34,20 @@ protected:
 
 struct Probed {
     bool found;
-    int score;
+    TablebaseResult result;
 };
 
-Probed probeFen(const char* fen, int ply = 0) {
+Probed probeFen(const char* fen) {
     auto pos = std::make_unique<Position>();
     EXPECT_TRUE(setPositionFromFenOn(*pos, fen)) << fen;
-    pos->ply = ply;
-    Probed p{false, 0};
-    p.found = probeTablebases(*pos, &p.score);
+    Probed p{false, {TablebaseOutcome::Draw, -1}};
+    p.found = probeTablebases(*pos, &p.result);
     return p;
 }
+
+constexpr TablebaseOutcome Win = TablebaseOutcome::Win;
+constexpr TablebaseOutcome Loss = TablebaseOutcome::Loss;
+constexpr TablebaseOutcome Draw = TablebaseOutcome::Draw;
 
 int tableOf(const char* name) {
     Signature sig;
@@ -52,39 +55,41 @@ int tableOf(const char* name) {
     return tableNumber(sig);
 }
 
-TEST_F(KitTest, ProbedScoresFollowTheDistanceToMate) {
+TEST_F(KitTest, ProbesAnswerTheDistanceToMate) {
     struct Case {
         const char* fen;
-        int ply;
         bool found;
-        int score;
+        TablebaseResult result;
     } cases[] = {
-        // Mate with the first move: value 32766, 29998 at ply 0.
-        {"k7/8/1K6/8/8/8/8/6Q1 w - - 0 1", 0, true, 29998},
-        {"k7/8/1K6/8/8/8/8/6Q1 w - - 0 1", 3, true, 29995},
+        // Mate with the first move.
+        {"k7/8/1K6/8/8/8/8/6Q1 w - - 0 1", true, {Win, 1}},
         // The same with the colours exchanged: black's table is the
         // colour-reversed one, probed for the side not to move.
-        {"6q1/8/8/8/8/1k6/8/K7 b - - 0 1", 0, true, 29998},
-        // Mated now: value -32766, -30000 at ply 0.
-        {"k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", 0, true, -30000},
-        {"K7/1q6/1k6/8/8/8/8/8 w - - 0 1", 2, true, -29998},
+        {"6q1/8/8/8/8/1k6/8/K7 b - - 0 1", true, {Win, 1}},
+        // Mated now, either colour.
+        {"k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", true, {Loss, 0}},
+        {"K7/1q6/1k6/8/8/8/8/8 w - - 0 1", true, {Loss, 0}},
+        // Mated after one move of its own: the king's only square is b8,
+        // then Qb7 mates.
+        {"k7/8/1K6/8/8/8/8/7Q b - - 0 1", true, {Loss, 1}},
         // Stalemate is a draw, found.
-        {"k7/8/1Q6/8/8/8/8/7K b - - 0 1", 0, true, 0},
+        {"k7/8/1Q6/8/8/8/8/7K b - - 0 1", true, {Draw, 0}},
         // King and rook: mate in 11 either way round.
-        {"8/8/8/8/8/3k4/8/3K3R w - - 0 1", 0, true, 29978},
-        {"3k3r/8/3K4/8/8/8/8/8 b - - 0 1", 0, true, 29978},
+        {"8/8/8/8/8/3k4/8/3K3R w - - 0 1", true, {Win, 11}},
+        {"3k3r/8/3K4/8/8/8/8/8 b - - 0 1", true, {Win, 11}},
         // Too many men for any table, no slot overrun.
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0, false, 0},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false, {}},
         // A material without a generated table.
-        {"8/8/8/8/8/3k4/8/3K2RR w - - 0 1", 0, false, 0},
+        {"8/8/8/8/8/3k4/8/3K2RR w - - 0 1", false, {}},
         // The side not to move in check: no position of the table.
-        {"8/8/8/8/8/3k4/8/3K3r b - - 0 1", 0, false, 0},
+        {"8/8/8/8/8/3k4/8/3K3r b - - 0 1", false, {}},
     };
     for (const Case& c : cases) {
-        Probed p = probeFen(c.fen, c.ply);
+        Probed p = probeFen(c.fen);
         EXPECT_EQ(p.found, c.found) << c.fen;
         if (c.found) {
-            EXPECT_EQ(p.score, c.score) << c.fen << " ply " << c.ply;
+            EXPECT_EQ(p.result.outcome, c.result.outcome) << c.fen;
+            EXPECT_EQ(p.result.moves, c.result.moves) << c.fen;
         }
     }
 }
@@ -126,7 +131,7 @@ TEST_F(KitTest, EnPassantSquareMattersOnlyWhenAPawnCanTake) {
     Probed without = probeFen("8/8/8/3p4/3k4/8/8/4K3 w - - 0 1");
     EXPECT_TRUE(without.found);
     EXPECT_EQ(withSquare.found, without.found);
-    EXPECT_EQ(withSquare.score, without.score);
+    EXPECT_EQ(withSquare.result, without.result);
 }
 
 TEST(KitFolders, ThreeManFolderGivesThreeAndNoFourManProbe) {
@@ -210,7 +215,8 @@ TEST(KitFiles, DamagedTruncatedOrForeignFilesAreRefusedByName) {
         // The refused side is unavailable, the other side still answers.
         EXPECT_FALSE(kitTableAvailable(kqk, 0)) << c.what;
         EXPECT_TRUE(kitTableAvailable(kqk, 1)) << c.what;
-        EXPECT_EQ(kitProbe(kqk, 0, 0), TbNoInformation) << c.what;
+        TablebaseResult result;
+        EXPECT_FALSE(kitProbe(kqk, 0, 0, &result)) << c.what;
         std::filesystem::remove_all(folder);
     }
     kitInitialise("", nullptr);
@@ -227,7 +233,8 @@ TEST(KitThreads, EightThreadsProbingAtOnceAgreeWithDirectReads) {
     struct Entry {
         int table, side;
         std::uint64_t index;
-        int value;
+        bool found;
+        TablebaseResult result;
     };
     const int tables[] = {tableOf("KQKR"), tableOf("KQK"), tableOf("KRK")};
     const std::uint64_t sizes[] = {2310144, 36096, 36096};
@@ -236,8 +243,8 @@ TEST(KitThreads, EightThreadsProbingAtOnceAgreeWithDirectReads) {
     kitSetCache(nullptr, 0);
     for (int i = 0; i < 30000; ++i) {
         const int t = int(random() % 3);
-        Entry e{tables[t], int(random() % 2), random() % sizes[t], 0};
-        e.value = kitProbe(e.table, e.side, e.index);
+        Entry e{tables[t], int(random() % 2), random() % sizes[t], false, {}};
+        e.found = kitProbe(e.table, e.side, e.index, &e.result);
         entries.push_back(e);
     }
     std::vector<unsigned char> block(16 * (4096 + 8));
@@ -249,7 +256,9 @@ TEST(KitThreads, EightThreadsProbingAtOnceAgreeWithDirectReads) {
             for (int round = 0; round < 4; ++round)
                 for (std::size_t k = 0; k < entries.size(); ++k) {
                     const Entry& e = entries[(k * (2 * t + 1) + std::size_t(round) * 977) % entries.size()];
-                    if (kitProbe(e.table, e.side, e.index) != e.value) wrong++;
+                    TablebaseResult result{};
+                    const bool found = kitProbe(e.table, e.side, e.index, &result);
+                    if (found != e.found || (found && result != e.result)) wrong++;
                 }
         });
     for (std::thread& th : threads) th.join();

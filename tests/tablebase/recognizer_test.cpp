@@ -46,20 +46,20 @@ TEST(Recognizer, DrawnEndingsAndTheirNeighbours) {
     for (const Case& c : cases) {
         for (const std::string& fen : {std::string(c.fen), boardtext::colourReversed(c.fen)}) {
             auto pos = setUp(fen);
-            EXPECT_EQ(isRecognizedDraw(*pos, 0), c.draw) << c.why << ": " << fen;
-            EXPECT_EQ(isRecognizedDraw(*pos, 1), c.draw) << c.why << ": " << fen;
+            EXPECT_EQ(isRecognizedDraw(*pos, DrawRecognition::CountMen), c.draw) << c.why << ": " << fen;
+            EXPECT_EQ(isRecognizedDraw(*pos, DrawRecognition::CallerCountedMen), c.draw) << c.why << ": " << fen;
         }
     }
 }
 
 // The opposite-bishops draw above with one more pawn: six men are never a
-// recognised draw, and mode 0 answers without looking at them.
-TEST(Recognizer, MainSearchModeLooksNoFurtherThanFiveMen) {
+// recognised draw, and the counting recognizer answers without looking at them.
+TEST(Recognizer, CountingMenLooksNoFurtherThanFiveMen) {
     const char* sixMen = "8/8/4k3/2K1P3/7b/8/5P2/5B2 b - - 0 1";
     for (const std::string& fen : {std::string(sixMen), boardtext::colourReversed(sixMen)}) {
         auto pos = setUp(fen);
-        EXPECT_FALSE(isRecognizedDraw(*pos, 0)) << fen;
-        EXPECT_FALSE(isRecognizedDraw(*pos, 1)) << fen;
+        EXPECT_FALSE(isRecognizedDraw(*pos, DrawRecognition::CountMen)) << fen;
+        EXPECT_FALSE(isRecognizedDraw(*pos, DrawRecognition::CallerCountedMen)) << fen;
     }
 }
 
