@@ -9,6 +9,7 @@
 #include "board/movegen.h"
 
 #include "board/attacks.h"
+#include "platform/check.h"
 
 namespace {
 
@@ -22,10 +23,13 @@ constexpr U64 Rank8 = 0xFFULL << 56;
 constexpr U64 FileA = 0x0101010101010101ULL;
 constexpr U64 FileH = FileA << 7;
 
-// Appends one move without touching its score slot. The list never grows
-// past its fixed capacity: a move that would not fit is dropped.
+// Appends one move without touching its score slot. Callers leave room for
+// a whole position's moves before they generate (the search's
+// hasMoveListRoom), so a full list is a fault: debug builds stop at it,
+// others drop the move rather than write past the list.
 inline void pushMove(Position& pos, Move m) {
     int& end = pos.firstMove[pos.ply + 1];
+    ZARN_ASSERT(end < MoveListSlots);
     if (end >= MoveListSlots) return;
     pos.moveList[end++].move = m;
 }
@@ -42,10 +46,10 @@ inline void addPawnMove(Position& pos, Square from, Square to, U32 flags, Promot
         return;
     }
     const U32 promo = flags | PromotionFlag;
-    addMove(pos, from, to, promo | U32(Queen) << 16);
-    addMove(pos, from, to, promo | U32(Knight) << 16);
-    addMove(pos, from, to, promo | U32(Rook) << 16);
-    if (promotions == Promotions::All) addMove(pos, from, to, promo | U32(Bishop) << 16);
+    addMove(pos, from, to, promo | promotionBits(Queen));
+    addMove(pos, from, to, promo | promotionBits(Knight));
+    addMove(pos, from, to, promo | promotionBits(Rook));
+    if (promotions == Promotions::All) addMove(pos, from, to, promo | promotionBits(Bishop));
 }
 
 // The directions a slider moves along: bishops 4..7, rooks 0..3, queens all.
