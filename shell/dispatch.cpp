@@ -55,10 +55,11 @@ static void boardCommand() {
 // "chk e": the static evaluation of the game position, with the lazy
 // window wide open; never while a search uses the evaluation tables.
 static void checkCommand(char* rest) {
+    constexpr int OpenLazyWindow = 500;  // pawns: no material balance reaches it
     const char* word = cutWord(rest);
     if (!ensureInitialised() || word[0] != 'e' || searching) return;
-    lazyLow = -500;
-    lazyHigh = 500;
+    lazyLow = -OpenLazyWindow;
+    lazyHigh = OpenLazyWindow;
     out("Eval: %d\n", evaluate(game));
     outFlush();
 }

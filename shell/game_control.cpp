@@ -14,6 +14,7 @@
 #include "search/root.h"
 #include "search/search.h"
 #include "search/tt.h"
+#include "shell/clock_words.h"
 #include "shell/debug_log.h"
 #include "shell/dispatch.h"
 #include "shell/input_reader.h"
@@ -84,7 +85,7 @@ Move findGameMove(int from, int to, int promotionLetter) {
         if (fromSquare(m) != from || toSquare(m) != to) continue;
         // Bishop promotions may be missing from the list outside analysis,
         // so the piece is set from the letter, not looked for.
-        if (isPromotion(m)) m = (m & ~(Move(7) << 16)) | Move(promotionFromLetter(promotionLetter)) << 16;
+        if (isPromotion(m)) m = (m & ~PromotionTypeBits) | promotionBits(promotionFromLetter(promotionLetter));
         return m;
     }
     return 0;
@@ -127,11 +128,11 @@ void newGame(bool clearTables) {
     gameControl.resignCount = 0;
     gameControl.lastPlyIndex = -1;
     gameControl.lastBookPly = 0;
-    timeControl.lagEstimate = 20;
+    timeControl.lagEstimate = InitialLagEstimate;
     gameControl.engineColour = NoColour;
     gameControl.pendingMove = PendingMove{-1, -1, 0};
     gameControl.pondering = 0;
-    gameControl.bookTries = 3;
+    gameControl.bookTries = BookTries;
 }
 
 // ------------------------------------------------------------ result check
@@ -311,12 +312,12 @@ static Move parkedMove(const char* text) {
     // The reader does not check the rules; only a generated move is played.
     Move legal = findGameMove(fromSquare(parsed), toSquare(parsed), 'q');
     if (!legal || isCastling(legal) != isCastling(parsed)) return 0;
-    if (isPromotion(legal)) legal = (legal & ~(Move(7) << 16)) | (parsed & (Move(7) << 16));
+    if (isPromotion(legal)) legal = (legal & ~PromotionTypeBits) | (parsed & PromotionTypeBits);
     return legal;
 }
 
 void setPositionCommand(const char* argument) {
-    if (argument[0] != 'M') {
+    if (argument[0] != ParkedMovesMark) {
         startFrom(argument);
         gameControl.engineColour = NoColour;
         return;
@@ -347,7 +348,7 @@ void setPositionCommand(const char* argument) {
 
 static void takeBack(const char* argument) {
     if (game.historyPly <= 0) return;
-    if (game.historyPly < gameControl.lastPlyIndex) gameControl.bookTries = 3;
+    if (game.historyPly < gameControl.lastPlyIndex) gameControl.bookTries = BookTries;
     gameControl.gameOver = 0;
     gameControl.engineColour = NoColour;
     lastScore = 0;
@@ -568,7 +569,7 @@ void think() {
         gameControl.thinkStart = gameClockMs();
         Move best = fromBook;
         if (fromBook) {
-            gameControl.bookTries = 3;
+            gameControl.bookTries = BookTries;
             stopRequest = StopNone;
             gameControl.lastBookPly = game.historyPly;
             game.pvLength[0] = 0;
