@@ -20,8 +20,8 @@ constexpr int nearestOf(U64 b, int d) { return (d & 1) ? highestSquare(b) : lowe
 
 // lineSpan for two bounding pieces a (towards increasing squares) and b.
 constexpr int lineSpanEntry(const Geometry& g, int a, int b, int line) {
-    if (a == 64 && b == 64) return (line == 1 || line == 3) ? 7 : 0;
-    if (a == 64) {
+    if (a == NoSquare && b == NoSquare) return (line == 1 || line == 3) ? 7 : 0;
+    if (a == NoSquare) {
         switch (line) {
         case 0: return popCount(g.ray[b][NorthWest]) - 1;
         case 2: return popCount(g.ray[b][NorthEast]) - 1;
@@ -29,7 +29,7 @@ constexpr int lineSpanEntry(const Geometry& g, int a, int b, int line) {
         default: return 6 - fileOf(b);
         }
     }
-    if (b == 64) {
+    if (b == NoSquare) {
         switch (line) {
         case 0: return popCount(g.ray[a][SouthEast]) - 1;
         case 2: return popCount(g.ray[a][SouthWest]) - 1;
@@ -62,18 +62,18 @@ constexpr Geometry buildGeometry() {
         g.bitOf[s] = U64(1) << s;
         g.notBitOf[s] = ~g.bitOf[s];
     }
-    g.bitOf[64] = g.notBitOf[64] = 0;
+    g.bitOf[NoSquare] = g.notBitOf[NoSquare] = 0;
 
     for (int s = 0; s < 64; ++s) {
         for (int d = 0; d < 8; ++d) {
             int f = fileOf(s) + directionFileStep[d], r = rankOf(s) + directionRankStep[d];
-            g.step[s][d] = onBoard(f, r) ? makeSquare(f, r) : 64;
+            g.step[s][d] = onBoard(f, r) ? makeSquare(f, r) : NoSquare;
         }
     }
     for (int s = 0; s < 64; ++s) {
         for (int d = 0; d < 8; ++d) {
             U64 b = 0;
-            for (int t = g.step[s][d]; t != 64; t = g.step[t][d]) b |= g.bitOf[t];
+            for (int t = g.step[s][d]; t != NoSquare; t = g.step[t][d]) b |= g.bitOf[t];
             g.ray[s][d] = b;
             g.rayFrom[s][d] = b | g.bitOf[s];
         }
@@ -95,7 +95,7 @@ constexpr Geometry buildGeometry() {
         g.pawnAttackSources[White][s] = (g.bitOf[g.step[s][SouthWest]] | g.bitOf[g.step[s][SouthEast]]) & pawnRanks;
         g.pawnAttackSources[Black][s] = (g.bitOf[g.step[s][NorthWest]] | g.bitOf[g.step[s][NorthEast]]) & pawnRanks;
     }
-    for (int d = 0; d < 8; ++d) g.ray[64][d] = g.rayFrom[64][d] = ~U64(0);
+    for (int d = 0; d < 8; ++d) g.ray[NoSquare][d] = g.rayFrom[NoSquare][d] = ~U64(0);
 
     for (int s = 0; s < 64; ++s) {
         g.rookReach[s] = g.ray[s][North] | g.ray[s][South] | g.ray[s][East] | g.ray[s][West];
@@ -104,10 +104,10 @@ constexpr Geometry buildGeometry() {
         g.diagonalLength[s][1] = popCount(g.ray[s][NorthEast] | g.ray[s][SouthWest]);
     }
 
-    for (int a = 0; a <= 64; ++a)
-        for (int b = 0; b <= 64; ++b)
+    for (int a = 0; a <= NoSquare; ++a)
+        for (int b = 0; b <= NoSquare; ++b)
             for (int line = 0; line < 4; ++line) g.lineSpan[a][b][line] = lineSpanEntry(g, a, b, line);
-    g.lineSpan[64][64][1] = g.lineSpan[64][64][3] = 7;
+    g.lineSpan[NoSquare][NoSquare][1] = g.lineSpan[NoSquare][NoSquare][3] = 7;
 
     for (int a = 0; a < 64; ++a) {
         for (int b = 0; b < 64; ++b) {
@@ -142,7 +142,7 @@ int findAttacker(const Position& pos, Square q, int colour) {
         if (t == Queen || t == (d < 4 ? Rook : Bishop)) return p;
         if (t == King && p == step[q][d]) return p;
     }
-    return 64;
+    return NoSquare;
 }
 
 int countAttackers(const Position& pos, Square q, int colour) {
@@ -154,7 +154,7 @@ int countAttackers(const Position& pos, Square q, int colour) {
         int p = step[q][d];
         if (pos.board[p] != makeCode(colour, Pawn)) continue;
         ++count;
-        for (p = pos.neighbour[p][d]; p != 64; p = pos.neighbour[p][d]) {
+        for (p = pos.neighbour[p][d]; p != NoSquare; p = pos.neighbour[p][d]) {
             PieceCode code = pos.board[p];
             if (!isColour(code, colour) || (typeOf(code) != Bishop && typeOf(code) != Queen)) break;
             ++count;
@@ -168,7 +168,7 @@ int countAttackers(const Position& pos, Square q, int colour) {
             do {
                 ++count;
                 p = pos.neighbour[p][d];
-            } while (p != 64 && slidesAlong(pos.board[p], colour, d));
+            } while (p != NoSquare && slidesAlong(pos.board[p], colour, d));
         } else if (code == makeCode(colour, King) && p == step[q][d]) {
             ++count;
         }
@@ -189,8 +189,8 @@ bool squareAttacked(const Position& pos, Square q, int colour) {
 
 bool firstPieceAlong(const Position& pos, Square s, int d, int colour, int type) {
     int p = step[s][d];
-    while (p != 64 && isEmpty(pos.board[p])) p = step[p][d];
-    if (p == 64) return false;
+    while (p != NoSquare && isEmpty(pos.board[p])) p = step[p][d];
+    if (p == NoSquare) return false;
     PieceCode code = pos.board[p];
     return isColour(code, colour) && (typeOf(code) == type || typeOf(code) == Queen);
 }

@@ -22,7 +22,7 @@ constexpr int chebyshevDistance(Square a, Square b) {
 struct Geometry {
     U64 bitOf[65];
     U64 notBitOf[65];
-    int step[64][8];     // next square in direction d, 64 off the board
+    int step[64][8];     // next square in direction d, NoSquare off the board
     U64 ray[65][8];      // squares from s in direction d, s excluded; row 64 all bits
     U64 rayFrom[65][8];  // ray with s included; row 64 all bits
     U64 rookReach[64];
@@ -74,10 +74,10 @@ inline U64 slideQuietTargets(const Position& pos, Square s, int first, int last)
     for (int d = first; d <= last; ++d) result |= ray[s][d] & ray[pos.neighbour[s][d]][d ^ 1];
     return result;
 }
-// Nearest occupied square from an empty (or any) square q in direction d, 64 when none.
+// Nearest occupied square from an empty (or any) square q in direction d, NoSquare when none.
 inline int nearestAlong(const Position& pos, Square q, int d) {
     U64 b = ray[q][d] & pos.occupied;
-    if (!b) return 64;
+    if (!b) return NoSquare;
     return (d & 1) ? highestSquare(b) : lowestSquare(b);
 }
 // Walks the square array from s in direction d: true when the first piece met

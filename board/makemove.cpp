@@ -36,7 +36,7 @@ inline void place(Position& pos, Square s, int colour, int type) {
         // 64 for an empty side. The forward scan runs on a word made non-zero
         // (63 for an empty side, then raised to 64) so it needs no branch.
         const int n = std::countr_zero(ahead | U64(1) << 63) + (ahead == 0);
-        const int m = behind ? highestSquare(behind) : 64;
+        const int m = behind ? highestSquare(behind) : NoSquare;
         pos.neighbour[n][d + 1] = std::uint8_t(s);
         pos.neighbour[m][d] = std::uint8_t(s);
         row |= U64(n) << (8 * d) | U64(m) << (8 * d + 8);
@@ -135,7 +135,7 @@ inline bool exposesKing(const Position& pos, Move move, Square from, Square to, 
     if (isEnPassant(move) && (d == East || d == West)) {
         // Capturing pawn and captured pawn leave the king's rank together.
         const Square c = pos.side == White ? to - 8 : to + 8;
-        int beyond = 64;
+        int beyond = NoSquare;
         if (directionTo[from][c] == (d ^ 1) && pos.neighbour[from][d] == king)
             beyond = pos.neighbour[c][d ^ 1];
         else if (step[from][d] == c && pos.neighbour[c][d] == king)
@@ -335,7 +335,7 @@ int makeMove(Position& pos, Move move) {
     pos.side = x;
     pos.xside = s;
 
-    if (t == King && findAttacker(pos, to, x) != 64) {
+    if (t == King && findAttacker(pos, to, x) != NoSquare) {
         unmakeMove(pos);
         return 0;
     }

@@ -10,6 +10,7 @@
 
 #include "board/attacks.h"
 #include "board/makemove.h"
+#include "platform/check.h"
 
 namespace {
 
@@ -23,10 +24,13 @@ constexpr U64 Rank8 = 0xFFULL << 56;
 constexpr U64 FileA = 0x0101010101010101ULL;
 constexpr U64 FileH = FileA << 7;
 
-// Appends one move without touching its score slot. The list never grows
-// past its fixed capacity: a move that would not fit is dropped.
+// Appends one move without touching its score slot. Callers leave room for
+// a whole position's moves before they generate (the search's
+// hasMoveListRoom), so a full list is a fault: debug builds stop at it,
+// others drop the move rather than write past the list.
 inline void pushMove(const Position& pos, MoveStack& list, Move m) {
     std::int32_t& end = list.first[pos.ply + 1];
+    ZARN_ASSERT(end < MoveListSlots);
     if (end >= MoveListSlots) return;
     list.entry[end++].move = m;
 }
@@ -43,10 +47,10 @@ inline void addPawnMove(const Position& pos, MoveStack& list, Square from, Squar
         return;
     }
     const U32 promo = flags | PromotionFlag;
-    addMove(pos, list, from, to, promo | U32(Queen) << 16);
-    addMove(pos, list, from, to, promo | U32(Knight) << 16);
-    addMove(pos, list, from, to, promo | U32(Rook) << 16);
-    if (promotions == Promotions::All) addMove(pos, list, from, to, promo | U32(Bishop) << 16);
+    addMove(pos, list, from, to, promo | promotionBits(Queen));
+    addMove(pos, list, from, to, promo | promotionBits(Knight));
+    addMove(pos, list, from, to, promo | promotionBits(Rook));
+    if (promotions == Promotions::All) addMove(pos, list, from, to, promo | promotionBits(Bishop));
 }
 
 // The directions a slider moves along: bishops 4..7, rooks 0..3, queens all.

@@ -166,7 +166,7 @@ int parseCoordMove(const Position& pos, const char* text, Move* out) {
     if (typeOf(pos.board[from]) == Pawn && (text[3] == '1' || text[3] == '8')) {
         const int type = promotionOfLetter(text[4]);
         if (type == NoType) return 0;
-        promotion = U32(type) << 16;
+        promotion = promotionBits(type);
     } else if (text[4] != '\0') {
         return 0;
     }
@@ -225,7 +225,7 @@ int parseSanMove(const Position& pos, const char* text, Move* out) {
         const int last = pieceOfLetter(c[n - 1]);
         if (last != NoType) {
             if (last == King || (rankOf(to) != 0 && rankOf(to) != 7)) return 0;
-            promotion = U32(last) << 16;
+            promotion = promotionBits(last);
         } else if (rankOf(to) == 0 || rankOf(to) == 7) {
             return 0;  // a pawn reaching the last rank must name its piece
         }

@@ -36,7 +36,7 @@ constexpr int homeRank[2] = {0, 7};
 constexpr int castlingRights[2][2] = {{WhiteShort, WhiteLong}, {BlackShort, BlackLong}};
 
 void rebuildCastleMask(Position& pos) {
-    for (std::uint8_t& m : pos.castleMask) m = 15;
+    for (std::uint8_t& m : pos.castleMask) m = AllCastling;
     pos.castleMask[pos.kingSquare[White]] &= ~(WhiteShort | WhiteLong);
     pos.castleMask[pos.kingSquare[Black]] &= ~(BlackShort | BlackLong);
     for (int c = 0; c < 2; ++c)
@@ -71,7 +71,7 @@ int setFromTemplate(Position& pos, const BoardTemplate& tpl) {
     pos.colourOcc[White] = pos.colourOcc[Black] = 0;
     std::memset(pos.pieces, 0, sizeof pos.pieces);
     for (PieceCode& p : pos.board) p = Empty;
-    pos.kingSquare[White] = pos.kingSquare[Black] = 64;
+    pos.kingSquare[White] = pos.kingSquare[Black] = NoSquare;
 
     for (int s = 0; s < 64; ++s) {
         int t = tpl.type[s], c = tpl.colour[s];
@@ -95,9 +95,9 @@ int setFromTemplate(Position& pos, const BoardTemplate& tpl) {
     findCastleRooks(pos);
     pos.side = White;
     pos.xside = Black;
-    pos.castling = 15;
+    pos.castling = AllCastling;
     rebuildCastleMask(pos);
-    pos.key ^= castleKeys[15];
+    pos.key ^= castleKeys[AllCastling];
     pos.epSquare = -1;
     pos.fifty = 0;
     pos.ply = 0;
@@ -275,13 +275,13 @@ bool setPositionFromFen(const char* fen, const char** reason, bool* rookFiles) {
 int computeCheckers(const Position& pos) {
     const Square king = pos.kingSquare[pos.side];
     const int c = findAttacker(pos, king, pos.xside);
-    if (c == 64) return 64;
+    if (c == NoSquare) return NotInCheck;
     int n = countAttackers(pos, king, pos.xside);
     if (n < 2) return c;
     const int d = directionTo[king][c];
     if (d < 0) return int(unsigned(c) | DoubleCheckBit);
     // Pieces lined up behind the checker are one attack, not a second check.
-    for (int p = pos.neighbour[c][d]; p != 64 && slidesAlong(pos.board[p], pos.xside, d); p = pos.neighbour[p][d])
+    for (int p = pos.neighbour[c][d]; p != NoSquare && slidesAlong(pos.board[p], pos.xside, d); p = pos.neighbour[p][d])
         --n;
     return n < 2 ? c : int(unsigned(c) | DoubleCheckBit);
 }
@@ -305,7 +305,7 @@ bool positionIsOk(const Position& pos, const char** reason) {
     };
     if (pos.side != White && pos.side != Black) return fail("side");
     if (pos.xside != 1 - pos.side) return fail("xside");
-    if (pos.castling < 0 || pos.castling > 15) return fail("castling");
+    if (pos.castling < 0 || pos.castling > AllCastling) return fail("castling");
     if (pos.epSquare < -1 || pos.epSquare > 63) return fail("epSquare");
     for (int s = 64; s < 128; ++s)
         if (pos.board[s] != Empty) return fail("board beyond square 63");
@@ -358,7 +358,7 @@ bool positionIsOk(const Position& pos, const char** reason) {
         if (isEmpty(pos.board[s])) continue;
         for (int d = 0; d < 8; ++d) {
             int n = step[s][d];
-            while (n != 64 && isEmpty(pos.board[n])) n = step[n][d];
+            while (n != NoSquare && isEmpty(pos.board[n])) n = step[n][d];
             if (pos.neighbour[s][d] != n) return fail("neighbour");
         }
     }

@@ -45,6 +45,7 @@ constexpr bool isDiagonal(int d) { return d >= 4; }
 
 // Castling rights bits.
 constexpr int WhiteShort = 1, WhiteLong = 2, BlackShort = 4, BlackLong = 8;
+constexpr int AllCastling = WhiteShort | WhiteLong | BlackShort | BlackLong;
 
 // The move word.
 //   bits 0-5 from, 6-11 to, 16-18 promotion type, 22 long castling,
@@ -67,7 +68,10 @@ constexpr U32 MoveIdentity = 0xFFFFFF;
 
 constexpr Square fromSquare(Move m) { return Square(m & 0x3f); }
 constexpr Square toSquare(Move m) { return Square((m >> 6) & 0x3f); }
-constexpr int promotionType(Move m) { return int((m >> 16) & 7); }
+constexpr int PromotionShift = 16;  // the promotion type's bits 16-18
+constexpr U32 PromotionTypeBits = U32(7) << PromotionShift;
+constexpr U32 promotionBits(int type) { return U32(type) << PromotionShift; }
+constexpr int promotionType(Move m) { return int((m & PromotionTypeBits) >> PromotionShift); }
 constexpr bool isCastling(Move m) { return (m & CastleFlags) != 0; }
 constexpr bool isCapture(Move m) { return (m & CaptureFlag) != 0; }
 constexpr bool isPromotion(Move m) { return (m & PromotionFlag) != 0; }
@@ -78,7 +82,8 @@ constexpr Move makeMoveWord(Square from, Square to, U32 flags = 0) {
     return Move(from) | Move(to) << 6 | flags;
 }
 
-// Check-state entry: the checking square, 64 when not in check, bit 31 for double check.
-constexpr int NotInCheck = 64;
+// Check-state entry: the checking square, NotInCheck when not in check,
+// bit 31 for double check.
+constexpr int NotInCheck = 64;  // the one state with bit 6 set
 constexpr U32 DoubleCheckBit = 0x80000000u;
-constexpr bool inCheckState(int c) { return (c & 64) == 0; }
+constexpr bool inCheckState(int c) { return (c & NotInCheck) == 0; }

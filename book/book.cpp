@@ -4,8 +4,8 @@
 
 #include "book/book_file.h"
 
-// The library's generator scaled to 0..32767 whatever its RAND_MAX.
-static int libraryRandom() { return int(std::rand() / (RAND_MAX / 32768 + 1)); }
+// The library's generator scaled to 0..BookRandomMax whatever its RAND_MAX.
+static int libraryRandom() { return int(std::rand() / (RAND_MAX / (BookRandomMax + 1) + 1)); }
 
 int (*bookRandom)() = libraryRandom;
 

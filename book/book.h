@@ -39,7 +39,8 @@ Move bookChooseMove(Position& pos, int section, BookMode mode, const BookGame& g
 // `pos` is unchanged.
 void bookLearn(const Position& pos, int lastBookPly, int score, const BookGame& game);
 
-// The uniform generator over 0..32767 the choice is drawn from: the
+// The uniform generator over 0..BookRandomMax the choice is drawn from: the
 // library's rand() (seeded at start-up) scaled to that range; tests put a
 // fixed sequence here.
+constexpr int BookRandomMax = 32767;
 extern int (*bookRandom)();

@@ -13,16 +13,44 @@
 #include "book/book.h"
 #include "book/book_file.h"
 #include "common/settings.h"
+#include "platform/check.h"
 #include "platform/console_out.h"
 
 namespace {
 
-constexpr int MinFrequency = 5;   // rarer positions are no candidates (unless scored)
-constexpr int MaxCandidates = 256;
+constexpr int MinFrequency = 5;     // rarer positions are no candidates (unless scored)
+constexpr int MaxCandidates = 256;  // above the 218 legal moves of the richest position
 constexpr int ListedCandidates = 10;
 constexpr int NoScore = -128;     // the book score of an entry without one
 constexpr int FullScoreGap = 75;  // centipawns below the best score that earn nothing
 constexpr int FewGames = 20;      // frequencies and learning counts below this are scaled down
+constexpr int PerMille = 1000;    // results and learning are kept per mille
+
+// The weight of a candidate is the sum of four shares, in weight points:
+// what each earns at most. The floating-point shares multiply factor by
+// factor in the order written; another order could round differently and
+// change a weight, and with it the move drawn.
+constexpr double FrequencyShare = 360.0;  // the most played move
+constexpr double WinLossShare = 120.0;    // the best result among the candidates
+constexpr int WinLossSpreadSlack = 4;     // per mille, keeps the divisor above 0
+constexpr double ScoreShare = 120.0;      // the best book score
+constexpr double PerScoreGapPoint = 1.0 / FullScoreGap;
+static_assert(PerScoreGapPoint == 0.013333333333333334);
+constexpr double LearnShare = 400.0;  // all the learning of the candidates
+constexpr double PerMilleFraction = 1.0 / PerMille;
+static_assert(PerMilleFraction == 0.001);
+// Learned losses take weight away: -1000 per mille removes 1000/1200 of it.
+constexpr int LossLearnDivisor = 1200;  // per mille
+// The best book score counts as at least this (centipawns, -53), so that a
+// candidate without a score is FullScoreGap below it and earns nothing.
+constexpr int LowestBestScore = NoScore + FullScoreGap;
+
+// Rare moves (reduceRareMoves): a fraction of the top frequency, and what
+// they keep of their weight.
+constexpr int RareDivisorLosing = 8;        // result not positive: below 1/8
+constexpr int RareDivisorWinning = 16;      // positive result: below 1/16
+constexpr int BlackResultBonusPercent = 5;  // of its games, added to Black's result
+constexpr int RareWeightShift = 3;          // an eighth
 
 struct Candidate {
     Move move;
@@ -36,10 +64,10 @@ struct Candidate {
 struct CandidateList {
     Candidate at[MaxCandidates];
     int count = 0;
-    int minWinLoss = 1000;
-    int maxWinLoss = -1000;
+    int minWinLoss = PerMille;
+    int maxWinLoss = -PerMille;
     int maxFrequency = 0;
-    int maxScore = -53;
+    int maxScore = LowestBestScore;
     int sumLearn = 0;
     int learnCount = 0;
 };
@@ -47,6 +75,8 @@ struct CandidateList {
 int clampTo(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
 
 void addCandidate(CandidateList& list, Move move, const BookHit& hit) {
+    ZARN_ASSERT(list.count < MaxCandidates);
+    if (list.count == MaxCandidates) return;
     Candidate& c = list.at[list.count++];
     c.move = move;
     c.entry = hit.entry;
@@ -54,12 +84,12 @@ void addCandidate(CandidateList& list, Move move, const BookHit& hit) {
     c.weight = 0;
     const BookEntry& e = c.entry;
     // A frequency of 0 is possible only in a damaged file (with a score).
-    c.winLoss = e.frequency ? e.winLoss * 1000 / e.frequency : 0;
+    c.winLoss = e.frequency ? e.winLoss * PerMille / e.frequency : 0;
     if (c.winLoss < list.minWinLoss) list.minWinLoss = c.winLoss;
     if (c.winLoss > list.maxWinLoss) list.maxWinLoss = c.winLoss;
     if (e.frequency > list.maxFrequency) list.maxFrequency = e.frequency;
     c.learn = 0;
-    if (e.learnFreq != 0) c.learn = clampTo(e.learned, -e.learnFreq, e.learnFreq) * 1000 / e.learnFreq;
+    if (e.learnFreq != 0) c.learn = clampTo(e.learned, -e.learnFreq, e.learnFreq) * PerMille / e.learnFreq;
     if (c.learn > 0) {
         list.sumLearn += c.learn;
         list.learnCount++;
@@ -75,7 +105,7 @@ void collectCandidates(Position& pos, int section, CandidateList& list) {
     MoveStack moves;  // uninitialised: the generator writes what it reads back
     resetMoveStack(moves);
     genAllOrEvasions(pos, moves, Promotions::All);
-    for (int i = moves.first[0]; i < moves.first[1] && list.count < MaxCandidates; ++i) {
+    for (int i = moves.first[0]; i < moves.first[1]; ++i) {
         const Move move = moves.entry[i].move;
         if (!makeMove(pos, move)) continue;
         BookHit hit;
@@ -89,18 +119,20 @@ void collectCandidates(Position& pos, int section, CandidateList& list) {
 
 int weightOf(const CandidateList& list, const Candidate& c) {
     const BookEntry& e = c.entry;
-    int w1 = int((c.winLoss - list.minWinLoss) * 120.0 / (list.maxWinLoss - list.minWinLoss + 4));
+    const int winLossSpread = list.maxWinLoss - list.minWinLoss + WinLossSpreadSlack;
+    int w1 = int((c.winLoss - list.minWinLoss) * WinLossShare / winLossSpread);
     if (e.frequency < FewGames) w1 = e.frequency * w1 / FewGames;
     int w2 = 0;
     if (c.learn > 0) {
-        w2 = list.learnCount < 2 ? int(c.learn * 400.0 * 0.001) : int(c.learn * 400.0 / list.sumLearn);
+        w2 = list.learnCount < 2 ? int(c.learn * LearnShare * PerMilleFraction)
+                                 : int(c.learn * LearnShare / list.sumLearn);
         if (e.learnFreq < FewGames) w2 = e.learnFreq * w2 / FewGames;
     }
     const int gap = std::min(list.maxScore - e.bookScore, FullScoreGap);
-    const double share = list.maxFrequency ? e.frequency * 360.0 / list.maxFrequency : 0.0;
-    int weight = int(std::trunc(share + (FullScoreGap - gap) * 120.0 * 0.013333333333333334 + w1 + w2));
+    const double share = list.maxFrequency ? e.frequency * FrequencyShare / list.maxFrequency : 0.0;
+    int weight = int(std::trunc(share + (FullScoreGap - gap) * ScoreShare * PerScoreGapPoint + w1 + w2));
     if (c.learn < 0) {
-        const int a = weight * c.learn / 1200;
+        const int a = weight * c.learn / LossLearnDivisor;
         weight += e.learnFreq < FewGames ? e.learnFreq * a / FewGames : a;
     }
     return weight < 0 ? 0 : weight;
@@ -136,9 +168,10 @@ void reduceRareMoves(CandidateList& list, int side) {
     for (int i = 1; i < list.count; ++i) {
         Candidate& c = list.at[i];
         const BookEntry& e = c.entry;
-        const int v = side == White ? e.winLoss : e.frequency * 5 / 100 + e.winLoss;
-        const int d = v < 1 ? 8 : 16;
-        if (e.frequency < topFrequency / d && (v < 1 || e.frequency < FewGames || e.learned < 1)) c.weight >>= 3;
+        const int v = side == White ? e.winLoss : e.frequency * BlackResultBonusPercent / 100 + e.winLoss;
+        const int d = v < 1 ? RareDivisorLosing : RareDivisorWinning;
+        if (e.frequency < topFrequency / d && (v < 1 || e.frequency < FewGames || e.learned < 1))
+            c.weight >>= RareWeightShift;
     }
 }
 
@@ -164,12 +197,12 @@ void printCandidates(const Position& pos, const CandidateList& list, BookMode mo
     outFlush();
 }
 
-// r = rand() * total / 32767 falls inside one candidate's share; the
-// largest rand() gives r = total, which none takes.
+// r = bookRandom() * total / BookRandomMax falls inside one candidate's
+// share; the largest draw gives r = total, which none takes.
 Move drawMove(const CandidateList& list) {
     long long total = 0;
     for (int i = 0; i < list.count; ++i) total += list.at[i].weight;
-    long long r = (long long)bookRandom() * total / 32767;
+    long long r = (long long)bookRandom() * total / BookRandomMax;
     for (int i = 0; i < list.count; ++i) {
         if (list.at[i].weight <= 0) continue;
         r -= list.at[i].weight;

@@ -36,6 +36,10 @@ struct PendingMove {
     std::int32_t promotion;  // letter as received, 0 when none
 };
 
+// After a book move, and in a new game, the book is asked again until this
+// many moves in a row had to be searched.
+constexpr std::int32_t BookTries = 3;
+
 struct GameControl {
     std::int32_t engineColour;  // 0 white, 1 black, 6 none
     std::int32_t forceMode;
@@ -45,7 +49,7 @@ struct GameControl {
     PendingMove pendingMove;
     std::int32_t pondering;    // also cleared by the search at a ponder hit
     std::uint32_t ponderMove;  // move word
-    std::int32_t bookTries;
+    std::int32_t bookTries;  // searched moves left before the book is no longer asked
     std::int32_t lastBookPly;
     std::int32_t resignCount;
     std::int32_t lastPlyIndex;        // historyPly - 1 after each move, -1 after a new game
@@ -62,8 +66,15 @@ struct TimeControl {
     std::int32_t clock[2];       // white, black
     std::int32_t moveTimeLimit;  // 0 = none
     std::int32_t maxDepth;       // plies
-    std::int32_t lagEstimate;    // 0..200
+    std::int32_t lagEstimate;    // 0..MaxLagEstimate
 };
+
+// A fresh start's fixed time per move, before any time control.
+constexpr std::int32_t DefaultMoveTime = 500;  // centiseconds
+// The lag: clock the front end's reports lose against the engine's own
+// bookkeeping (shell/clock_words.h estimates it).
+constexpr std::int32_t InitialLagEstimate = 20;  // a new game's, before any clock word
+constexpr std::int32_t MaxLagEstimate = 200;
 
 // Every clock word is held within these bounds where it enters, and the
 // clocks kept by the engine stay within +-MaxClockCentiseconds, so that the

@@ -15,6 +15,10 @@ namespace {
 constexpr int indexWeight[2][5] = {{6561, 729, 81, 9, 1}, {59049, 2187, 243, 27, 3}};
 // Material balance units, pawns.
 constexpr int balanceUnits[5] = {1, 3, 3, 5, 10};
+// Entry scores are in 1/32 centipawn; the options and the on-the-spot
+// adjustment in centipawns.
+constexpr int ThirtySecondsPerCentipawn = 32;
+constexpr int ThirtySecondsPerPawn = 100 * ThirtySecondsPerCentipawn;
 
 // Scores are kept as 16-bit values; saturating at +-32767 keeps an extreme
 // option setting from turning a large advantage into its opposite and keeps
@@ -90,7 +94,7 @@ PieceTerms pieceTermsOf(const MaterialCounts& m) {
 // imbalance value; the wrong-bishop flag goes to the side the material favours.
 MaterialEntry finishEntry(const PieceTerms& t, int bal, int base, int balanceFactor) {
     int score = saturate(t.optionTerm + base + balanceFactor * bal);
-    int material = bal * 3200 + score;
+    int material = bal * ThirtySecondsPerPawn + score;
     unsigned flags = t.fixedFlags;
     if ((material > 0 && t.loneBishop[White]) || (material < 0 && t.loneBishop[Black])) flags |= MaterialWrongBishop;
     return makeMaterialEntry(score, t.phase, flags);
@@ -151,17 +155,17 @@ int materialOptionTerm(const MaterialCounts& m) {
     int wQ = m.count[White][Queen];
     int bQ = m.count[Black][Queen];
     if (dMin == 0) {
-        if (dMaj != 0) return settings.rookVsPawns * dMaj * 32;
-        if (wQ != bQ) return settings.twoRooksVsQueen * (wQ - bQ) * 32;
+        if (dMaj != 0) return settings.rookVsPawns * dMaj * ThirtySecondsPerCentipawn;
+        if (wQ != bQ) return settings.twoRooksVsQueen * (wQ - bQ) * ThirtySecondsPerCentipawn;
         return 0;
     }
-    if (dMaj == 0) return settings.minorVsPawns * dMin * 32;
-    if (dMaj == -1 && dMin == 1) return -settings.rookVsMinor * 32;
-    if (dMaj == -1 && dMin >= 2) return settings.twoMinorsVsRook * 32;
-    if (dMaj == 1 && dMin == -1) return settings.rookVsMinor * 32;
-    if (dMaj == 1 && dMin <= -2) return -settings.twoMinorsVsRook * 32;
-    if (dMaj == -2 && dMin >= 3 && wQ == 0) return settings.threeMinorsVsQueen * 32;
-    if (dMaj == 2 && dMin <= -3 && bQ == 0) return -settings.threeMinorsVsQueen * 32;
+    if (dMaj == 0) return settings.minorVsPawns * dMin * ThirtySecondsPerCentipawn;
+    if (dMaj == -1 && dMin == 1) return -settings.rookVsMinor * ThirtySecondsPerCentipawn;
+    if (dMaj == -1 && dMin >= 2) return settings.twoMinorsVsRook * ThirtySecondsPerCentipawn;
+    if (dMaj == 1 && dMin == -1) return settings.rookVsMinor * ThirtySecondsPerCentipawn;
+    if (dMaj == 1 && dMin <= -2) return -settings.twoMinorsVsRook * ThirtySecondsPerCentipawn;
+    if (dMaj == -2 && dMin >= 3 && wQ == 0) return settings.threeMinorsVsQueen * ThirtySecondsPerCentipawn;
+    if (dMaj == 2 && dMin <= -3 && bQ == 0) return -settings.threeMinorsVsQueen * ThirtySecondsPerCentipawn;
     return 0;
 }
 
@@ -174,7 +178,8 @@ MaterialEntry computeMaterialEntry(const MaterialCounts& m) {
     int bal = materialBalance(m);
     int phase = materialPhaseOf(m);
     int adjusted = spotScale(phase) * spotAdjustment(m, bal) / 256;
-    int score = saturate(adjusted * 32 + materialBalanceFactor(settings.materialImportance) * bal);
+    int score =
+        saturate(adjusted * ThirtySecondsPerCentipawn + materialBalanceFactor(settings.materialImportance) * bal);
     unsigned flags = isSmall(m, Black) ? MaterialBlackSmall : isSmall(m, White) ? MaterialWhiteSmall : 0;
     return makeMaterialEntry(score, phase, flags);
 }

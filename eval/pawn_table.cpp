@@ -8,7 +8,7 @@ PawnEntry* pawnTables[PawnTableCount] = {};
 bool allocatePawnTables() {
     freePawnTables();
     for (auto& table : pawnTables) {
-        table = static_cast<PawnEntry*>(std::malloc(sizeof(PawnEntry) * PawnTableEntries));
+        table = static_cast<PawnEntry*>(std::malloc(PawnTableBytes));
         if (!table) return false;
     }
     clearPawnTables();
@@ -24,5 +24,5 @@ void freePawnTables() {
 
 void clearPawnTables() {
     for (auto* table : pawnTables)
-        if (table) std::memset(table, 0xFF, sizeof(PawnEntry) * PawnTableEntries);
+        if (table) std::memset(table, 0xFF, PawnTableBytes);
 }

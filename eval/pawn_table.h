@@ -2,10 +2,14 @@
 // low 15 bits of pawnKey. An empty table is all bytes 0xFF.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "board/position.h"
+#include "common/settings.h"  // MaxSearchThreads
+
 constexpr int PawnTableEntries = 32768;
-constexpr int PawnTableCount = 8;  // one per possible search thread
+constexpr int PawnTableCount = MaxSearchThreads;  // one per possible search thread
 
 struct alignas(8) PawnEntry {
     std::uint64_t pawnKey;
@@ -18,6 +22,7 @@ struct alignas(8) PawnEntry {
     std::int32_t pawnEg;            // 1/64 centipawn, White's view
 };
 static_assert(sizeof(PawnEntry) == 40);
+constexpr std::size_t PawnTableBytes = sizeof(PawnEntry) * PawnTableEntries;  // one table
 
 extern PawnEntry* pawnTables[PawnTableCount];
 

@@ -137,7 +137,7 @@ std::int32_t connectedPassers(const Position& pos, const PawnEntry& entry, Squar
     const Square partner = makeSquare(f - 1, Us == White ? r2 : 7 - r2);
     if (chebyshevDistance(king, sq) - t <= 7 - r) return 0;
     if (chebyshevDistance(king, partner) - t <= 7 - r2) return 0;
-    if (pos.nonPawnMaterial[Them] == 500) return ConnectedVsRook;
+    if (pos.nonPawnMaterial[Them] == nonPawnValue[Rook]) return ConnectedVsRook;
     return r == r2 ? ConnectedVsMinorLevel : ConnectedVsMinorStaggered;
 }
 
@@ -322,7 +322,7 @@ void passedPawnsOfSide(const Position& pos, const PawnEntry& entry, EvalFrame& f
             eg += enemyKingDistance[r] * chebyshevDistance(enemyKing, stop) -
                   ownKingDistance[r] * chebyshevDistance(ownKing, stop);
         }
-        if (r >= 5 && enemyPieces >= 1 && enemyPieces <= 500)
+        if (r >= 5 && enemyPieces >= 1 && enemyPieces <= nonPawnValue[Rook])
             sideToMove += connectedPassers<Us>(pos, entry, sq, r);
         if (enemyPieces == 0 && race.value > 7 - r) scanRacer<Us>(pos, sq, r, race);
     }

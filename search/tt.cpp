@@ -30,10 +30,9 @@ static const bool ageWeightsReady = (buildAgeWeights(), true);
 static std::int32_t tableMask = 0;
 
 std::int32_t ttMaskForMegabytes(long long megabytes) {
-    if (megabytes < 8) megabytes = 8;        // clamp before scaling: no overflow
-    if (megabytes > 1024) megabytes = 1024;
-    long long kb = megabytes * 1024;
-    long long entries = kb * 1024 / 16;
+    if (megabytes < MinHashMegabytes) megabytes = MinHashMegabytes;  // clamp before scaling: no overflow
+    if (megabytes > MaxHashMegabytes) megabytes = MaxHashMegabytes;
+    long long entries = megabytes * TransEntriesPerMegabyte;
     int n = 9;
     while ((1LL << (n + 1)) <= entries) ++n;
     return std::int32_t((1LL << n) - 2);
@@ -47,7 +46,7 @@ std::int32_t ttMaskForMegabytes(long long megabytes) {
 constexpr std::size_t TableAlignment = std::size_t(2) << 20;
 
 static TransEntry* allocateEntries(std::int32_t mask) {
-    std::size_t bytes = (std::size_t(mask) + 4) * sizeof(TransEntry);
+    std::size_t bytes = ttTableBytes(mask);
     bytes = (bytes + TableAlignment - 1) / TableAlignment * TableAlignment;
     void* table = std::aligned_alloc(TableAlignment, bytes);
     if (!table) return nullptr;
@@ -85,7 +84,7 @@ void ttResize(long long megabytes) {
 }
 
 void ttClearAll() {
-    if (transTable) std::memset(transTable, 0, (std::size_t(tableMask) + 4) * sizeof(TransEntry));
+    if (transTable) std::memset(transTable, 0, ttTableBytes(tableMask));
     clearPawnTables();
 }
 

@@ -35,11 +35,21 @@ extern std::uint8_t* spareBlock;  // SpareBlockBytes
 extern int searchAge;             // 0..63
 extern std::uint32_t ageWeight[64];
 
-// Hash size in MB -> transposition mask (KB clamped to 8192..1048576, the
-// entry count rounded down to a power of two, mask = 2^n - 2).
+// The table's size in MB lies within these bounds; a size asked for outside
+// them is brought to the nearer one.
+constexpr int MinHashMegabytes = 8;
+constexpr int MaxHashMegabytes = 1024;
+constexpr std::int64_t TransEntriesPerMegabyte = (std::int64_t(1) << 20) / sizeof(TransEntry);
+
+// Bytes of a table of `mask` + 4 entries (the last window may start at mask).
+constexpr std::size_t ttTableBytes(std::int32_t mask) { return (std::size_t(mask) + 4) * sizeof(TransEntry); }
+
+// Hash size in MB -> transposition mask (MB brought within MinHashMegabytes..
+// MaxHashMegabytes, the entry count rounded down to a power of two, mask =
+// 2^n - 2).
 std::int32_t ttMaskForMegabytes(long long megabytes);
 // Size in MB that a mask describes, as the Hash option prints it.
-inline int ttMegabytes(std::int32_t mask) { return int((std::int64_t(mask) + 2) / 65536); }
+inline int ttMegabytes(std::int32_t mask) { return int((std::int64_t(mask) + 2) / TransEntriesPerMegabyte); }
 
 // Allocates the table for settings.ttMask and the spare block, zero-filled.
 // Returns false when memory is short (the pointers then stay null).

@@ -7,10 +7,12 @@
 #include "book/book.h"
 #include "common/game_state.h"
 #include "common/settings.h"
+#include "eval/pawn_table.h"
 #include "platform/clock.h"
 #include "search/init.h"
 #include "search/parallel.h"
 #include "search/tt.h"
+#include "search/values.h"
 #include "shell/game_control.h"
 #include "platform/console_out.h"
 #include "tablebase/probe.h"
@@ -19,9 +21,9 @@ bool engineInitialised() { return transTable != nullptr; }
 
 // Time and search defaults of a fresh start (centiseconds, plies).
 static void setTimeDefaults() {
-    timeControl.baseTime = 500;
-    timeControl.moveTimeLimit = 500;
-    timeControl.maxDepth = 60;
+    timeControl.baseTime = DefaultMoveTime;
+    timeControl.moveTimeLimit = DefaultMoveTime;
+    timeControl.maxDepth = MaxDepthPlies;
     timeControl.movesPerControl = 0;
     timeControl.increment = 0;
     gameControl.forceMode = 0;
@@ -59,8 +61,9 @@ void freeAll() {
 }
 
 void printMemoryReport() {
-    long long ttKb = (static_cast<long long>(settings.ttMask) + 4 + 4096) * 16 / 1024;  // spare block = 4096 entries
-    int pawnKb = settings.threads * 1280;
+    constexpr std::size_t BytesPerKb = 1024;
+    const std::size_t ttKb = (ttTableBytes(settings.ttMask) + SpareBlockBytes) / BytesPerKb;
+    const int pawnKb = settings.threads * int(PawnTableBytes / BytesPerKb);
     int tablebaseMb = tablebaseMaxPieces > 0 ? settings.tablebaseCacheMb : 0;
     out(
         "Memory Usage:\n    Transposition Table: %d KB\n    Pawn Hash          : %d KB\n"

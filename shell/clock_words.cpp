@@ -37,6 +37,15 @@ std::int32_t millisecondsToCentiseconds(const char* text) { return clampCentisec
 
 std::int32_t readCentiseconds(const char* text) { return clampCentiseconds(parseDecimal(text)); }
 
+std::int32_t estimateLag(long long clockLost, const TimeControl& tc) {
+    long long lag = clockLost < 0 ? 0 : clockLost > MaxLagEstimate ? MaxLagEstimate : clockLost;
+    if (tc.movesPerControl != 0 && lag > tc.baseTime / tc.movesPerControl) {
+        lag = tc.baseTime / tc.movesPerControl - LagMoveMargin;
+        if (lag < MinCutLagEstimate) lag = MinCutLagEstimate;
+    }
+    return std::int32_t(lag);
+}
+
 std::int32_t readMovesPerControl(const char* text) {
     const std::int32_t moves = parseDecimal(text);
     return moves < 0 ? 0 : moves > MaxMovesPerControl ? MaxMovesPerControl : moves;

@@ -27,6 +27,15 @@ std::int32_t readCentiseconds(const char* text);
 // and below mean the whole game.
 std::int32_t readMovesPerControl(const char* text);
 
+// Lag estimates (common/game_state.h), centiseconds. With moves per control
+// the estimate stays below the time of one move: it is cut to that time less
+// LagMoveMargin, but not below MinCutLagEstimate.
+constexpr std::int32_t LagMoveMargin = 20;
+constexpr std::int32_t MinCutLagEstimate = 20;
+// The estimate both protocols make from the clock lost since the engine's
+// own record of it (negative when the clock gained).
+std::int32_t estimateLag(long long clockLost, const TimeControl& tc);
+
 // The hard limit a clock gives a search. It is never 0, which would mean no
 // limit at all: a clock that rounds to nothing asks for a quick move.
 constexpr std::int32_t clockLimit(std::int32_t centiseconds) { return centiseconds > 0 ? centiseconds : 1; }

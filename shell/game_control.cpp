@@ -12,6 +12,7 @@
 #include "search/input_poll.h"
 #include "search/root.h"
 #include "search/tt.h"
+#include "shell/clock_words.h"
 #include "shell/debug_log.h"
 #include "shell/dispatch.h"
 #include "shell/input_reader.h"
@@ -89,7 +90,7 @@ Move findGameMove(int from, int to, int promotionLetter) {
         if (fromSquare(m) != from || toSquare(m) != to) continue;
         // Bishop promotions may be missing from the list outside analysis,
         // so the piece is set from the letter, not looked for.
-        if (isPromotion(m)) m = (m & ~(Move(7) << 16)) | Move(promotionFromLetter(promotionLetter)) << 16;
+        if (isPromotion(m)) m = (m & ~PromotionTypeBits) | promotionBits(promotionFromLetter(promotionLetter));
         return m;
     }
     return 0;
@@ -131,11 +132,11 @@ void newGame(bool clearTables) {
     gameControl.resignCount = 0;
     gameControl.lastPlyIndex = -1;
     gameControl.lastBookPly = 0;
-    timeControl.lagEstimate = 20;
+    timeControl.lagEstimate = InitialLagEstimate;
     gameControl.engineColour = NoColour;
     gameControl.pendingMove = PendingMove{-1, -1, 0};
     gameControl.pondering = 0;
-    gameControl.bookTries = 3;
+    gameControl.bookTries = BookTries;
 }
 
 // ------------------------------------------------------------ result check
@@ -315,12 +316,12 @@ static Move parkedMove(const char* text) {
     // The reader does not check the rules; only a generated move is played.
     Move legal = findGameMove(fromSquare(parsed), toSquare(parsed), 'q');
     if (!legal || isCastling(legal) != isCastling(parsed)) return 0;
-    if (isPromotion(legal)) legal = (legal & ~(Move(7) << 16)) | (parsed & (Move(7) << 16));
+    if (isPromotion(legal)) legal = (legal & ~PromotionTypeBits) | (parsed & PromotionTypeBits);
     return legal;
 }
 
 void setPositionCommand(const char* argument) {
-    if (argument[0] != 'M') {
+    if (argument[0] != ParkedMovesMark) {
         startFrom(argument);
         gameControl.engineColour = NoColour;
         return;
@@ -351,7 +352,7 @@ void setPositionCommand(const char* argument) {
 
 static void takeBack(const char* argument) {
     if (game.historyPly <= 0) return;
-    if (game.historyPly < gameControl.lastPlyIndex) gameControl.bookTries = 3;
+    if (game.historyPly < gameControl.lastPlyIndex) gameControl.bookTries = BookTries;
     gameControl.gameOver = 0;
     gameControl.engineColour = NoColour;
     searchMemory.lastScore = 0;
@@ -576,7 +577,7 @@ void think() {
         gameControl.thinkStart = gameClockMs();
         Move best = fromBook;
         if (fromBook) {
-            gameControl.bookTries = 3;
+            gameControl.bookTries = BookTries;
             stopRequest = StopNone;
             gameControl.lastBookPly = game.historyPly;
             lastSearch = SearchResult{};

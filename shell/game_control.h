@@ -45,7 +45,8 @@ void think();
 void applyPendingMove();
 void runPendingCommand();
 
-// Sets the game position from a "setboard" FEN or a UCI "M <fen>" text whose
+// Sets the game position from a "setboard" FEN or a UCI "M <fen>" text (the
+// ParkedMovesMark, a blank and the FEN) whose
 // moves wait in moveTextHistory. A FEN that cannot be set up is refused in
 // the protocol's words; the game then has no position (below) until a new
 // game or a position that can be set up. A UCI move list ends, with a word,
@@ -54,6 +55,7 @@ void runPendingCommand();
 // mark is a line feed, which no input line holds.
 void setPositionCommand(const char* argument);
 constexpr char RefusedPositionMark = '\n';
+constexpr char ParkedMovesMark = 'M';
 
 // The last position given could not be set up: no move is played, searched
 // or accepted until a new game or another position.

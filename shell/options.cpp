@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "board/position.h"
 #include "book/book.h"
 #include "common/game_state.h"
 #include "eval/material.h"
@@ -18,9 +19,15 @@
 namespace {
 
 constexpr std::int32_t DefaultHashMb = 64;
-constexpr int MaxThreadCount = 8;
-constexpr OptionBounds ThreadBounds = within(1, MaxThreadCount);
-constexpr OptionBounds CacheBounds = within(32, 128);  // tablebase cache, MB
+// The Hash range shown to the front end starts at 1 MB; the table itself is
+// never smaller than MinHashMegabytes.
+constexpr std::int32_t SmallestShownHashMb = 1;
+constexpr OptionBounds ThreadBounds = within(1, MaxSearchThreads);
+// Tablebase cache, MB: shown from 1, kept within MinCacheMb..MaxCacheMb.
+constexpr std::int32_t DefaultCacheMb = 32;
+constexpr std::int32_t MinCacheMb = 32;
+constexpr std::int32_t MaxCacheMb = 128;
+constexpr OptionBounds CacheBounds = within(MinCacheMb, MaxCacheMb);
 
 // Tables a running search reads may not be freed under it: resizing the hash
 // and rebuilding the material table wait for an idle engine (the front end's
@@ -71,7 +78,7 @@ void restartTablebasesAndReport() {
 // Switched on, the book is opened (when it is not) and asked from the next
 // move; switched off, it is closed.
 void setOwnBook(std::int32_t on, const char*, char*) {
-    gameControl.bookTries = on ? 3 : 0;
+    gameControl.bookTries = on ? BookTries : 0;
     if (on)
         bookOpen();
     else
@@ -102,7 +109,7 @@ constexpr OptionRule CacheRule = {.set = CacheBounds, .config = CacheBounds, .af
 // Edition 3.0 takes cache sizes 1..31 from the file as they are, and turns a
 // "setoption" outside 1..64 into 2.
 constexpr OptionRule CacheRule30 = {
-    .set = {1, 2, 64, 2}, .config = {1, 32, 128, 128}, .afterSet = restartTablebasesAndReport};
+    .set = {1, 2, 64, 2}, .config = {1, MinCacheMb, MaxCacheMb, MaxCacheMb}, .afterSet = restartTablebasesAndReport};
 // Edition 3.0 only stores the path; setting NalimovCache starts the tables from it.
 constexpr OptionRule PathRule30 = {};
 
@@ -110,15 +117,16 @@ constexpr OptionRule PathRule30 = {};
 
 // clang-format off
 const OptionRow optionRows[] = {
-    // The mask conversion brings every size to 8..1024 MB, for the file and setoption alike.
+    // The mask conversion brings every size within MinHashMegabytes..MaxHashMegabytes,
+    // for the file and setoption alike.
     {.name = "Hash", .setName = "hash", .configKey = "TT_SIZE", .type = OptionType::Spin,
      .field = &EngineSettings::ttMask, .toField = hashMask, .shown = hashMegabytes,
-     .defaultValue = DefaultHashMb, .min = 1, .max = 1024, .onSet = resizeHash},
+     .defaultValue = DefaultHashMb, .min = SmallestShownHashMb, .max = MaxHashMegabytes, .onSet = resizeHash},
     {.name = "NalimovPath", .setName = "nalimovpath", .configKey = "EGTB_PATH", .type = OptionType::String,
      .isPath = true, .resetBy30 = true, .rule = {.afterSet = restartTablebases}, .rule30 = &PathRule30},
     {.name = "NalimovCache", .setName = "nalimovcache", .configKey = "EGTB_CACHE_SIZE", .type = OptionType::Spin,
-     .field = &EngineSettings::tablebaseCacheMb, .shown = shownCacheMb, .defaultValue = 32, .min = 1, .max = 128,
-     .resetBy30 = true, .rule = CacheRule, .rule30 = &CacheRule30},
+     .field = &EngineSettings::tablebaseCacheMb, .shown = shownCacheMb, .defaultValue = DefaultCacheMb, .min = 1,
+     .max = MaxCacheMb,     .resetBy30 = true, .rule = CacheRule, .rule30 = &CacheRule30},
     {.name = "Ponder", .setName = "ponder", .configKey = "PONDER", .type = OptionType::Check,
      .flag = FlagPonder, .resetBy30 = true},
     {.name = "OwnBook", .setName = "ownbook", .configKey = nullptr, .type = OptionType::Check,
@@ -138,7 +146,7 @@ const OptionRow optionRows[] = {
      .flag = FlagResign, .resetBy30 = true},
     // Stored at once; the parallel search starts its helpers from it.
     {.name = "MaxThreads", .setName = "maxthreads", .configKey = "MAX_THREADS", .type = OptionType::Spin,
-     .field = &EngineSettings::threads, .defaultValue = 1, .min = 1, .max = MaxThreadCount, .resetBy30 = true,
+     .field = &EngineSettings::threads, .defaultValue = 1, .min = 1, .max = MaxSearchThreads, .resetBy30 = true,
      .rule = {.set = ThreadBounds, .config = ThreadBounds, .afterSet = startConfiguredThreads}},
     // Edition 3.0 has no pruning settings: its search always runs with these
     // defaults (level 0, type Smart), its one fixed set of pruning rules.

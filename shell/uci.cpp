@@ -59,21 +59,25 @@ void setOptionCommand(char* rest) {
 
 constexpr int MoveSlots = MaxHistoryPly - 1;  // the last slot ends the list
 
+// Room for the FEN beside the ParkedMovesMark and its blank (bytes including
+// the terminator).
+constexpr int FenSize = CommandArgumentSize - 2;
+
 // The FEN's words joined by single blanks into `fen`; false when they do not
-// fit beside the "M " of a move list (a cut FEN could name another position).
-bool joinFenWords(char* text, char (&fen)[CommandArgumentSize]) {
+// fit (a cut FEN could name another position).
+bool joinFenWords(char* text, char (&fen)[FenSize]) {
     std::size_t used = 0;
     for (char* word = cutWord(text); *word != '\0'; word = cutWord(text)) {
         const int n = std::snprintf(fen + used, sizeof fen - used, "%s%s", used > 0 ? " " : "", word);
         used += std::size_t(n);
-        if (used + 2 >= sizeof fen) return false;
+        if (used >= sizeof fen) return false;
     }
     return true;
 }
 
 void positionCommand(char* rest) {
     char* start = cutWord(rest);
-    char fen[CommandArgumentSize] = "";
+    char fen[FenSize] = "";
     bool fenFits = true;
     if ((start[0] & ~0x20) == 'F') {
         // The FEN runs up to the "m" of "moves".
@@ -96,9 +100,9 @@ void positionCommand(char* rest) {
     char* argument = gameControl.commandArgument;
     if (!fenFits)
         std::snprintf(argument, CommandArgumentSize, "%cthe FEN is longer than %d characters", RefusedPositionMark,
-                      CommandArgumentSize - 3);
+                      FenSize - 1);
     else if (count > 0)
-        std::snprintf(argument, CommandArgumentSize, "M %s", fen);
+        std::snprintf(argument, CommandArgumentSize, "%c %s", ParkedMovesMark, fen);
     else
         std::snprintf(argument, CommandArgumentSize, "%s", fen);
     for (std::size_t n = std::strlen(argument); n > 0 && isBlank(argument[n - 1]); --n) argument[n - 1] = '\0';
@@ -144,16 +148,9 @@ void clockWords(char* word, char* rest) {
     tc.moveTimeLimit =
         clockLimit(tc.movesPerControl > 0 ? std::int32_t(2LL * tc.baseTime / tc.movesPerControl) : tc.baseTime);
 
-    long long lag = (long long)previousClock - tc.clock[side];
-    if (lag < 0 || (tc.increment > 0 && lag > tc.increment))
-        lag = 0;
-    else if (lag > 200)
-        lag = 200;
-    if (tc.movesPerControl != 0 && lag > tc.baseTime / tc.movesPerControl) {
-        lag = tc.baseTime / tc.movesPerControl - 20;
-        if (lag < 20) lag = 20;
-    }
-    tc.lagEstimate = std::int32_t(lag);
+    // A loss beyond the increment is not taken for lag.
+    const long long lost = (long long)previousClock - tc.clock[side];
+    tc.lagEstimate = estimateLag(tc.increment > 0 && lost > tc.increment ? 0 : lost, tc);
 }
 
 void notSupported() {

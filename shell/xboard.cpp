@@ -74,14 +74,7 @@ static void engineClockCommand(char* rest) {
         tc.clock[game.side ^ 1] = t;
         return;
     }
-    long long lag = (long long)tc.clock[me] - t;
-    if (lag < 0) lag = 0;
-    if (lag > 200) lag = 200;
-    if (tc.movesPerControl != 0 && lag > tc.baseTime / tc.movesPerControl) {
-        lag = tc.baseTime / tc.movesPerControl - 20;
-        if (lag < 20) lag = 20;
-    }
-    tc.lagEstimate = std::int32_t(lag);
+    tc.lagEstimate = estimateLag((long long)tc.clock[me] - t, tc);
     tc.clock[me] = t;
 }
 

@@ -631,6 +631,37 @@ TEST_F(GameControlTest, GoLagIsTheClockLostSinceTheLastGo) {
     EXPECT_EQ(timeControl.lagEstimate, 20);
 }
 
+// The same clock loss gives the same lag in both protocols: xboard's "time"
+// measures it against the engine's own clock, UCI's "go" against the clock
+// of the last go (no increment here: UCI ignores a loss beyond one).
+TEST_F(GameControlTest, BothProtocolsEstimateTheSameLag) {
+    struct Case {
+        std::int32_t ownClock, reported, movesPerControl, lag;  // centiseconds, moves
+    } cases[] = {
+        {1050, 1000, 0, 50},
+        {900, 1000, 0, 0},       // the clock gained
+        {1300, 1000, 0, 200},    // lowered to the most
+        {4800, 4000, 40, 80},    // 200 above the 100 cs per move: 100 - 20
+        {1000, 900, 40, 20},     // 100 above the 22 cs per move: 20 at least
+        {10000, 9950, 20, 50},   // below the 497 cs per move: kept
+    };
+    for (const Case& c : cases) {
+        const std::string clock = std::to_string(c.reported);
+        timeControl.movesPerControl = c.movesPerControl;
+        timeControl.baseTime = c.reported;
+        gameControl.engineColour = White;
+        timeControl.clock[White] = c.ownClock;
+        xboard(("time " + clock).c_str());
+        EXPECT_EQ(timeControl.lagEstimate, c.lag) << "xboard " << c.ownClock << " " << c.reported;
+
+        timeControl.clock[White] = c.ownClock;
+        std::string go = "go wtime " + clock + "0 btime " + clock + "0";
+        if (c.movesPerControl) go += " movestogo " + std::to_string(c.movesPerControl);
+        uci(go.c_str());
+        EXPECT_EQ(timeControl.lagEstimate, c.lag) << go << " after " << c.ownClock;
+    }
+}
+
 TEST_F(GameControlTest, GoWithOtherParameterWords) {
     uci("go movetime 0");
     EXPECT_EQ(timeControl.moveTimeLimit, 1);  // a quick move, not an endless one

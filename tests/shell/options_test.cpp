@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "board/position.h"
 #include "common/game_state.h"
 #include "common/settings.h"
+#include "search/tt.h"
 #include "shell/config.h"
 #include "tests/platform/captured_output.h"
 
@@ -93,6 +95,22 @@ TEST_F(OptionTableTest, PrintedDefaultsReadBackUnchanged) {
         }
         EXPECT_EQ(settings.optionFlags, defaults.optionFlags) << line;
         EXPECT_STREQ(settings.tablebasePath, defaults.tablebasePath) << line;
+    }
+}
+
+// The printed ranges end where the engine's own limits do: the largest Hash
+// is a table size and no larger table is made, the smallest is raised to the
+// smallest table, and the largest MaxThreads is the most the search runs.
+TEST_F(OptionTableTest, HashAndThreadRangesEndAtTheEnginesLimits) {
+    for (int edition : {31, 30}) {
+        const OptionRow* hash = findOption("hash", edition);
+        ASSERT_NE(hash, nullptr);
+        EXPECT_EQ(ttMegabytes(ttMaskForMegabytes(hash->max)), hash->max);
+        EXPECT_EQ(ttMegabytes(ttMaskForMegabytes(hash->max + 1LL)), hash->max);
+        EXPECT_EQ(ttMegabytes(ttMaskForMegabytes(hash->min)), MinHashMegabytes);
+        const OptionRow* threads = findOption("maxthreads", edition);
+        ASSERT_NE(threads, nullptr);
+        EXPECT_EQ(threads->max, MaxSearchThreads);
     }
 }
 
