@@ -8,7 +8,7 @@ bool initEngineTables() {
     ttAllocate();
     allocatePawnTables();
     buildMaterialTable();
-    return transTable && pawnTables[PawnTableCount - 1] && materialTable;
+    return transTable.entries && pawnTables[PawnTableCount - 1] && materialTable;
 }
 
 void freeEngineTables() {

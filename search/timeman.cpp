@@ -8,10 +8,8 @@
 #include "search/input_poll.h"
 #include "search/output.h"
 #include "search/parallel.h"
+#include "search/time_values.h"
 #include "search/values.h"
-
-constexpr int UnplannedReserve = 300;  // the last three seconds are never planned
-constexpr int MinPlannedTime = 20;     // the clock planned with is never below this
 
 // On the last three seconds the planned clock is raised to MinPlannedTime,
 // which may be more than the clock itself: there the hard limit is at most
@@ -39,15 +37,16 @@ TimeBudget planMoveTime(const TimeControl& tc, int me, int gamePlies, bool uci, 
 
     if (tc.movesPerControl == 0) {
         b.panicReserve = UnplannedReserve;
-        b.targetTime = mine / 40 + tc.increment;
-        if (b.targetTime < 5) b.targetTime = 5;
+        b.targetTime = mine / SuddenDeathMoves + tc.increment;
+        if (b.targetTime < MinTargetTime) b.targetTime = MinTargetTime;
         if (tc.increment == 0) {
             // Behind on the board: think less when the opponent has more time,
             // one eighth less per 20 centipawns of expected loss.
-            const long long k = lastScore >= -20 ? 8 : 8 - lastScore / 20;
-            if (theirs > k * mine / 8) {
+            const long long k =
+                lastScore >= -ExpectedLossStep ? ShareEighths : ShareEighths - lastScore / ExpectedLossStep;
+            if (theirs > k * mine / ShareEighths) {
                 int scaled = int(float(mine) / float(theirs) * float(b.targetTime));
-                b.targetTime = scaled < 5 ? 5 : scaled;
+                b.targetTime = scaled < MinTargetTime ? MinTargetTime : scaled;
             }
         }
     } else {
@@ -59,20 +58,20 @@ TimeBudget planMoveTime(const TimeControl& tc, int me, int gamePlies, bool uci, 
             movesLeft = tc.movesPerControl - made % tc.movesPerControl;
         }
         b.panicReserve = averageLag * movesLeft;
-        if (b.panicReserve > mine - 5 * movesLeft) {
-            b.targetTime = 5;
-            b.moveTimeLimit = withinClock(5, tc.clock[me]);
+        if (b.panicReserve > mine - MinTargetTime * movesLeft) {
+            b.targetTime = MinTargetTime;
+            b.moveTimeLimit = withinClock(MinTargetTime, tc.clock[me]);
             return b;
         }
         mine -= b.panicReserve;
         const int per = tc.baseTime / tc.movesPerControl;
-        b.targetTime = mine / movesLeft < 2 * per ? mine / movesLeft : 2 * per;
+        b.targetTime = mine / movesLeft < MaxSharesPerMove * per ? mine / movesLeft : MaxSharesPerMove * per;
         if (movesLeft == 1) {
             b.moveTimeLimit = withinClock(mine, tc.clock[me]);
             return b;
         }
         b.targetTime += tc.increment;
-        if (theirs > mine && tc.increment <= 100) {
+        if (theirs > mine && tc.increment <= SmallIncrement) {
             if (b.targetTime < per / 2)
                 b.targetTime /= 2;
             else if (b.targetTime < 3 * per / 4)
@@ -80,8 +79,9 @@ TimeBudget planMoveTime(const TimeControl& tc, int me, int gamePlies, bool uci, 
         }
     }
 
-    b.moveTimeLimit = 6 * b.targetTime;
-    if (mine / 3 + b.targetTime < b.moveTimeLimit) b.moveTimeLimit = mine / 3 + b.targetTime;
+    b.moveTimeLimit = HardLimitBudgets * b.targetTime;
+    if (mine / HardLimitClockDivisor + b.targetTime < b.moveTimeLimit)
+        b.moveTimeLimit = mine / HardLimitClockDivisor + b.targetTime;
     if (tc.increment > 0 && b.moveTimeLimit > mine) b.moveTimeLimit = mine;
     if (tc.increment <= 0 && b.moveTimeLimit > mine / 2) b.moveTimeLimit = mine / 2;
     b.moveTimeLimit = withinClock(b.moveTimeLimit, tc.clock[me]);
@@ -111,20 +111,21 @@ void updateAverageLag(LagAverage& lag, int lagEstimate) {
 
 int isLowOnTime(const TimeControl& tc, int me, int averageLag) {
     if (tc.movesPerControl > 0) return 0;
-    if (averageLag < 45) return tc.clock[me] < (5 * averageLag + 25) * 8;
-    return tc.clock[me] < 2000;
+    if (averageLag < LargeLag) return tc.clock[me] < (LowTimeLagFactor * averageLag + LowTimeLagBase) * LowTimeLagScale;
+    return tc.clock[me] < LowTimeLargeLagClock;
 }
 
 void adaptPollRate(SearchPoll& poll, std::uint64_t iterationNodes, std::uint32_t elapsedMs, int probes,
                    int threads) {
-    if (elapsedMs <= 100) return;
+    if (elapsedMs <= std::uint32_t(MinMeasuredIterationMs)) return;
     if (threads < 1) threads = 1;
-    // Nodes one thread visits in 100 ms.
-    double perTenth = double(iterationNodes) * 100.0 / threads / elapsedMs;
-    long long k = 15;
-    while (k <= perTenth) k = 2 * k + 1;
+    // Nodes one thread visits in a poll period; the mask is the largest
+    // 2^n - 1 below them.
+    double perPeriod = double(iterationNodes) * double(PollPeriodMs) / threads / elapsedMs;
+    long long k = 2 * MinPollMask + 1;
+    while (k <= perPeriod) k = 2 * k + 1;
     poll.nodeMask = int(k / 2);
-    long long interval = (long long)probes * 200 / elapsedMs;
+    long long interval = (long long)probes * ProbePollPeriodMs / elapsedMs;
     poll.probeInterval = interval < 1 ? 1 : int(interval);
 }
 
@@ -139,7 +140,7 @@ static int nextPollDelay(SearchClock& clock, std::uint32_t now) {
     const std::uint32_t gap = now - clock.lastPollMs;
     clock.lastPollMs = now;
     if (gap > clock.longestPollGapMs) clock.longestPollGapMs = gap;
-    return int((clock.longestPollGapMs + 9) / 10);
+    return int((clock.longestPollGapMs + MsPerCentisecond - 1) / MsPerCentisecond);
 }
 
 // A ponder hit: the opponent played the expected move and the ponder search
@@ -153,7 +154,8 @@ static bool takePonderHit(RootSearch& rs) {
     if (rs.limits->clocks->moveTimeLimit != 0) {
         int s = rs.rootBest != -MateScore ? rs.rootBest : rs.previousIterationScore;
         allocateTime(rs);
-        if (s >= -99 && s <= 199 && s > rs.memory->lastScore - 15) clock.extraTime = int((now - rs.startMs) / 10);
+        if (s >= PonderCreditLowest && s <= PonderCreditHighest && s > rs.memory->lastScore - PonderCreditDrop)
+            clock.extraTime = int((now - rs.startMs) / MsPerCentisecond);
     }
     gameControl.pondering = 0;
     rs.memory->searchSnapshot = rs.memory->ponderSnapshot;
@@ -198,13 +200,13 @@ void pollSearch(RootSearch& rs) {
     const int pollDelay = nextPollDelay(clock, now);
     int t = 0, limit = 0;
     if (clock.moveTimeLimit != 0 && !gameControl.pondering) {
-        const int used = int((now - clock.thinkStartMs) / 10);
+        const int used = int((now - clock.thinkStartMs) / MsPerCentisecond);
         t = used + clock.extraTime;
         if (isFixedTimePerMove(tc)) {
             // No clock runs down: the engine's own clock is not charged
             // against a fixed move time.
             limit = fixedMoveLimit(clock.moveTimeLimit, rs.memory->lag.average) - pollDelay;
-        } else if (rs.iterDepth > 3 * OnePly && tc.clock[rs.rootSide] - used < clock.panicReserve) {
+        } else if (rs.iterDepth > ReserveStopDepth && tc.clock[rs.rootSide] - used < clock.panicReserve) {
             // A clock below the reserve stops the search once a centisecond
             // is used, but not in the first three plies: a move from them
             // is worth the few centiseconds, and the hard limit bounds them.
@@ -219,7 +221,7 @@ void pollSearch(RootSearch& rs) {
 
 void pollWhileWaiting(RootSearch& rs) {
     if (stopRequest == StopNone && !pollInput())
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(WaitingPollSleepMs));
     handleStopRequest(rs, 0, 0);
 }
 
@@ -229,40 +231,44 @@ bool stopAfterIteration(RootSearch& rs, int v, int scoreChange, int searchedMove
     if (isFixedTimePerMove(tc) || analysisMode || settings.multiPv > 1) return false;
     const int me = rs.rootSide;
     const int targetTime = clock.targetTime;
-    const int t = int((gameClockMs() - clock.thinkStartMs) / 10) + clock.extraTime;
+    const int t = int((gameClockMs() - clock.thinkStartMs) / MsPerCentisecond) + clock.extraTime;
     if (rs.rootFailHigh) rs.stableScore = 0;
 
-    if (scoreChange <= -50) {
+    if (scoreChange <= -ScoreDropKeepsThinking) {
         rs.stableScore = 0;
     } else if (!gameControl.pondering) {
         if (t > targetTime) return true;
-        if (t > 7 * targetTime / 8 && !rs.rootFailHigh) return true;
-        if (t > 6 * targetTime / 8 && !rs.rootFailHigh && !rs.previousRootFailHigh) return true;
-        if (t > 4 * targetTime / 8 && rs.stableScore) return true;
+        if (t > NoFailHighEighths * targetTime / BudgetEighths && !rs.rootFailHigh) return true;
+        if (t > SteadyEighths * targetTime / BudgetEighths && !rs.rootFailHigh && !rs.previousRootFailHigh)
+            return true;
+        if (t > StableEighths * targetTime / BudgetEighths && rs.stableScore) return true;
     }
 
     const int iterDepth = rs.iterDepth;
-    if (iterDepth >= 3 * OnePly && isMateScore(v)) return true;
-    if (searchedMoves == 1 && iterDepth >= 3 * OnePly && !gameControl.pondering) return true;
+    if (iterDepth >= EarlyStopDepth && isMateScore(v)) return true;
+    if (searchedMoves == 1 && iterDepth >= EarlyStopDepth && !gameControl.pondering) return true;
 
     const SearchThread& th = *rs.th;
     if (rs.easyRecaptureSquare >= 0) {
         if (toSquare(th.pv[0][0]) == rs.easyRecaptureSquare) {
-            if (!gameControl.pondering && iterDepth >= 6 * OnePly && (!hasFlag(FlagPonder) || th.pvLength[0] > 1))
+            if (!gameControl.pondering && iterDepth >= EasyRecaptureStopDepth &&
+                (!hasFlag(FlagPonder) || th.pvLength[0] > 1))
                 return true;
         } else {
             rs.easyRecaptureSquare = -1;
         }
     }
 
-    if (clock.lowTime && iterDepth > 2 * OnePly && !gameControl.pondering) {
+    if (clock.lowTime && iterDepth > LowTimeStopDepth && !gameControl.pondering) {
         if (rs.context.tbMaxPieces == DrawnTablebaseRoot) return true;
         const int myClock = tc.clock[me];
         const int averageLag = rs.memory->lag.average;
-        if (myClock < tc.clock[me ^ 1] && iterDepth >= 6 * OnePly) {
+        if (myClock < tc.clock[me ^ 1] && iterDepth >= LowTimeBehindDepth) {
             const int lag = averageLag > 0 ? averageLag : 1;  // no lag sample yet: no division by 0
-            if (v < rs.memory->lastScore - 25 && myClock >= 10 * averageLag) return false;
-            if ((myClock < 200 && t >= 10) || t >= 2 * (myClock / lag)) return true;
+            if (v < rs.memory->lastScore - LowTimeScoreDrop && myClock >= LowTimeLagsInReserve * averageLag)
+                return false;
+            if ((myClock < LowTimeClock && t >= LowTimeMinUse) || t >= LowTimeLagShares * (myClock / lag))
+                return true;
         }
     }
     return false;

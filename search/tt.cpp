@@ -11,23 +11,15 @@
 #include "common/settings.h"
 #include "eval/pawn_table.h"
 
-TransEntry* transTable = nullptr;
-std::uint8_t* spareBlock = nullptr;
-int searchAge = 0;
-std::uint32_t ageWeight[64];
+TransTable transTable;
 
-// Replacement weight per stored age for the current searchAge: 256 for the
-// current search, 256 more for each search further back (mod 64).
 static void buildAgeWeights() {
-    for (int i = 0; i < 64; ++i) ageWeight[i] = std::uint32_t((((searchAge - i) & 63) + 1) * 256);
+    for (int i = 0; i < TableAges; ++i)
+        transTable.ageWeight[i] = std::uint32_t((((transTable.age - i) & (TableAges - 1)) + 1) * 256);
 }
 
 // Valid weights before the first search, too.
 static const bool ageWeightsReady = (buildAgeWeights(), true);
-
-// Mask of the table actually allocated. Probes use it rather than
-// settings.ttMask, which a settings reset may change without reallocating.
-static std::int32_t tableMask = 0;
 
 std::int32_t ttMaskForMegabytes(long long megabytes) {
     if (megabytes < MinHashMegabytes) megabytes = MinHashMegabytes;  // clamp before scaling: no overflow
@@ -59,37 +51,37 @@ static TransEntry* allocateEntries(std::int32_t mask) {
 
 bool ttAllocate() {
     ttFree();
-    transTable = allocateEntries(settings.ttMask);
-    if (transTable) tableMask = settings.ttMask;
-    spareBlock = static_cast<std::uint8_t*>(std::calloc(1, SpareBlockBytes));
-    return transTable != nullptr;
+    transTable.entries = allocateEntries(settings.ttMask);
+    if (transTable.entries) transTable.mask = settings.ttMask;
+    transTable.spare = static_cast<std::uint8_t*>(std::calloc(1, SpareBlockBytes));
+    return transTable.entries != nullptr;
 }
 
 void ttFree() {
-    std::free(transTable);
-    transTable = nullptr;
-    tableMask = 0;
-    std::free(spareBlock);
-    spareBlock = nullptr;
+    std::free(transTable.entries);
+    transTable.entries = nullptr;
+    transTable.mask = 0;
+    std::free(transTable.spare);
+    transTable.spare = nullptr;
 }
 
 void ttResize(long long megabytes) {
     std::int32_t mask = ttMaskForMegabytes(megabytes);
     TransEntry* fresh = allocateEntries(mask);
     if (!fresh) return;  // keep the table we have
-    std::free(transTable);
-    transTable = fresh;
-    tableMask = mask;
+    std::free(transTable.entries);
+    transTable.entries = fresh;
+    transTable.mask = mask;
     settings.ttMask = mask;
 }
 
 void ttClearAll() {
-    if (transTable) std::memset(transTable, 0, ttTableBytes(tableMask));
+    if (transTable.entries) std::memset(transTable.entries, 0, ttTableBytes(transTable.mask));
     clearPawnTables();
 }
 
 void ttNewSearch() {
-    searchAge = (searchAge + 1) & 63;
+    transTable.age = (transTable.age + 1) & (TableAges - 1);
     buildAgeWeights();
 }
 
@@ -145,13 +137,13 @@ static constexpr std::uint32_t makeDepthWord(int moveDepth, int lowerDepth, int 
 }
 
 static TransEntry* windowOf(const Position& pos) {
-    return transTable + (std::uint32_t(pos.key) & std::uint32_t(tableMask));
+    return transTable.entries + (std::uint32_t(pos.key) & std::uint32_t(transTable.mask));
 }
 
 // The window is 64 bytes starting on a 32-byte boundary, so it may span two
 // cache lines: both are asked for.
 void ttPrefetch(const Position& pos) {
-    if (!transTable) return;
+    if (!transTable.entries) return;
     const char* window = reinterpret_cast<const char*>(windowOf(pos));
     __builtin_prefetch(window);
     __builtin_prefetch(window + sizeof(TransEntry) * 4 - 1);
@@ -181,7 +173,7 @@ static TransEntry* findLocked(const Position& pos, std::uint32_t* word, bool sca
 }
 
 static void touchAge(TransEntry& e) {
-    std::atomic_ref<std::uint8_t>(e.age).store(std::uint8_t(searchAge), std::memory_order_relaxed);
+    std::atomic_ref<std::uint8_t>(e.age).store(std::uint8_t(transTable.age), std::memory_order_relaxed);
 }
 
 static Move moveOf(const TransEntry& e, std::uint32_t word) {
@@ -189,7 +181,7 @@ static Move moveOf(const TransEntry& e, std::uint32_t word) {
 }
 
 Move ttProbeMove(const Position& pos) {
-    if (!transTable) return 0;
+    if (!transTable.entries) return 0;
     std::uint32_t word;
     TransEntry* e = findLocked(pos, &word, false);
     if (!e) return 0;
@@ -200,7 +192,7 @@ Move ttProbeMove(const Position& pos) {
 
 bool ttProbeBounds(const Position& pos, int depth, int beta, int* score, Move* move, int* upperDepth) {
     std::uint32_t word;
-    TransEntry* e = transTable ? findLocked(pos, &word, false) : nullptr;
+    TransEntry* e = transTable.entries ? findLocked(pos, &word, false) : nullptr;
     if (!e) {
         *move = 0;
         if (upperDepth) *upperDepth = 0;
@@ -294,7 +286,7 @@ static void replaceEntry(TransEntry& e, std::uint32_t check, int d, Move move, i
 }
 
 static void store(const Position& pos, int depth, Move move, int score, Bound bound) {
-    if (!transTable) return;
+    if (!transTable.entries) return;
     int d = depthByte(depth, bound, score);
     std::uint32_t word;
     if (TransEntry* e = findLocked(pos, &word, true)) {
@@ -310,7 +302,7 @@ static void store(const Position& pos, int depth, Move move, int score, Bound bo
     for (int i = 0; i < 4; ++i) {
         int age = std::atomic_ref<std::uint8_t>(window[i].age).load(std::memory_order_relaxed) & 63;
         int depthMax = std::atomic_ref<std::uint8_t>(window[i].depthMax).load(std::memory_order_relaxed) & 127;
-        std::uint32_t weight = ageWeight[age] - std::uint32_t(depthMax);
+        std::uint32_t weight = transTable.ageWeight[age] - std::uint32_t(depthMax);
         if (weight > best) {
             best = weight;
             chosen = i;
@@ -334,7 +326,7 @@ void ttStoreUpper(const Position& pos, int depth, int score) {
 }
 
 const TransEntry* ttFindRootEntry(const Position& pos) {
-    if (!transTable) return nullptr;
+    if (!transTable.entries) return nullptr;
     const TransEntry* window = windowOf(pos);
     std::uint32_t check = keyCheck(pos);
     for (int i = 0; i < 4; ++i)

@@ -30,10 +30,23 @@ static_assert(std::endian::native == std::endian::little);
 
 constexpr int SpareBlockBytes = 65536;
 
-extern TransEntry* transTable;    // mask + 4 entries, none before initApp
-extern std::uint8_t* spareBlock;  // SpareBlockBytes
-extern int searchAge;             // 0..63
-extern std::uint32_t ageWeight[64];
+constexpr int TableAges = 64;  // stored ages wrap modulo this
+
+// The table every search thread shares on purpose (entry locks keep it
+// race-free): its entries, the spare block, the age of the running search
+// and the replacement weight of each stored age.
+struct TransTable {
+    TransEntry* entries = nullptr;  // mask + 4 entries, none before the engine's tables are made
+    std::uint8_t* spare = nullptr;  // SpareBlockBytes
+    // Mask of the table actually allocated. Probes use it rather than
+    // settings.ttMask, which a settings reset may change without reallocating.
+    std::int32_t mask = 0;
+    int age = 0;  // 0 .. TableAges - 1
+    // Replacement weight per stored age for the current age: 256 for the
+    // current search, 256 more for each search further back.
+    std::uint32_t ageWeight[TableAges] = {};
+};
+extern TransTable transTable;
 
 // The table's size in MB lies within these bounds; a size asked for outside
 // them is brought to the nearer one.

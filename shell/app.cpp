@@ -17,7 +17,7 @@
 #include "platform/console_out.h"
 #include "tablebase/probe.h"
 
-bool engineInitialised() { return transTable != nullptr; }
+bool engineInitialised() { return transTable.entries != nullptr; }
 
 // Time and search defaults of a fresh start (centiseconds, plies).
 static void setTimeDefaults() {

@@ -90,9 +90,11 @@ int cachedEntry(int table, int side, std::uint64_t index) {
     std::uint32_t* words = slotWords + s * (BlockBytes / 4);
 
     std::uint32_t before = slot.seq.load(std::memory_order_acquire);
-    if ((before & 1) == 0 && slot.tag.load(std::memory_order_relaxed) == tag) {
-        std::uint32_t word = __atomic_load_n(&words[within / 4], __ATOMIC_RELAXED);
-        std::atomic_thread_fence(std::memory_order_acquire);
+    // Acquire loads: a word (or tag) a writer stored orders that writer's
+    // claim of the slot before the second look at the sequence, which then
+    // differs and rejects the read. On x86 they are plain loads.
+    if ((before & 1) == 0 && slot.tag.load(std::memory_order_acquire) == tag) {
+        std::uint32_t word = __atomic_load_n(&words[within / 4], __ATOMIC_ACQUIRE);
         if (slot.seq.load(std::memory_order_relaxed) == before) return int((word >> (8 * (within % 4))) & 0xFF);
     }
 
@@ -106,12 +108,13 @@ int cachedEntry(int table, int side, std::uint64_t index) {
     std::memset(buffer + length, TbNoPosition, BlockBytes - length);
     std::uint32_t seq = slot.seq.load(std::memory_order_relaxed);
     if ((seq & 1) == 0 && slot.seq.compare_exchange_strong(seq, seq + 1, std::memory_order_acq_rel)) {
-        std::atomic_thread_fence(std::memory_order_release);
-        slot.tag.store(0, std::memory_order_relaxed);
+        // Release stores: each keeps the claim above before it, for the
+        // readers' acquire loads.
+        slot.tag.store(0, std::memory_order_release);
         for (std::size_t w = 0; w < BlockBytes / 4; ++w) {
             std::uint32_t word;
             std::memcpy(&word, buffer + 4 * w, 4);
-            __atomic_store_n(&words[w], word, __ATOMIC_RELAXED);
+            __atomic_store_n(&words[w], word, __ATOMIC_RELEASE);
         }
         slot.tag.store(tag, std::memory_order_relaxed);
         slot.seq.store(seq + 2, std::memory_order_release);

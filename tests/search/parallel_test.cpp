@@ -25,7 +25,7 @@ protected:
     void SetUp() override {
         // Parameterised cases run after every other suite, some of which
         // release the engine's tables.
-        if (!transTable || !pawnTables[PawnTableCount - 1] || !materialTable) {
+        if (!transTable.entries || !pawnTables[PawnTableCount - 1] || !materialTable) {
             freeEngineTables();
             ASSERT_TRUE(initEngineTables());
             ttResize(8);

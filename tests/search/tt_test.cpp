@@ -29,7 +29,7 @@ protected:
         pos->key = keyAt(index, check);
         pos->ply = ply;
     }
-    static TransEntry& entry(std::uint32_t index) { return transTable[index]; }
+    static TransEntry& entry(std::uint32_t index) { return transTable.entries[index]; }
 
     std::unique_ptr<Position> pos;
 };
@@ -56,7 +56,7 @@ TEST_F(TransTableTest, ResizeSetsMaskAndPrintedSize) {
     const Case cases[] = {{1, 0x7FFFE, 8}, {100, 0x3FFFFE, 64}, {1024, 0x3FFFFFE, 1024}};
     for (const Case& c : cases) {
         ttResize(c.megabytes);
-        ASSERT_NE(transTable, nullptr);
+        ASSERT_NE(transTable.entries, nullptr);
         EXPECT_EQ(settings.ttMask, c.mask);
         EXPECT_EQ(ttMegabytes(settings.ttMask), c.printed);
         // The last window (index = mask) runs into the two extra entries.
@@ -303,14 +303,14 @@ TEST_F(TransTableTest, ReplacementPrefersOlderSearchWhateverTheDepth) {
 TEST_F(TransTableTest, ProbeRefreshesAgeButMoveProbeDoesNot) {
     at(1200, 1);
     ttStoreExact(*pos, 8, g1f3, 0);
-    const int stored = searchAge;
+    const int stored = transTable.age;
     ttNewSearch();
     EXPECT_EQ(ttProbeMove(*pos), g1f3);
     EXPECT_EQ(entry(1200).age, stored);
     int score;
     Move move;
     ttProbeBounds(*pos, 8, 1000, &score, &move);
-    EXPECT_EQ(entry(1200).age, searchAge);
+    EXPECT_EQ(entry(1200).age, transTable.age);
 }
 
 TEST_F(TransTableTest, ReplacementWritesEveryFieldByKind) {
@@ -332,11 +332,11 @@ TEST_F(TransTableTest, ReplacementWritesEveryFieldByKind) {
         e.lowerScore = 77;
         e.upperScore = 88;
         e.lowerDepth = e.upperDepth = e.moveDepth = e.depthMax = 50;
-        e.age = std::uint8_t((searchAge + 1) & 63);  // oldest possible: replaced first
+        e.age = std::uint8_t((transTable.age + 1) & 63);  // oldest possible: replaced first
         for (int i = 1; i < 4; ++i) {
             entry(1300 + i).check = 0xFFF0 + i;
             entry(1300 + i).depthMax = 1;
-            entry(1300 + i).age = std::uint8_t(searchAge);
+            entry(1300 + i).age = std::uint8_t(transTable.age);
         }
         at(1300, check++);
         if (c.kind == 0) ttStoreExact(*pos, 12, c.move, -40);
@@ -350,7 +350,7 @@ TEST_F(TransTableTest, ReplacementWritesEveryFieldByKind) {
         EXPECT_EQ(e.upperScore, c.upperSet ? -40 : 88) << c.what;
         EXPECT_EQ(e.upperDepth, c.upperSet ? 12 : 0) << c.what;
         EXPECT_EQ(e.depthMax, 12) << c.what;
-        EXPECT_EQ(e.age, searchAge) << c.what;
+        EXPECT_EQ(e.age, transTable.age) << c.what;
         EXPECT_EQ(e.moveHigh & 8, 0) << c.what << ": lock released";
     }
 }

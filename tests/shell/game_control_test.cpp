@@ -574,12 +574,12 @@ TEST_F(GameControlTest, SetoptionEffects) {
 }
 
 TEST_F(GameControlTest, ClearHashButtonAndHashSizeTakeEffectAtOnce) {
-    transTable[5].check = 77;
+    transTable.entries[5].check = 77;
     uci("setoption name Clear Hash");
-    EXPECT_EQ(transTable[5].check, 0u);
+    EXPECT_EQ(transTable.entries[5].check, 0u);
     uci("setoption name Hash value 16");
     EXPECT_EQ(settings.ttMask, 1048574);
-    transTable[settings.ttMask + 3].check = 1;  // the whole new table is there
+    transTable.entries[settings.ttMask + 3].check = 1;  // the whole new table is there
 }
 
 TEST_F(GameControlTest, OverlongOptionNamesAndPathsAreCut) {
@@ -725,19 +725,19 @@ TEST_F(GameControlTest, PositionParksItsMovesAndSetsTheGame) {
 
 TEST_F(GameControlTest, PositionKeepsTheGameWhenItsMovesArePlayedAlready) {
     uci("position startpos moves e2e4");
-    transTable[3].check = 99;  // stands for what the search stored
+    transTable.entries[3].check = 99;  // stands for what the search stored
     uci("position startpos moves e2e4 e7e5 g1f3");
     EXPECT_EQ(game.historyPly, 3);
-    EXPECT_EQ(transTable[3].check, 99u);
+    EXPECT_EQ(transTable.entries[3].check, 99u);
 
     uci("position startpos moves d2d4");  // another game: new game, tables cleared
     EXPECT_EQ(game.historyPly, 1);
-    EXPECT_EQ(transTable[3].check, 0u);
+    EXPECT_EQ(transTable.entries[3].check, 0u);
 
     settings.optionFlags |= FlagPreserveHash;
-    transTable[3].check = 98;
+    transTable.entries[3].check = 98;
     uci("position startpos moves c2c4");
-    EXPECT_EQ(transTable[3].check, 98u);
+    EXPECT_EQ(transTable.entries[3].check, 98u);
 }
 
 TEST_F(GameControlTest, PositionMoveListEndsAtTheFirstUnplayableMove) {
