@@ -10,6 +10,9 @@
 #include "board/types.h"
 
 constexpr int MoveListSlots = 3072;  // generated moves of all plies together
+// More than any one generator gives for a position (at most 218 legal moves,
+// fewer pseudo-legal ones of any generator).
+constexpr int MaxMovesPerPosition = 256;
 
 struct MoveEntry {
     Move move;

@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int MinFrequency = 5;     // rarer positions are no candidates (unless scored)
-constexpr int MaxCandidates = 256;  // above the 218 legal moves of the richest position
+constexpr int MaxCandidates = MaxMovesPerPosition;  // one per generated move
 constexpr int ListedCandidates = 10;
 constexpr int NoScore = -128;     // the book score of an entry without one
 constexpr int FullScoreGap = 75;  // centipawns below the best score that earn nothing

@@ -9,10 +9,8 @@
 #include "search/thread.h"
 #include "search/values.h"
 
-// Room for one more position's moves (at most 218 legal, fewer pseudo-legal
-// of any one generator) in the record's move stack. Nodes without room are
-// scored statically instead of overrunning the list.
-constexpr int MaxMovesPerPosition = 256;
+// Room for one more position's moves in the record's move stack. Nodes
+// without room are scored statically instead of overrunning the list.
 inline bool hasMoveListRoom(const SearchThread& th) {
     return th.list.first[th.pos.ply] + MaxMovesPerPosition <= MoveListSlots;
 }

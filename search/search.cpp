@@ -249,41 +249,21 @@ static bool splitEndsLoop(SearchThread& th, SplitState& node, LoopEnd& end) {
     return r != SplitResult::NotSplit;
 }
 
-// The moves of a zero-window node not in check, for the node itself (split
-// null) or a helper of the split node. node holds the searching record's
-// window, flags, best and best move.
-static LoopEnd zeroWindowMoves(SearchThread& th, SplitState& node, SplitPoint* sp) {
+// The moves of a zero-window node, for the node itself (split null) or a
+// helper of the split node: from the picker when the side to move is not in
+// check, from the ordered evasion list when it is. node holds the searching
+// record's window, flags, best and best move. single: the node's only
+// evasion at an expected cut node (its own loop only).
+static LoopEnd zeroWindowMoves(SearchThread& th, SplitState& node, SplitPoint* sp, bool single) {
     MoveSource source = sp ? splitMoves(*sp) : ownMoves(th, node);
     LoopEnd end = LoopEnd::Done;
     for (;;) {
         const TakenMove m = takeMove(th, source, node.best);
         if (m.move == 0) break;
-        const int v = searchZWMove(th, node.alpha, node.beta, node.depth, node.flags, node.eval, m.n,
-                                   node.lateBase, m.stage);
-        unmakeMove(th.pos);
-        if (searchStopped(th)) return LoopEnd::Stopped;
-        Move bestMove = Move(node.bestMove);
-        const bool cut = failsHigh(th, m.move, v, node.beta, node.best, bestMove);
-        node.bestMove = std::int32_t(bestMove);
-        if (cut) {
-            if (sp) stopSplitSiblings(*sp, th);
-            break;
-        }
-        node.flags &= ~AllowIID;
-        if (!sp && splitEndsLoop(th, node, end)) break;
-    }
-    return end;
-}
-
-// The moves of an in-check zero-window node from its ordered evasion list.
-// single: the node's only evasion at an expected cut node (its own loop).
-static LoopEnd evasionMoves(SearchThread& th, SplitState& node, SplitPoint* sp, bool single) {
-    MoveSource source = sp ? splitMoves(*sp) : ownMoves(th, node);
-    LoopEnd end = LoopEnd::Done;
-    for (;;) {
-        const TakenMove m = takeMove(th, source, node.best);
-        if (m.move == 0) break;
-        const int v = searchCheckMove(th, node.alpha, node.beta, node.depth, node.flags, m.n, single);
+        const int v = node.nodeType == SplitCheck
+                          ? searchCheckMove(th, node.alpha, node.beta, node.depth, node.flags, m.n, single)
+                          : searchZWMove(th, node.alpha, node.beta, node.depth, node.flags, node.eval, m.n,
+                                         node.lateBase, m.stage);
         unmakeMove(th.pos);
         if (searchStopped(th)) return LoopEnd::Stopped;
         Move bestMove = Move(node.bestMove);
@@ -342,13 +322,8 @@ void searchSplit(SearchThread& th) {
     // this copy. The helper searches with its own window and best from here.
     SplitState node = th.task;
     node.bestMove = 0;
-    LoopEnd end;
-    if (node.nodeType == SplitZW)
-        end = zeroWindowMoves(th, node, &sp);
-    else if (node.nodeType == SplitCheck)
-        end = evasionMoves(th, node, &sp, false);
-    else
-        end = pvMoves(th, node, &sp, false);
+    const LoopEnd end =
+        node.nodeType == SplitPV ? pvMoves(th, node, &sp, false) : zeroWindowMoves(th, node, &sp, false);
     th.task.best = end == LoopEnd::Stopped ? 0 : node.best;
     th.task.bestMove = end == LoopEnd::Stopped ? 0 : node.bestMove;
 }
@@ -434,7 +409,7 @@ int searchZW(SearchThread& th, int alpha, int beta, int depth, int flags) {
                        .lateMoveMargin = lateMoveMargin[plies < 7 ? plies : 7],  // 7 stands for 7 plies and more
                        .lateBase = cutNode ? LateBaseCutNode : LateBase};
     pickerStart(th, hashMove);
-    if (zeroWindowMoves(th, node, nullptr) == LoopEnd::Stopped) return 0;
+    if (zeroWindowMoves(th, node, nullptr, false) == LoopEnd::Stopped) return 0;
 
     const int best = node.best;
     const Move bestMove = Move(node.bestMove);
@@ -485,7 +460,7 @@ int searchCheck(SearchThread& th, int alpha, int beta, int depth, int flags) {
 
     SplitState node = {.nodeType = SplitCheck, .depth = depth, .alpha = alpha, .beta = beta, .flags = flags,
                        .best = matedAt(ply), .nextIndex = first};
-    if (evasionMoves(th, node, nullptr, single) == LoopEnd::Stopped) return 0;
+    if (zeroWindowMoves(th, node, nullptr, single) == LoopEnd::Stopped) return 0;
 
     const int best = node.best;
     const Move bestMove = Move(node.bestMove);

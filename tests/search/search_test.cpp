@@ -86,6 +86,7 @@ TEST_F(SearchTest, FiftyMoveRuleAndMateOnTheHundredthPly) {
         auto th = threadFromFen(c.fen);
         th->pos.fifty = c.fifty;
         th->pos.historyPly = c.fifty;  // the reversible plies lie in the record's history
+        th->pos.checkers[c.fifty] = th->pos.checkers[0];  // with the check state of the position
         EXPECT_EQ(searchNode(c.node, *th, -MateScore, MateScore, 8), c.expected)
             << "node " << int(c.node) << " fen " << c.fen << " fifty " << c.fifty;
     }
