@@ -20,8 +20,28 @@ BOOK_PGN := data/selfplay.pgn
 
 all: x64
 
-x64: deps-base
-	cmake -S . -B $(X64) -DCMAKE_BUILD_TYPE=Release -DZARN_ARCH=x64 >/dev/null
+# The 64-bit programs are optimised with a profile of the engine's own
+# benchmark and perft (PROFILE), recorded by programs built for that in
+# PROFILE_BUILD, and linked with link-time optimisation. The profile is
+# recorded again when a source changes.
+PROFILE := build/profile
+PROFILE_BUILD := build/profile-gen
+PROFILE_SOURCES := $(shell find board book common eval platform search shell tablebase tools \
+                     -name '*.cpp' -o -name '*.h') CMakeLists.txt
+
+$(PROFILE)/recorded: $(PROFILE_SOURCES) | deps-base
+	@echo "Recording the optimisation profile: benchmark and perft"
+	rm -rf $(PROFILE)
+	cmake -S . -B $(PROFILE_BUILD) -DCMAKE_BUILD_TYPE=Release -DZARN_ARCH=x64 -DZARN_TESTS=OFF \
+	  -DZARN_PGO=generate -DZARN_PGO_DIR=$(abspath $(PROFILE)) >/dev/null
+	cmake --build $(PROFILE_BUILD) -j $(JOBS) --target zarn-searchbench zarn-perft
+	$(PROFILE_BUILD)/zarn-searchbench >/dev/null
+	$(PROFILE_BUILD)/zarn-perft --bench >/dev/null
+	touch $@
+
+x64: deps-base $(PROFILE)/recorded
+	cmake -S . -B $(X64) -DCMAKE_BUILD_TYPE=Release -DZARN_ARCH=x64 -DZARN_LTO=ON \
+	  -DZARN_PGO=use -DZARN_PGO_DIR=$(abspath $(PROFILE)) >/dev/null
 	cmake --build $(X64) -j $(JOBS)
 
 run: x64 book

@@ -25,27 +25,35 @@ struct ThreadSlot {
     SearchThread blocks[HelperBlocksPerThread];
 };
 
+// Size of a cache line: fields that one thread spins on while others write
+// their neighbours each get one of their own.
+constexpr std::size_t CacheLine = 64;
+
+// The record a thread is to search; null while the thread is idle. Written
+// under the split lock, read unlocked (and spun on) by the thread it names.
+struct alignas(CacheLine) ThreadWork {
+    std::atomic<SearchThread*> record{nullptr};
+};
+
 // The thread pool: its threads, their records and the bookkeeping of the
 // running search, shared by every search thread on purpose.
 struct ThreadPool {
     // Guards work, blocksInUse, threadsStarted and the child links of split
     // nodes.
-    SpinLock splitLock;
-    // The record each thread is to search; null while the thread is idle.
-    // Written under splitLock, read unlocked by the thread it names.
-    std::atomic<SearchThread*> work[MaxSearchThreads];
+    alignas(CacheLine) SpinLock splitLock;
+    int blocksInUse;
+    ThreadWork work[MaxSearchThreads];
+    // Threads spinning idle during a search; a split is offered only when
+    // not 0. Read at every node that may split.
+    alignas(CacheLine) std::atomic<int> idleCount{0};
+    // Read by idle helpers while they spin, written between searches only.
+    alignas(CacheLine) std::atomic<bool> searchEnded{true};  // helpers then sleep on their events
+    // Threads taking part in the running search (slots 0..searchThreads - 1).
+    std::atomic<int> searchThreads{1};
+    SplitWork splitWork;  // what a helper does with a record: set before helpers wake
+    std::atomic<int> threadsStarted{1};  // the main thread is always there
     ThreadSlot* slots[MaxSearchThreads];
     SearchThread* root;  // the main thread's root record
-    int blocksInUse;
-    std::atomic<int> threadsStarted{1};  // the main thread is always there
-    // Set between searches; helpers then sleep on their events.
-    std::atomic<bool> searchEnded{true};
-    // Threads taking part in the running search (slots 0..searchThreads - 1);
-    // set by the main thread between searches.
-    std::atomic<int> searchThreads{1};
-    // Threads spinning idle during a search; a split is offered only when not 0.
-    std::atomic<int> idleCount{0};
-    SplitWork splitWork;  // what a helper does with a record: set before helpers wake
 };
 
 ThreadPool pool;
@@ -101,7 +109,7 @@ void finishSplitWork(int t, SearchThread& w) {
     ZARN_ASSERT(splitNodeIsOk(sp));
     spinUnlock(sp.lock);
     releaseSplitBlock(w);
-    pool.work[t].store(nullptr, std::memory_order_relaxed);
+    pool.work[t].record.store(nullptr, std::memory_order_relaxed);
     spinUnlock(pool.splitLock);
 }
 
@@ -117,7 +125,7 @@ bool enterIdle(int t, SearchThread* waitFor) {
 }
 
 bool idleSpinOver(int t, const SearchThread* waitFor) {
-    if (pool.work[t].load(std::memory_order_relaxed)) return true;
+    if (pool.work[t].record.load(std::memory_order_relaxed)) return true;
     if (!waitFor) return pool.searchEnded.load(std::memory_order_relaxed);
     return waitFor->split.activeChildren.load(std::memory_order_relaxed) == 0;
 }
@@ -140,9 +148,10 @@ void waitForWork(int t, const SearchThread* waitFor) {
 // search).
 SearchThread* leaveIdle(int t, SearchThread* waitFor) {
     SpinGuard hold(pool.splitLock);
-    if (!pool.work[t].load(std::memory_order_relaxed)) pool.work[t].store(waitFor, std::memory_order_relaxed);
+    std::atomic<SearchThread*>& work = pool.work[t].record;
+    if (!work.load(std::memory_order_relaxed)) work.store(waitFor, std::memory_order_relaxed);
     pool.idleCount.fetch_sub(1, std::memory_order_relaxed);
-    return pool.work[t].load(std::memory_order_relaxed);
+    return work.load(std::memory_order_relaxed);
 }
 
 // Thread t's life between work: a helper's whole life (waitFor null), or a
@@ -266,7 +275,7 @@ int startSearchThreads(int threads) {
             spinUnlock(block.split.lock);
         }
     }
-    for (auto& work : pool.work) work.store(nullptr, std::memory_order_relaxed);
+    for (ThreadWork& work : pool.work) work.record.store(nullptr, std::memory_order_relaxed);
     pool.blocksInUse = 0;
     if (threads > 1 && !allocateSlot(0)) return searchThreadsStarted();
     int wanted = pool.threadsStarted.load(std::memory_order_acquire);
@@ -296,7 +305,7 @@ void beginParallelSearch(SearchThread& root, int threads, SplitWork work) {
     {
         SpinGuard hold(pool.splitLock);
         pool.splitWork = work;
-        pool.work[0].store(&root, std::memory_order_relaxed);
+        pool.work[0].record.store(&root, std::memory_order_relaxed);
         pool.searchEnded.store(false, std::memory_order_release);
     }
     wakeHelpers();
@@ -315,17 +324,17 @@ bool split(SearchThread& th) {
     const int threads = pool.searchThreads.load(std::memory_order_relaxed);
     bool someoneIdle = false;
     for (int t = 0; t < threads; ++t)
-        if (!pool.work[t].load(std::memory_order_relaxed)) someoneIdle = true;
+        if (!pool.work[t].record.load(std::memory_order_relaxed)) someoneIdle = true;
     if (!someoneIdle || pool.blocksInUse >= blockLimit() || searchStopped(th)) {
         spinUnlock(pool.splitLock);
         return false;
     }
     SplitPoint& sp = th.split;
     const int me = th.threadNumber;
-    pool.work[me].store(nullptr, std::memory_order_relaxed);
+    pool.work[me].record.store(nullptr, std::memory_order_relaxed);
     clearSplitLinks(th);
     for (int t = 0; t < threads; ++t) {
-        if (pool.work[t].load(std::memory_order_relaxed)) continue;
+        if (pool.work[t].record.load(std::memory_order_relaxed)) continue;
         SearchThread* c = copyForSplit(sp, t);
         if (!c) break;
         sp.children[t] = c;
@@ -334,7 +343,7 @@ bool split(SearchThread& th) {
     ZARN_ASSERT(splitNodeIsOk(sp));
     // The copies are complete before a thread can see its work.
     for (int t = 0; t < threads; ++t)
-        if (sp.children[t]) pool.work[t].store(sp.children[t], std::memory_order_release);
+        if (sp.children[t]) pool.work[t].record.store(sp.children[t], std::memory_order_release);
     spinUnlock(pool.splitLock);
     idleLoop(me, &th);
     return true;

@@ -46,5 +46,7 @@ struct SplitPoint {
     SearchThread* owner = nullptr;
     SpinLock lock;
     SearchThread* children[MaxSearchThreads] = {};  // one per thread helping this node
-    std::atomic<std::int32_t> activeChildren{0};    // read unlocked by the waiting owner
+    // Spun on by the waiting owner while helpers take moves under the lock
+    // above: a cache line of its own.
+    alignas(64) std::atomic<std::int32_t> activeChildren{0};
 };
