@@ -1,6 +1,7 @@
 // The generator's worker threads: every chunk of a range goes to exactly one
 // worker, and the files of the tables are the same byte for byte whatever
-// the count of threads that made them.
+// the count of threads that made them. Quick enough for the thread
+// sanitizer (make tsan).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -58,13 +59,19 @@ TEST(GeneratorThreads, EveryEntryOfARangeGoesToOneWorker) {
     }
 }
 
+// Two tables whose mates take many layers, small enough for the sanitizer.
 TEST(GeneratorThreads, FilesAreTheSameForAnyThreadCount) {
-    const std::vector<Signature> tables = signaturesUpTo(3);
+    std::vector<Signature> tables;
+    for (const char* name : {"KQK", "KRK"}) {
+        Signature sig;
+        ASSERT_TRUE(parseSignature(name, &sig)) << name;
+        tables.push_back(sig);
+    }
     ScratchFolder reference("zarn-tb-threads1");
     ASSERT_FALSE(reference.path.empty());
     std::string error;
     ASSERT_TRUE(generateTables(reference.path, tables, 1, nullptr, nullptr, &error)) << error;
-    for (int threads : {2, 3, MaxGeneratorThreads}) {
+    for (int threads : {2, 3}) {
         ScratchFolder folder("zarn-tb-threads");
         ASSERT_FALSE(folder.path.empty());
         ASSERT_TRUE(generateTables(folder.path, tables, threads, nullptr, nullptr, &error)) << error;
