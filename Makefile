@@ -76,7 +76,7 @@ asan: deps-base
 	cmake --build $(ASAN) -j $(JOBS) --target unit_tests
 
 # The threaded tests under the thread sanitizer: any data race fails them.
-TSAN_TESTS := 'Parallel*:Threads/*'
+TSAN_TESTS := 'Parallel*:Threads/*:GeneratorThreads.*'
 tsan: deps-base
 	cmake -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=Debug -DZARN_ARCH=x64 \
 	  -DCMAKE_CXX_FLAGS="-O1 -g -fsanitize=thread -fno-omit-frame-pointer" \

@@ -1,11 +1,13 @@
 #include "tablebase/generate.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <random>
 
 #include "platform/check.h"
+#include "tablebase/chunked_range.h"
 #include "tablebase/generator_board.h"
 #include "tablebase/index.h"
 #include "tablebase/table_file.h"
@@ -65,8 +67,9 @@ struct Table {
 // Every table in memory, by table number.
 struct Library {
     std::vector<std::unique_ptr<Table>> tables = std::vector<std::unique_ptr<Table>>(storedSignatures().size());
-    bool missing = false;       // a lookup found no table: the caller reports it
-    bool inconsistent = false;  // a legal position had no entry in its table
+    // Set by the lookups of any worker thread, read once the workers are done.
+    std::atomic<bool> missing{false};       // a lookup found no table: the caller reports it
+    std::atomic<bool> inconsistent{false};  // a legal position had no entry in its table
 
     Table* find(const Signature& sig) const { return tables[std::size_t(tableNumber(sig) - 1)].get(); }
 
@@ -81,7 +84,7 @@ struct Library {
         const bool reversed = number < 0;
         Table* t = number == 0 ? nullptr : tables[std::size_t((reversed ? -number : number) - 1)].get();
         if (t == nullptr) {
-            missing = true;
+            missing.store(true, std::memory_order_relaxed);
             return PlyDraw;
         }
         int squares[TablebaseMaxMen];
@@ -97,7 +100,7 @@ struct Library {
         }
         const std::uint64_t index = encodeIndex(t->layout, squares);
         const Ply v = index == NoIndex ? PlyBroken : t->codes[reversed ? b.stm ^ 1 : b.stm][index];
-        if (v == PlyBroken) inconsistent = true;
+        if (v == PlyBroken) inconsistent.store(true, std::memory_order_relaxed);
         return v;
     }
 };
@@ -107,6 +110,7 @@ struct Library {
 struct Work {
     Library& library;
     Table& table;  // the table being built; its codes are the working values
+    int threads;   // workers of each pass over the entries
     std::vector<std::uint8_t> count[2];
     std::vector<std::uint8_t> exitInfo[2];
     std::vector<std::uint64_t> forward[2];
@@ -183,87 +187,116 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Every position's moves once: mates, stalemates, captures and promotions
-// through the smaller tables, and the count of moves that stay in the table.
-// Large tables report every eighth of the pass with the time it still needs.
-void initialPass(Work& w, int side, int& maxExit, std::FILE* progress) {
+// One position's moves: a mate, a stalemate, or the best of its captures
+// and promotions through the smaller tables (its exit) and the count of its
+// moves that stay in the table. Writes the entry `index` of each array and
+// nothing else; *maxExit grows to the longest exit seen.
+void firstLook(Work& w, int side, std::uint64_t index, int* maxExit) {
     const TbLayout& layout = w.table.layout;
     std::vector<Ply>& codes = w.table.codes[side];
+    Board b;
+    if (!decodeValid(layout, index, side, &b)) {
+        codes[index] = PlyBroken;
+        return;
+    }
+    std::uint64_t inside[MaxQuietChildren];
+    int n = 0;
+    bool any = false, ep = false, draw = false;
+    int win = Unlimited, loss = 0;
+    forEachChild(b, -1, [&](const Child& ch) {
+        any = true;
+        if (ch.changed) {
+            const Ply v = w.library.lookup(ch.board);
+            if (v == PlyDraw)
+                draw = true;
+            else if (isLoss(v))
+                win = std::min(win, v + 1);
+            else
+                loss = std::max(loss, v + 1);
+            return;
+        }
+        if (ch.passed >= 0) {
+            const Ply e = bestEnPassant(w.library, ch.board, ch.passed);
+            if (e != PlyUnknown) {
+                ep = true;
+                if (e <= MaxMatePly) *maxExit = std::max(*maxExit, e + 1);
+            }
+        }
+        ZARN_ASSERT(n < MaxQuietChildren);
+        if (n < MaxQuietChildren) inside[n++] = encodeIndex(layout, ch.board.sq);
+    });
+    codes[index] = PlyUnknown;
+    if (!any) {
+        codes[index] = inCheck(b) ? 0 : PlyDraw;
+        return;
+    }
+    int exit = win != Unlimited ? win : draw ? ExitDraw : loss;
+    if (exit != ExitDraw) *maxExit = std::max(*maxExit, std::max(exit, loss));
+    if (exit != ExitDraw && exit > MaxMatePly) exit = MaxMatePly + 1;  // cannot be stored: caught by the caller
+    if (ep) {
+        w.count[side][index] = ForwardOnly;
+        return;
+    }
+    std::sort(inside, inside + n);
+    w.count[side][index] = std::uint8_t(std::unique(inside, inside + n) - inside);
+    w.exitInfo[side][index] = std::uint8_t(exit);
+}
+
+// Every position's first look, the entries shared among the workers; then
+// the list of positions valued by looking forward, in index order. Large
+// tables report every eighth of the pass with the time it still needs.
+void initialPass(Work& w, int side, int& maxExit, std::FILE* progress) {
+    const TbLayout& layout = w.table.layout;
     const auto start = std::chrono::steady_clock::now();
     const std::uint64_t eighth = layout.size / 8;
-    for (std::uint64_t index = 0; index < layout.size; ++index) {
-        if (progress && layout.size >= 50000000 && index > 0 && index % eighth == 0) {
-            const double done = double(index) / double(layout.size);
+    std::uint64_t nextReport = eighth;
+    std::vector<int> longest(std::size_t(w.threads), 0);  // maxExit of each worker
+    forEachChunk(
+        w.threads, layout.size,
+        [&](std::uint64_t begin, std::uint64_t end, int worker) {
+            int exit = longest[std::size_t(worker)];
+            for (std::uint64_t index = begin; index < end; ++index) firstLook(w, side, index, &exit);
+            longest[std::size_t(worker)] = exit;
+        },
+        [&](std::uint64_t claimed) {
+            if (!progress || layout.size < 50000000 || claimed < nextReport) return;
+            while (nextReport <= claimed) nextReport += eighth;
+            const double done = double(claimed) / double(layout.size);
+            if (done >= 1) return;
             std::fprintf(progress, "  %s: first pass, side %d, %.0f%%, about %.0f s left in this side\n",
                          signatureName(layout.sig).c_str(), side, 100 * done,
                          secondsSince(start) / done * (1 - done));
             std::fflush(progress);
-        }
-        Board b;
-        if (!decodeValid(layout, index, side, &b)) {
-            codes[index] = PlyBroken;
-            continue;
-        }
-        std::uint64_t inside[MaxQuietChildren];
-        int n = 0;
-        bool any = false, ep = false, draw = false;
-        int win = Unlimited, loss = 0;
-        forEachChild(b, -1, [&](const Child& ch) {
-            any = true;
-            if (ch.changed) {
-                const Ply v = w.library.lookup(ch.board);
-                if (v == PlyDraw)
-                    draw = true;
-                else if (isLoss(v))
-                    win = std::min(win, v + 1);
-                else
-                    loss = std::max(loss, v + 1);
-                return;
-            }
-            if (ch.passed >= 0) {
-                const Ply e = bestEnPassant(w.library, ch.board, ch.passed);
-                if (e != PlyUnknown) {
-                    ep = true;
-                    if (e <= MaxMatePly) maxExit = std::max(maxExit, e + 1);
-                }
-            }
-            ZARN_ASSERT(n < MaxQuietChildren);
-            if (n < MaxQuietChildren) inside[n++] = encodeIndex(layout, ch.board.sq);
         });
-        codes[index] = PlyUnknown;
-        if (!any) {
-            codes[index] = inCheck(b) ? 0 : PlyDraw;
-            continue;
-        }
-        int exit = win != Unlimited ? win : draw ? ExitDraw : loss;
-        if (exit != ExitDraw) maxExit = std::max(maxExit, std::max(exit, loss));
-        if (exit != ExitDraw && exit > MaxMatePly) exit = MaxMatePly + 1;  // cannot be stored: caught by the caller
-        if (ep) {
-            w.count[side][index] = ForwardOnly;
-            w.forward[side].push_back(index);
-            continue;
-        }
-        std::sort(inside, inside + n);
-        w.count[side][index] = std::uint8_t(std::unique(inside, inside + n) - inside);
-        w.exitInfo[side][index] = std::uint8_t(exit);
-    }
+    for (int exit : longest) maxExit = std::max(maxExit, exit);
+    for (std::uint64_t index = 0; index < layout.size; ++index)
+        if (w.count[side][index] == ForwardOnly) w.forward[side].push_back(index);
 }
 
-// One layer: positions whose value is `layer` plies. Returns how many.
-std::uint64_t runLayer(Work& w, int layer) {
+// The positions of `side` settled at `layer` through their own entries: an
+// exit of that many plies, or a move into a position settled last layer.
+// A worker writes its own entries of `side`; the entries of the other side
+// that several workers may reach are read and written through atomics, and
+// each lands on the one value the layer gives it whatever the order: a win
+// of `layer` plies at an odd layer, a loss when the last of its moves is
+// counted off at an even one (one worker sees the count reach zero).
+// Returns how many positions it settled.
+std::uint64_t settleSide(Work& w, int side, int layer) {
     const TbLayout& layout = w.table.layout;
-    std::uint64_t found = 0;
-    for (int side = 0; side < 2; ++side) {
-        std::vector<Ply>& codes = w.table.codes[side];
-        const int mover = side ^ 1;
-        for (std::uint64_t index = 0; index < layout.size; ++index) {
+    std::vector<Ply>& codes = w.table.codes[side];
+    std::vector<Ply>& theirs = w.table.codes[side ^ 1];
+    std::vector<std::uint8_t>& theirCount = w.count[side ^ 1];
+    std::vector<std::uint64_t> found(std::size_t(w.threads), 0);  // of each worker
+    forEachChunk(w.threads, layout.size, [&](std::uint64_t begin, std::uint64_t end, int worker) {
+        std::uint64_t settled = 0;
+        for (std::uint64_t index = begin; index < end; ++index) {
             const Ply c = codes[index];
             if (c == PlyUnknown) {
                 const std::uint8_t count = w.count[side][index];
                 const int exit = w.exitInfo[side][index];
                 if (count != ForwardOnly && exit == layer && (layer & 1 || count == 0)) {
                     codes[index] = Ply(layer);
-                    found++;
+                    settled++;
                 }
                 continue;
             }
@@ -281,32 +314,61 @@ std::uint64_t runLayer(Work& w, int layer) {
             });
             std::sort(parents, parents + n);
             n = int(std::unique(parents, parents + n) - parents);
-            std::vector<Ply>& theirs = w.table.codes[mover];
             for (int k = 0; k < n; ++k) {
                 const std::uint64_t p = parents[k];
-                if (theirs[p] != PlyUnknown || w.count[mover][p] == ForwardOnly) continue;
+                std::atomic_ref<Ply> code(theirs[p]);
+                std::atomic_ref<std::uint8_t> left(theirCount[p]);
+                if (left.load(std::memory_order_relaxed) == ForwardOnly) continue;
                 if (layer & 1) {
-                    theirs[p] = Ply(layer);
-                    found++;
-                } else if (--w.count[mover][p] == 0) {
-                    const int exit = w.exitInfo[mover][p];
+                    Ply unknown = PlyUnknown;
+                    if (code.compare_exchange_strong(unknown, Ply(layer), std::memory_order_relaxed)) settled++;
+                } else if (code.load(std::memory_order_relaxed) == PlyUnknown &&
+                           left.fetch_sub(1, std::memory_order_relaxed) == 1) {
+                    const int exit = w.exitInfo[side ^ 1][p];
                     if (exit == ExitDraw || (exit & 1) || exit > layer) continue;
-                    theirs[p] = Ply(layer);
-                    found++;
+                    code.store(Ply(layer), std::memory_order_relaxed);
+                    settled++;
                 }
             }
         }
-    }
-    for (int side = 0; side < 2; ++side)
-        for (std::uint64_t index : w.forward[side]) {
-            if (w.table.codes[side][index] != PlyUnknown) continue;
+        found[std::size_t(worker)] += settled;
+    });
+    std::uint64_t total = 0;
+    for (std::uint64_t f : found) total += f;
+    return total;
+}
+
+// The positions of `side` valued by looking forward, as far as the values
+// below `layer` tell. The workers only read the codes and each writes its
+// own slots of a list; the values enter the table after all have finished.
+// Returns how many were settled as wins or losses.
+std::uint64_t settleForward(Work& w, int side, int layer) {
+    const TbLayout& layout = w.table.layout;
+    const std::vector<std::uint64_t>& list = w.forward[side];
+    std::vector<Ply>& codes = w.table.codes[side];
+    std::vector<Ply> values(list.size(), PlyUnknown);
+    forEachChunk(w.threads, list.size(), [&](std::uint64_t begin, std::uint64_t end, int) {
+        for (std::uint64_t k = begin; k < end; ++k) {
+            if (codes[list[k]] != PlyUnknown) continue;
             int squares[TablebaseMaxMen];
-            decodeIndex(layout, index, squares);
-            const Ply v = forwardValue(w, boardOf(layout, squares, side), layer);
-            if (v == PlyUnknown) continue;
-            w.table.codes[side][index] = v;
-            if (v != PlyDraw) found++;
+            decodeIndex(layout, list[k], squares);
+            values[k] = forwardValue(w, boardOf(layout, squares, side), layer);
         }
+    });
+    std::uint64_t found = 0;
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        if (values[k] == PlyUnknown) continue;
+        codes[list[k]] = values[k];
+        if (values[k] != PlyDraw) found++;
+    }
+    return found;
+}
+
+// One layer: positions whose value is `layer` plies. Returns how many.
+std::uint64_t runLayer(Work& w, int layer) {
+    std::uint64_t found = 0;
+    for (int side = 0; side < 2; ++side) found += settleSide(w, side, layer);
+    for (int side = 0; side < 2; ++side) found += settleForward(w, side, layer);
     return found;
 }
 
@@ -373,11 +435,11 @@ int longestMateOf(const Table& t) {
     return longest;
 }
 
-bool buildTable(Library& library, const Signature& sig, std::FILE* progress, std::string* error) {
+bool buildTable(Library& library, const Signature& sig, int threads, std::FILE* progress, std::string* error) {
     auto table = std::make_unique<Table>();
     table->layout = makeLayout(sig);
     const std::uint64_t size = table->layout.size;
-    Work w{library, *table, {}, {}, {}};
+    Work w{library, *table, threads, {}, {}, {}};
     int maxExit = 0;
     for (int side = 0; side < 2; ++side) {
         table->codes[side].assign(size, PlyUnknown);
@@ -426,8 +488,8 @@ std::vector<Signature> signaturesUpTo(int men) {
     return list;
 }
 
-bool generateTables(const std::string& folder, const std::vector<Signature>& wanted, std::FILE* progress,
-                    std::vector<GenerateReport>* reports, std::string* error) {
+bool generateTables(const std::string& folder, const std::vector<Signature>& wanted, int threads,
+                    std::FILE* progress, std::vector<GenerateReport>* reports, std::string* error) {
     std::vector<Signature> plan;
     for (const Signature& s : wanted) addWithNeeds(isStoredOrientation(s) ? s : reversedSignature(s), plan);
     Library library;
@@ -460,7 +522,7 @@ bool generateTables(const std::string& folder, const std::vector<Signature>& wan
         }
         const Signature& sig = plan[i];
         const auto tableStart = std::chrono::steady_clock::now();
-        if (!buildTable(library, sig, progress, error)) return false;
+        if (!buildTable(library, sig, threads, progress, error)) return false;
         GenerateReport report;
         report.name = signatureName(sig);
         report.seconds = secondsSince(tableStart);
@@ -504,7 +566,7 @@ bool verifyTables(const std::string& folder, const std::vector<Signature>& which
     std::mt19937_64 random(12345);
     for (const Signature& s : which) {
         Table& t = *library.find(isStoredOrientation(s) ? s : reversedSignature(s));
-        Work w{library, t, {}, {}, {}};
+        Work w{library, t, 1, {}, {}, {}};
         std::uint64_t checked = 0, wrong = 0;
         for (int side = 0; side < 2; ++side) {
             const std::uint64_t n = samples == 0 ? t.layout.size : samples;

@@ -11,6 +11,8 @@
 
 #include "tablebase/signature.h"
 
+constexpr int MaxGeneratorThreads = 64;  // worker threads of one generation
+
 struct GenerateReport {
     std::string name;
     double seconds = 0;
@@ -20,11 +22,13 @@ struct GenerateReport {
 };
 
 // The tables of `wanted` and every table they lead to, written to `folder`
-// (an existing valid file is used instead of generating it again).
-// Progress lines, with an estimate of the time left, go to `progress` when
-// it is not null. Returns false with *error set on a failure.
-bool generateTables(const std::string& folder, const std::vector<Signature>& wanted, std::FILE* progress,
-                    std::vector<GenerateReport>* reports, std::string* error);
+// (an existing valid file is used instead of generating it again), with
+// `threads` worker threads (1..MaxGeneratorThreads) sharing the entries of
+// each table: the files are the same for any count. Progress lines, with
+// an estimate of the time left, go to `progress` when it is not null; one
+// thread writes them. Returns false with *error set on a failure.
+bool generateTables(const std::string& folder, const std::vector<Signature>& wanted, int threads,
+                    std::FILE* progress, std::vector<GenerateReport>* reports, std::string* error);
 
 // Checks `samples` random entries of each side of each table (every entry
 // when samples is 0): each stored value must equal the best of the values

@@ -1,14 +1,18 @@
 // zarn-tbgen: writes the distance-to-mate tables.
-//   zarn-tbgen --out DIR [--pieces N] [SIGNATURE ...]
+//   zarn-tbgen --out DIR [--pieces N] [--threads N] [SIGNATURE ...]
 //   zarn-tbgen --verify DIR [--samples N] [--pieces N] [SIGNATURE ...]
 // Without signatures every table of up to N men (default 4, kings included)
 // is meant; the tables a table needs are generated first. --verify checks
 // sampled entries (every entry with --samples 0) against their moves.
+// --threads shares each table's work among that many threads (default every
+// core); the files do not depend on it.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 #include "tablebase/generate.h"
@@ -17,10 +21,11 @@ namespace {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: zarn-tbgen --out DIR [--pieces N] [SIGNATURE ...]\n"
+                 "usage: zarn-tbgen --out DIR [--pieces N] [--threads T] [SIGNATURE ...]\n"
                  "       zarn-tbgen --verify DIR [--samples N] [--pieces N] [SIGNATURE ...]\n"
-                 "N is 3..%d men, kings included; a SIGNATURE is like KQKR or KRPKR\n",
-                 TablebaseMaxMen);
+                 "N is 3..%d men, kings included; T is 1..%d threads (default every core);\n"
+                 "a SIGNATURE is like KQKR or KRPKR\n",
+                 TablebaseMaxMen, MaxGeneratorThreads);
     return 2;
 }
 
@@ -37,6 +42,7 @@ bool readNumber(const char* text, long long low, long long high, long long* valu
 int main(int argc, char** argv) {
     std::string out, verify;
     long long pieces = 4, samples = 100000;
+    long long threads = std::clamp<long long>(std::thread::hardware_concurrency(), 1, MaxGeneratorThreads);
     std::vector<Signature> wanted;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
@@ -46,6 +52,11 @@ int main(int argc, char** argv) {
             verify = argv[++i];
         } else if (std::strcmp(argv[i], "--pieces") == 0 && hasValue) {
             if (!readNumber(argv[++i], 3, TablebaseMaxMen, &pieces)) return usage();
+        } else if (std::strcmp(argv[i], "--threads") == 0 && hasValue) {
+            if (!readNumber(argv[++i], 1, MaxGeneratorThreads, &threads)) {
+                std::fprintf(stderr, "zarn-tbgen: --threads takes 1 to %d, not %s\n", MaxGeneratorThreads, argv[i]);
+                return usage();
+            }
         } else if (std::strcmp(argv[i], "--samples") == 0 && hasValue) {
             if (!readNumber(argv[++i], 0, 1LL << 40, &samples)) return usage();
         } else {
@@ -71,7 +82,7 @@ int main(int argc, char** argv) {
     }
     ::mkdir(out.c_str(), 0777);  // an existing folder is fine
     std::vector<GenerateReport> reports;
-    if (!generateTables(out, wanted, stdout, &reports, &error)) {
+    if (!generateTables(out, wanted, int(threads), stdout, &reports, &error)) {
         std::fprintf(stderr, "zarn-tbgen: %s\n", error.c_str());
         return 1;
     }

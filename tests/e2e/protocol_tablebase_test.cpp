@@ -7,13 +7,13 @@
 
 namespace {
 
-// The three-man tables, generated once for these tests.
+// The three-man tables, generated once for these tests by two threads.
 const ScratchDir& threeManTables() {
     static ScratchDir dir;
     static const bool made = [] {
         EngineLaunch launch;
         launch.program = ZARN_TBGEN;
-        launch.arguments = {"--out", dir.path(), "--pieces", "3"};
+        launch.arguments = {"--out", dir.path(), "--pieces", "3", "--threads", "2"};
         EngineProcess generator(launch);
         generator.readAll(60000);
         return generator.waitExit(60000) == 0;
@@ -96,6 +96,24 @@ TEST(TablebaseProtocol, ARefusedFileIsNamed) {
     EXPECT_EQ(engine.line(), "feature done=0");
     EXPECT_EQ(engine.line(), "tablebase file refused: " + folder.file("KQK.w.ztb") + " (shorter than its header)");
     EXPECT_EQ(engine.lines(9), memoryReport(32, "Maximum 3 piece tablebases found"));
+}
+
+// A thread count outside 1..64 is refused as bad usage, before any table
+// is made.
+TEST(TablebaseGenerator, RefusesAThreadCountOutOfRange) {
+    for (const char* count : {"0", "65", "-2", "two", "3x"}) {
+        ScratchDir dir;
+        EngineLaunch launch;
+        launch.program = ZARN_TBGEN;
+        launch.arguments = {"--out", dir.path(), "--pieces", "3", "--threads", count};
+        EngineProcess generator(launch);
+        const std::vector<std::string> lines = generator.readAll(10000);
+        ASSERT_GE(lines.size(), 2u) << count;
+        EXPECT_EQ(lines[0], std::string("zarn-tbgen: --threads takes 1 to 64, not ") + count);
+        EXPECT_EQ(lines[1].rfind("usage: zarn-tbgen --out DIR", 0), 0u) << lines[1];
+        EXPECT_EQ(generator.waitExit(10000), 2) << count;
+        EXPECT_FALSE(std::ifstream(dir.file("KQK.w.ztb")).good()) << count;
+    }
 }
 
 }  // namespace

@@ -165,10 +165,6 @@ TEST(KitFolders, NalimovCacheAboveTheRangeReinitialisesWith128MB) {
 
 // ------------------------------------------------------------ damaged files
 
-std::vector<char> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
-}
 void writeFile(const std::string& path, const std::vector<char>& bytes) {
     std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
 }

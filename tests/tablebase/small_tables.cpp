@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "common/settings.h"
 #include "tablebase/generate.h"
@@ -13,19 +15,19 @@
 namespace {
 
 struct Folders {
+    ScratchFolder all{"zarn-tb"};
+    ScratchFolder threeOnly{"zarn-tb3"};
     SmallTables tables;
     Folders() {
-        char allTemplate[] = "/tmp/zarn-tb-XXXXXX";
-        char threeTemplate[] = "/tmp/zarn-tb3-XXXXXX";
-        if (mkdtemp(allTemplate) == nullptr || mkdtemp(threeTemplate) == nullptr) return;
-        tables.all = allTemplate;
-        tables.threeOnly = threeTemplate;
+        if (all.path.empty() || threeOnly.path.empty()) return;
+        tables.all = all.path;
+        tables.threeOnly = threeOnly.path;
         std::vector<Signature> wanted = signaturesUpTo(3);
         Signature kqkr;
         parseSignature("KQKR", &kqkr);
         wanted.push_back(kqkr);
         std::string error;
-        if (!generateTables(tables.all, wanted, nullptr, nullptr, &error)) {
+        if (!generateTables(tables.all, wanted, 2, nullptr, nullptr, &error)) {
             std::fprintf(stderr, "generating the test tables: %s\n", error.c_str());
             return;
         }
@@ -35,14 +37,24 @@ struct Folders {
                                            tables.threeOnly + "/" + tableFileName(s, side));
         tables.ok = true;
     }
-    ~Folders() {
-        std::error_code ignored;
-        if (!tables.all.empty()) std::filesystem::remove_all(tables.all, ignored);
-        if (!tables.threeOnly.empty()) std::filesystem::remove_all(tables.threeOnly, ignored);
-    }
 };
 
 }  // namespace
+
+ScratchFolder::ScratchFolder(const char* prefix) {
+    std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+}
+
+std::vector<char> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
 
 const SmallTables& smallTables() {
     static Folders folders;
