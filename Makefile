@@ -21,9 +21,9 @@ BOOK_PGN := data/selfplay.pgn
 all: x64
 
 # The 64-bit programs are optimised with a profile of the engine's own
-# benchmark and perft (PROFILE), recorded by programs built for that in
-# PROFILE_BUILD, and linked with link-time optimisation. The profile is
-# recorded again when a source changes.
+# benchmark and of perft over the test positions (PROFILE), recorded by
+# programs built for that in PROFILE_BUILD, and linked with link-time
+# optimisation. The profile is recorded again when a source changes.
 PROFILE := build/profile
 PROFILE_BUILD := build/profile-gen
 PROFILE_SOURCES := $(shell find board book common eval platform search shell tablebase tools \
@@ -36,7 +36,7 @@ $(PROFILE)/recorded: $(PROFILE_SOURCES) | deps-base
 	  -DZARN_PGO=generate -DZARN_PGO_DIR=$(abspath $(PROFILE)) >/dev/null
 	cmake --build $(PROFILE_BUILD) -j $(JOBS) --target zarn-searchbench zarn-perft
 	$(PROFILE_BUILD)/zarn-searchbench >/dev/null
-	$(PROFILE_BUILD)/zarn-perft --bench >/dev/null
+	$(PROFILE_BUILD)/zarn-perft --epd tests/data/perft.epd --max-nodes 300000 >/dev/null
 	touch $@
 
 x64: deps-base $(PROFILE)/recorded
