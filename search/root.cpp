@@ -488,13 +488,13 @@ static SearchResult resultOf(const RootSearch& rs, int score) {
 }
 
 SearchResult search(const Position& root, const SearchLimits& limits, SearchMemory& memory) {
-    SearchThread* main = rootSearchThread();
-    if (!main) return SearchResult{};
+    SearchThread* record = rootSearchThread();
+    if (!record) return SearchResult{};
     RootSearch rs;
-    rs.th = main;
+    rs.th = record;
     rs.limits = &limits;
     rs.memory = &memory;
-    SearchThread& th = *main;
+    SearchThread& th = *record;
     Position& pos = th.pos;
 
     searching = 1;
