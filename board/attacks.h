@@ -10,7 +10,20 @@
 constexpr int lowestSquare(U64 b) { return std::countr_zero(b); }
 constexpr int highestSquare(U64 b) { return 63 - std::countl_zero(b); }
 constexpr U64 clearLowest(U64 b) { return b & (b - 1); }
-constexpr int popCount(U64 b) { return std::popcount(b); }
+// The release programs target every x86-64 processor, so there is no popcnt
+// instruction to count with: std::popcount would call into the compiler's
+// library on every count. Summing bits in parallel lanes (2, 4, 8 bits, then
+// all eight bytes by one multiply) costs a dozen inline operations.
+constexpr int popCount(U64 b) {
+#if defined(__POPCNT__)
+    return std::popcount(b);
+#else
+    b -= (b >> 1) & 0x5555555555555555ULL;
+    b = (b & 0x3333333333333333ULL) + ((b >> 2) & 0x3333333333333333ULL);
+    b = (b + (b >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return int((b * 0x0101010101010101ULL) >> 56);
+#endif
+}
 constexpr int chebyshevDistance(Square a, Square b) {
     int df = fileOf(a) - fileOf(b), dr = rankOf(a) - rankOf(b);
     df = df < 0 ? -df : df;
@@ -32,9 +45,11 @@ struct Geometry {
     U64 kingAttacks[64];
     U64 pawnAttackSources[2][64];     // squares from which a pawn of colour c attacks s
     std::int8_t directionTo[64][64];  // lowest d with b on ray(a, d), -1 when none (bytes: hot in make)
-    int lineSpan[65][65][4];
-    int diagonalLength[64][2];
-    int kingZoneAim[64][2][64];
+    // Read for every slider the evaluation scores: bytes and half-words keep
+    // them in the first-level cache (the int form took 100 KB).
+    std::int8_t lineSpan[65][65][4];
+    std::int8_t diagonalLength[64][2];
+    std::int16_t kingZoneAim[64][2][64];  // codes up to target square << 8 | 63
 };
 extern const Geometry geometry;
 

@@ -75,7 +75,7 @@ SideStructure scorePawnStructure(const Position& pos) {
             }
         }
 
-        if (std::popcount(unsigned(own[f + 1])) > 1) side.eg += DoubledEg;
+        if (popCount(own[f + 1]) > 1) side.eg += DoubledEg;
 
         if (((enemy[f] | enemy[f + 1] | enemy[f + 2]) & ahead) == 0) {
             side.passedFiles |= std::uint8_t(1u << f);
@@ -83,8 +83,8 @@ SideStructure scorePawnStructure(const Position& pos) {
         }
 
         if (open) {
-            const int supporters = std::popcount(own[f] & behind) + std::popcount(own[f + 2] & behind);
-            const int sentries = std::popcount(enemy[f] & ahead) + std::popcount(enemy[f + 2] & ahead);
+            const int supporters = popCount(own[f] & behind) + popCount(own[f + 2] & behind);
+            const int sentries = popCount(enemy[f] & ahead) + popCount(enemy[f + 2] & ahead);
             if (supporters >= sentries) {
                 side.mg += candidateMg[r];
                 side.eg += candidateEg[r];
