@@ -1,11 +1,10 @@
 // The protocol tests' view of the engine program: the shared EngineProcess
 // harness, started in a scratch directory (with a zarn.cfg when asked) and
-// with the user's configuration and data folders pointed into it, so that
-// no file of the developer's is read,
-// plus the waits these tests need while the engine thinks: read until a
-// line of some kind comes, or read for a while. Every line read on the way
-// is kept in `seen`. Every wait has a time limit, so a hanging engine fails
-// a test instead of stalling the suite.
+// with the user's configuration and data folders pointed into it (so no
+// file of the developer's is read), plus the waits these tests need while
+// the engine thinks: read until a line of some kind comes, or read for a
+// while. Every line read on the way is kept in `seen`. Every wait has a
+// time limit, so a hanging engine fails a test instead of stalling the suite.
 #pragma once
 
 #include <gtest/gtest.h>
