@@ -79,6 +79,7 @@ TEST_F(OptionTableTest, RowsNameKeyAndRangeConsistently) {
 TEST_F(OptionTableTest, PrintedDefaultsReadBackUnchanged) {
     const EngineSettings defaults = defaultSettings();
     const std::vector<std::string> lines = printedLines(defaults, 31);
+    CapturedOutput notes;  // NalimovPath answers with what it found
     ASSERT_EQ(int(lines.size()), optionRowCount);
     for (int i = 0; i < optionRowCount; ++i) {
         const OptionRow& row = optionRows[i];
