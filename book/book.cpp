@@ -13,8 +13,6 @@ void bookOpenPath(const char* path) {
     if (!bookFileIsOpen(engineBook)) bookFileOpen(engineBook, path);
 }
 
-void bookOpen() { bookOpenPath(BookFileName); }
-
 void bookClose() { bookFileClose(engineBook); }
 
 bool bookIsOpen() { return bookFileIsOpen(engineBook); }

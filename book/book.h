@@ -1,5 +1,5 @@
-// The opening book as the engine uses it: opened once in the working
-// directory, asked for a move of the game position, listed for the xboard
+// The opening book as the engine uses it: opened once (the shell finds the
+// file), asked for a move of the game position, listed for the xboard
 // "bk" command, and taught by the outcome of the engine's book lines.
 // Only the main thread uses it, between searches.
 #pragma once
@@ -8,10 +8,8 @@
 
 constexpr const char* BookFileName = "ZarnBook.bin";
 
-// Opens BookFileName in the working directory unless a book is open. A
-// missing or unreadable file means no book; nothing is printed.
-void bookOpen();
-// The same for a book at another path.
+// Opens the book at `path` unless a book is open. A missing or unreadable
+// file means no book; nothing is printed.
 void bookOpenPath(const char* path);
 void bookClose();
 bool bookIsOpen();

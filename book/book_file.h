@@ -58,7 +58,7 @@ struct BookFile {
     BookSection sections[2];
 };
 
-// The engine's book: open from bookOpen until the free-all step.
+// The engine's book: open from bookOpenPath until the free-all step.
 extern BookFile engineBook;
 
 // Opens `path` for reading and writing and reads its index (or indexes).

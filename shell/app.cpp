@@ -13,6 +13,7 @@
 #include "search/parallel.h"
 #include "search/tt.h"
 #include "search/values.h"
+#include "shell/file_locations.h"
 #include "shell/game_control.h"
 #include "platform/console_out.h"
 #include "tablebase/probe.h"
@@ -50,7 +51,7 @@ int initApp() {
     newGame(true);
     setTimeDefaults();
     startRandomGenerator();
-    bookOpen();
+    openLocatedBook();
     return 1;
 }
 
@@ -77,6 +78,7 @@ void printMemoryReport() {
         out("Not found\n\n");
     out("Threads: %d\n\n", settings.threads);
     outFlush();
+    printFilesInUse();
 }
 
 void endProcess(int code) {

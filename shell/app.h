@@ -14,7 +14,8 @@ int initApp();
 // Releases every table allocated by initApp; the pointers become null.
 void freeAll();
 
-// The memory and tablebase status block printed after a protocol command.
+// The memory and tablebase status block printed after a protocol command,
+// then the notes naming the configuration file and the book in use.
 void printMemoryReport();
 
 // Flushes standard output and ends the process with `code`.

@@ -1,6 +1,7 @@
 // The configuration file: lines "KEY VALUE" (or "KEY = VALUE") read once at
-// start-up from the working directory. Unknown keys and malformed lines are
-// skipped without a message; nothing is ever written back.
+// start-up (shell/file_locations finds it, in the working folder first).
+// Unknown keys and malformed lines are skipped without a message; nothing is
+// ever written back.
 #pragma once
 
 #include "shell/edition.h"

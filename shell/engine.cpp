@@ -8,10 +8,11 @@
 #include "common/game_state.h"
 #include "common/settings.h"
 #include "shell/app.h"
-#include "shell/config.h"
+#include "shell/command_line.h"
 #include "shell/debug_log.h"
 #include "shell/dispatch.h"
 #include "shell/engine_name.h"
+#include "shell/file_locations.h"
 #include "shell/game_control.h"
 #include "shell/input_reader.h"
 #include "platform/console_out.h"
@@ -58,10 +59,11 @@ static int mainLoop() {
 
 int runEngine(int argc, char** argv) {
     setEngineName(argc > 0 ? argv[0] : nullptr);
+    if (argc >= 2 && printInformationOption(argv[1], argv[0])) return 0;
     settings.optionFlags = FlagXboard | FlagPost;
     searching = 0;
     analysisMode = 0;
-    loadConfiguration();
+    loadLocatedConfiguration();
     printBanner();
     if (!handleCommandLine(argc, argv)) return shutDown();
 

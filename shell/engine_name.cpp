@@ -8,6 +8,8 @@
 
 char engineName[EngineNameSize];
 
+const char BannerNotice[] = "Copyright (C) 2026 the Zarn developers; a chess engine for xboard and UCI front ends";
+
 void setEngineName(const char* invocation) {
     std::snprintf(engineName, sizeof engineName, "%s", editionName);
     if (!invocation) return;
@@ -24,6 +26,6 @@ void setEngineName(const char* invocation) {
 
 void printBanner() {
     out("%s\n", engineName);
-    out("Copyright (C) 2026 the Zarn developers; a chess engine for xboard and UCI front ends\n\n");
+    out("%s\n\n", BannerNotice);
     outFlush();
 }

@@ -10,5 +10,8 @@ extern char engineName[EngineNameSize];
 // `invocation` may be null.
 void setEngineName(const char* invocation);
 
-// The name, a line naming the years and the author, and an empty line.
+// The line of the banner naming the years and the author.
+extern const char BannerNotice[];
+
+// The name, the notice line, and an empty line.
 void printBanner();

@@ -12,6 +12,7 @@
 #include "search/tt.h"
 #include "platform/console_out.h"
 #include "shell/debug_log.h"
+#include "shell/file_locations.h"
 #include "shell/game_control.h"
 #include "shell/words.h"
 #include "tablebase/probe.h"
@@ -61,8 +62,15 @@ void resizeHash(std::int32_t megabytes, const char*, char*) {
     if (!tablesInUse()) ttResize(megabytes);
 }
 
+// A new path says what it found there, so that a mistyped folder shows at once.
+void restartTablebasesAndCount() {
+    restartTablebases();
+    printTablebasesFound();
+}
+
+// The cache is in use whenever a folder is known, the user's own included.
 void restartTablebasesWithPath() {
-    if (settings.tablebasePath[0] != '\0') restartTablebases();
+    if (!tablebaseFolders().empty()) restartTablebases();
 }
 
 // Edition 3.0 reports the restart in the debug output.
@@ -79,10 +87,12 @@ void restartTablebasesAndReport() {
 // move; switched off, it is closed.
 void setOwnBook(std::int32_t on, const char*, char*) {
     gameControl.bookTries = on ? BookTries : 0;
-    if (on)
-        bookOpen();
-    else
+    if (on) {
+        openLocatedBook();
+        printBookInUse();
+    } else {
         bookClose();
+    }
 }
 
 // The value word is the opponent's title; the rating and the kind follow.
@@ -123,7 +133,7 @@ const OptionRow optionRows[] = {
      .field = &EngineSettings::ttMask, .toField = hashMask, .shown = hashMegabytes,
      .defaultValue = DefaultHashMb, .min = SmallestShownHashMb, .max = MaxHashMegabytes, .onSet = resizeHash},
     {.name = "NalimovPath", .setName = "nalimovpath", .configKey = "EGTB_PATH", .type = OptionType::String,
-     .isPath = true, .resetBy30 = true, .rule = {.afterSet = restartTablebases}, .rule30 = &PathRule30},
+     .isPath = true, .resetBy30 = true, .rule = {.afterSet = restartTablebasesAndCount}, .rule30 = &PathRule30},
     {.name = "NalimovCache", .setName = "nalimovcache", .configKey = "EGTB_CACHE_SIZE", .type = OptionType::Spin,
      .field = &EngineSettings::tablebaseCacheMb, .shown = shownCacheMb, .defaultValue = DefaultCacheMb, .min = 1,
      .max = MaxCacheMb,     .resetBy30 = true, .rule = CacheRule, .rule30 = &CacheRule30},
@@ -383,4 +393,28 @@ void resetToPrintedDefaults() {
     // The printed Hash size must also be the table in use, never a mask
     // larger than the allocation: a new table rather than a plain store.
     if (settings.ttMask != defaults.ttMask) ttResize(DefaultHashMb);
+}
+
+MemorySplit splitMemoryBudget(std::int32_t totalMb, bool tablesInUse) {
+    constexpr std::int32_t CacheShare = 8;  // the cache's part of the budget: one eighth
+    const std::int32_t cacheMb = tablesInUse ? applyBounds(CacheBounds, totalMb / CacheShare) : 0;
+    return {ttMegabytes(ttMaskForMegabytes(std::int64_t(totalMb) - cacheMb)), cacheMb};
+}
+
+bool applyMemoryBudget(std::int32_t totalMb) {
+    if (tablesInUse()) return false;
+    const MemorySplit split = splitMemoryBudget(totalMb, tablebaseMaxPieces > 0);
+    if (split.cacheMb > 0 && split.cacheMb != settings.tablebaseCacheMb) {
+        settings.tablebaseCacheMb = split.cacheMb;
+        restartTablebases();
+    }
+    if (split.hashMb != ttMegabytes(settings.ttMask)) ttResize(split.hashMb);
+    return true;
+}
+
+bool applyCoreCount(std::int32_t cores) {
+    if (tablesInUse()) return false;
+    settings.threads = applyBounds(ThreadBounds, cores);
+    startConfiguredThreads();
+    return true;
 }

@@ -92,3 +92,21 @@ void resetToPrintedDefaults();
 // initialised again from the path when one is set. Nothing changes while a
 // search runs: its threads are probing the tables.
 void restartTablebases();
+
+// How the xboard "memory" budget (MB) is shared: while tablebases are in use
+// their cache takes an eighth of it, within its own range (32..128 MB), and
+// the hash table the rest; without tables the hash table takes it all. The
+// hash table is then rounded down to a power of two within 8..1024 MB, so
+// the two stay within the budget unless it is smaller than the engine's
+// smallest tables. Fixed tables (pawn hash, material table) are not counted.
+struct MemorySplit {
+    std::int32_t hashMb;
+    std::int32_t cacheMb;  // 0: the cache is left as it is
+};
+MemorySplit splitMemoryBudget(std::int32_t totalMb, bool tablesInUse);
+// Sets the hash table and the tablebase cache from the budget. False, with
+// nothing changed, while a search runs: its threads use both.
+bool applyMemoryBudget(std::int32_t totalMb);
+// Sets the number of search threads (xboard "cores"), brought within
+// 1..MaxSearchThreads. False, with nothing changed, while a search runs.
+bool applyCoreCount(std::int32_t cores);

@@ -8,9 +8,13 @@
 #include "common/game_state.h"
 #include "common/settings.h"
 #include "search/output.h"
+#include "search/tt.h"
 #include "shell/clock_words.h"
 #include "shell/engine_name.h"
+#include "shell/edition.h"
 #include "shell/game_control.h"
+#include "shell/note.h"
+#include "shell/options.h"
 #include "shell/words.h"
 #include "platform/console_out.h"
 
@@ -23,6 +27,8 @@ static void printFeatures() {
     out("feature myname=\"%s\" name=1\n", engineName);
     out("feature playother=1 colors=0\n");
     out("feature variants=\"normal\"\n");
+    // The front end's own memory and core settings reach the engine.
+    out("feature memory=1 smp=1\n");
     out("feature done=1\n");
     outFlush();
 }
@@ -94,6 +100,38 @@ static void setboardCommand(char* rest) {
                   castling, enPassant);
     gameControl.pendingCommand = CommandSetPosition;
     stopRequest = StopAbort;
+}
+
+// "memory N": the hash table and the tablebase cache share N MB.
+static void memoryCommand(char* rest) {
+    const std::int32_t total = parseDecimal(cutWord(rest));
+    if (total <= 0) {
+        printNote("memory: no size in MB given, nothing changed");
+        return;
+    }
+    if (!applyMemoryBudget(total)) {
+        printNote("memory: not changed during a search");
+        return;
+    }
+    printNote("memory %d MB: hash table %d MB, tablebase cache %d MB", total, ttMegabytes(settings.ttMask),
+              tablebaseMaxPieces > 0 ? settings.tablebaseCacheMb : 0);
+}
+
+// "cores N": search threads, at most the engine's maximum.
+static void coresCommand(char* rest) {
+    const std::int32_t cores = parseDecimal(cutWord(rest));
+    if (!applyCoreCount(cores)) {
+        printNote("cores: not changed during a search");
+        return;
+    }
+    printNote("cores %d: %d search thread%s", cores, settings.threads, settings.threads == 1 ? "" : "s");
+}
+
+// "egtpath TYPE PATH": the tablebase folders, as the NalimovPath option sets them.
+static void tablebasePathCommand(char* rest) {
+    cutWord(rest);  // the kind of tables; the engine reads one kind
+    const char* path = cutWord(rest);
+    setOption("nalimovpath", path, rest, editionNumber);
 }
 
 static void hintCommand() {
@@ -268,6 +306,12 @@ void xboardCommand(const char* word, char* rest) {
         stopRequest = StopAbort;
     } else if (is("?") && thinkingOnOwnMove()) {
         stopRequest = StopMoveNow;
+    } else if (is("memory")) {
+        memoryCommand(rest);
+    } else if (is("cores")) {
+        coresCommand(rest);
+    } else if (is("egtpath")) {
+        tablebasePathCommand(rest);
     } else if (is("name") || is("protover")) {
         // Nothing to do: the features were announced on "xboard".
     } else if (isIgnoredCommand(word)) {

@@ -156,6 +156,13 @@ int kitInitialise(const char* paths, std::vector<std::string>* messages) {
     return largest;
 }
 
+int kitTableCount() {
+    int count = 0;
+    for (const TableFiles& t : tables)
+        if (t.fd[0] >= 0 || t.fd[1] >= 0) count++;
+    return count;
+}
+
 void kitSetCache(void* block, std::size_t bytes) {
     const std::size_t per = BlockBytes + sizeof(CacheSlot);
     slotCount = block == nullptr ? 0 : bytes / per;

@@ -6,6 +6,7 @@
 
 #include "common/settings.h"
 #include "platform/console_out.h"
+#include "platform/file_locations.h"
 #include "tablebase/kit.h"
 
 namespace {
@@ -19,10 +20,19 @@ constexpr int SlotsPerType = 3;  // at most three men of a type can be probed
 
 }  // namespace
 
+std::string tablebaseFolders() {
+    std::string folders = settings.tablebasePath;
+    const std::string own = pathIn(userDataFolder(), "tablebases");
+    if (isFolder(own)) folders += (folders.empty() ? "" : ";") + own;
+    return folders;
+}
+
 void initTablebases() {
-    if (tablebaseMaxPieces >= 0 || settings.tablebasePath[0] == '\0') return;
+    if (tablebaseMaxPieces >= 0) return;
+    const std::string folders = tablebaseFolders();
+    if (folders.empty()) return;
     std::vector<std::string> refused;
-    tablebaseMaxPieces = kitInitialise(settings.tablebasePath, &refused);
+    tablebaseMaxPieces = kitInitialise(folders.c_str(), &refused);
     for (const std::string& line : refused) out("%s\n", line.c_str());
     if (!refused.empty()) outFlush();
     if (tablebaseMaxPieces <= 0) return;

@@ -3,12 +3,16 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "board/position.h"
 #include "tablebase/result.h"
 
+// The folders the tables are looked for in: the configured path, then the
+// user's own "tablebases" folder in the data folder when it exists.
+std::string tablebaseFolders();
 // Does nothing unless the tables are not initialised (tablebaseMaxPieces
-// below 0) and a path is set. Registers the tables of the path, prints a line
+// below 0) and tablebaseFolders() names a folder. Registers their tables, prints a line
 // for every file the kit refused, and lends the kit a cache of the configured
 // size once tables were found (largest piece count 0 when there were none or
 // the memory could not be had).

@@ -23,6 +23,21 @@ int remainingMs(Clock::time_point deadline) {
     return left > 0 ? int(left) : 0;
 }
 
+// The test's environment with `changes` applied ("NAME=value" sets, "NAME" removes).
+std::vector<std::string> environmentWith(const std::vector<std::string>& changes) {
+    auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        bool changed = false;
+        for (const std::string& change : changes) changed = changed || nameOf(change) == nameOf(text);
+        if (!changed) variables.push_back(text);
+    }
+    for (const std::string& change : changes)
+        if (change.find('=') != std::string::npos) variables.push_back(change);
+    return variables;
+}
+
 }  // namespace
 
 EngineProcess::EngineProcess(const EngineLaunch& launch) {
@@ -46,6 +61,11 @@ EngineProcess::EngineProcess(const EngineLaunch& launch) {
     for (std::string& text : texts) argv.push_back(text.data());
     argv.push_back(nullptr);
 
+    std::vector<std::string> variables = environmentWith(launch.environment);
+    std::vector<char*> envp;
+    for (std::string& text : variables) envp.push_back(text.data());
+    envp.push_back(nullptr);
+
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork");
     if (pid_ == 0) {
@@ -62,7 +82,7 @@ EngineProcess::EngineProcess(const EngineLaunch& launch) {
             struct rlimit limit = {rlim_t(launch.addressSpaceLimit), rlim_t(launch.addressSpaceLimit)};
             setrlimit(RLIMIT_AS, &limit);
         }
-        execv(launch.program.c_str(), argv.data());
+        execve(launch.program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     if (launch.terminal) {

@@ -18,6 +18,9 @@ struct EngineLaunch {
     std::optional<std::string> stdinFile;  // standard input redirected from this file instead of a pipe
     bool terminal = false;                 // standard input a pseudo-terminal instead of a pipe
     long addressSpaceLimit = 0;            // bytes of address space the program may map; 0 = no limit
+    // Changes to the test's own environment: "NAME=value" sets a variable,
+    // a bare "NAME" removes it.
+    std::vector<std::string> environment;
 };
 
 class EngineProcess {

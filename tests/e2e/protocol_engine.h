@@ -1,9 +1,10 @@
 // The protocol tests' view of the engine program: the shared EngineProcess
-// harness, started in a scratch directory (with a zarn.cfg when asked),
-// plus the waits these tests need while the engine thinks: read until a
-// line of some kind comes, or read for a while. Every line read on the way
-// is kept in `seen`. Every wait has a time limit, so a hanging engine fails
-// a test instead of stalling the suite.
+// harness, started in a scratch directory (with a zarn.cfg when asked) and
+// with the user's configuration and data folders pointed into it (so no
+// file of the developer's is read), plus the waits these tests need while
+// the engine thinks: read until a line of some kind comes, or read for a
+// while. Every line read on the way is kept in `seen`. Every wait has a
+// time limit, so a hanging engine fails a test instead of stalling the suite.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@ public:
         EngineLaunch launch;
         launch.program = program;
         launch.workDir = dir_.path();
+        launch.environment = {"XDG_CONFIG_HOME=" + dir_.file("config"), "XDG_DATA_HOME=" + dir_.file("data")};
         if (!inputFile.empty()) launch.stdinFile = inputFile;
         process_ = std::make_unique<EngineProcess>(launch);
     }
@@ -91,6 +93,9 @@ public:
     int exitCode(int timeoutMs = 5000) { return process_->waitExit(timeoutMs); }
 
     std::vector<std::string> seen;
+
+    // The working folder the engine was started in.
+    const std::string& folder() const { return dir_.path(); }
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -1,6 +1,7 @@
 // Tablebases end to end: the generator writes the three-man tables into a
 // scratch folder, and the engine finds them through zarn.cfg or NalimovPath.
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "tests/e2e/protocol_engine.h"
@@ -66,6 +67,7 @@ TEST(TablebaseProtocol, UciStartsAndRestartsTheTablesWithNalimovPath) {
     engine.send("egtb");
     EXPECT_EQ(engine.line(), "EGTB not found");
     engine.send("setoption name NalimovPath value " + threeManTables().path());
+    EXPECT_EQ(engine.line(), "info string tablebases: 5 tables of up to 3 pieces found in " + threeManTables().path());
     engine.send("position fen k7/8/1K6/8/8/8/8/6Q1 w - - 0 1");
     engine.send("egtb");
     EXPECT_EQ(engine.line(), "Max 3 , Score 29998");
@@ -79,8 +81,85 @@ TEST(TablebaseProtocol, UciStartsAndRestartsTheTablesWithNalimovPath) {
     engine.drain();
     // A folder without tables: initialised, but nothing to probe.
     engine.send("setoption name NalimovPath value /nonexistent-folder");
+    EXPECT_EQ(engine.line(), "info string tablebases: no usable tables found in /nonexistent-folder");
     engine.send("egtb");
     EXPECT_EQ(engine.line(), "Position not in EGTB");
+}
+
+// xboard's "egtpath" sets the folders as NalimovPath does, and says what it found.
+TEST(TablebaseProtocol, XboardEgtpathCountsTheTables) {
+    ProtocolEngine engine;
+    skipBanner(engine);
+    engine.send("xboard");
+    engine.untilPrefix("feature done=1");
+    const struct {
+        std::string path;
+        std::string note;
+    } cases[] = {
+        {threeManTables().path(), "# tablebases: 5 tables of up to 3 pieces found in " + threeManTables().path()},
+        {"/nonexistent-folder", "# tablebases: no usable tables found in /nonexistent-folder"},
+    };
+    for (const auto& c : cases) {
+        engine.send("egtpath nalimov " + c.path);
+        EXPECT_EQ(engine.line(), c.note);
+    }
+}
+
+// Tables in the user's own folder (XDG_DATA_HOME/zarn/tablebases) are found
+// without any path, and with one beside them.
+TEST(TablebaseProtocol, TheUsersTablebaseFolderIsSearchedToo) {
+    for (const bool withPath : {false, true}) {
+        ProtocolEngine engine(ZARN_ENGINE, "", withPath ? "EGTB_PATH /nonexistent-folder\n" : "");
+        skipBanner(engine);
+        const std::string own = engine.folder() + "/data/zarn/tablebases";
+        std::filesystem::create_directories(engine.folder() + "/data/zarn");
+        std::filesystem::create_directory_symlink(threeManTables().path(), own);
+        engine.send("xboard");
+        EXPECT_EQ(engine.line(), "feature done=0");
+        EXPECT_EQ(engine.lines(9), memoryReport(32, "Maximum 3 piece tablebases found")) << withPath;
+        engine.drain();
+        engine.send("egtpath nalimov /nonexistent-folder");
+        EXPECT_EQ(engine.line(), "# tablebases: 5 tables of up to 3 pieces found in /nonexistent-folder;" + own);
+    }
+}
+
+// xboard's "memory" shares the budget between the hash table and, while
+// tables are in use, their cache; "cores" sets the search threads. The
+// memory report of the next "xboard" shows the tables as allocated.
+TEST(TablebaseProtocol, XboardMemoryAndCoresSizeTheTables) {
+    struct Case {
+        bool tables;
+        const char* command;
+        const char* note;
+        const char* tableLine;  // the memory report's line of the changed table
+    };
+    const Case cases[] = {
+        {false, "memory 100", "# memory 100 MB: hash table 64 MB, tablebase cache 0 MB",
+         "    Transposition Table: 65600 KB"},
+        {false, "memory 16", "# memory 16 MB: hash table 16 MB, tablebase cache 0 MB",
+         "    Transposition Table: 16448 KB"},
+        {false, "memory 3", "# memory 3 MB: hash table 8 MB, tablebase cache 0 MB",
+         "    Transposition Table: 8256 KB"},
+        {true, "memory 272", "# memory 272 MB: hash table 128 MB, tablebase cache 34 MB",
+         "    Endgame Tablebase  : 34 MB"},
+        {true, "memory 100", "# memory 100 MB: hash table 64 MB, tablebase cache 32 MB",
+         "    Endgame Tablebase  : 32 MB"},
+        {false, "memory x", "# memory: no size in MB given, nothing changed", "    Transposition Table: 65600 KB"},
+        {false, "cores 3", "# cores 3: 3 search threads", "Threads: 3"},
+        {false, "cores 0", "# cores 0: 1 search thread", "Threads: 1"},
+        {false, "cores 20", "# cores 20: 8 search threads", "Threads: 8"},
+    };
+    for (const Case& c : cases) {
+        ProtocolEngine engine(ZARN_ENGINE, "", c.tables ? "EGTB_PATH " + threeManTables().path() + "\n" : "");
+        skipBanner(engine);
+        engine.send("xboard");
+        engine.untilPrefix("feature done=1");
+        engine.send(c.command);
+        EXPECT_EQ(engine.line(), c.note) << c.command;
+        engine.send("xboard");
+        EXPECT_TRUE(engine.until([&](const std::string& l) { return l == c.tableLine; }).has_value())
+            << c.command;
+    }
 }
 
 TEST(TablebaseProtocol, ARefusedFileIsNamed) {

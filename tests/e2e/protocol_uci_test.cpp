@@ -34,6 +34,8 @@ std::vector<std::string> uciAnswer(const char* name, const std::vector<std::stri
     std::vector<std::string> out = {"Memory Usage:", std::string("    Transposition Table: ") + hashKb + " KB",
                                     "    Pawn Hash          : 1280 KB", "    Endgame Tablebase  : 0 MB", "",
                                     "EGTB Status: Not set yet by UCI", "", "Threads: 1", "",
+                                    "info string configuration: no zarn.cfg found, defaults in use",
+                                    "info string opening book: no ZarnBook.bin found",
                                     std::string("id name ") + name, "id author Orvel"};
     for (const auto& l : options) out.push_back(l);
     out.push_back("uciok");

@@ -5,9 +5,11 @@
 
 namespace {
 
+// The report and the notes on the files in use: none in a scratch folder.
 const std::vector<std::string> memoryReport(const char* status) {
     return {"Memory Usage:", "    Transposition Table: 65600 KB", "    Pawn Hash          : 1280 KB",
-            "    Endgame Tablebase  : 0 MB", "", std::string("EGTB Status: ") + status, "", "Threads: 1", ""};
+            "    Endgame Tablebase  : 0 MB", "", std::string("EGTB Status: ") + status, "", "Threads: 1", "",
+            "# configuration: no zarn.cfg found, defaults in use", "# opening book: no ZarnBook.bin found"};
 }
 
 const std::vector<std::string> featureLines = {
@@ -16,6 +18,7 @@ const std::vector<std::string> featureLines = {
     "feature myname=\"Zarn 3.1\" name=1",
     "feature playother=1 colors=0",
     "feature variants=\"normal\"",
+    "feature memory=1 smp=1",
     "feature done=1",
 };
 

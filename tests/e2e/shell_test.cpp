@@ -25,6 +25,7 @@ protected:
         EngineLaunch l;
         l.program = program;
         l.workDir = dir.path();
+        l.environment = {"XDG_CONFIG_HOME=" + dir.file("config"), "XDG_DATA_HOME=" + dir.file("data")};
         return l;
     }
     // Reads the three banner lines and checks the name and the empty line.
@@ -47,7 +48,11 @@ protected:
         engine.send("quit");
         EXPECT_EQ(engine.waitExit(), 0);
     }
-    static Lines memoryReport(int ttKb, int pawnKb, const std::string& status, int threads) {
+    // The report, then the notes on the files in use in the protocol's form
+    // (UCI while the status says so): no book, and `configuration` or none.
+    static Lines memoryReport(int ttKb, int pawnKb, const std::string& status, int threads,
+                              const std::string& configuration = "") {
+        const std::string note = status == "Not set yet by UCI" ? "info string " : "# ";
         return {"Memory Usage:",
                 "    Transposition Table: " + std::to_string(ttKb) + " KB",
                 "    Pawn Hash          : " + std::to_string(pawnKb) + " KB",
@@ -56,7 +61,10 @@ protected:
                 "EGTB Status: " + status,
                 "",
                 "Threads: " + std::to_string(threads),
-                ""};
+                "",
+                note + "configuration: " +
+                    (configuration.empty() ? "no zarn.cfg found, defaults in use" : configuration),
+                note + "opening book: no ZarnBook.bin found"};
     }
     // Leaves out the UCI handler's answer to "uci" (identification, option
     // lines, "uciok"), which the protocol tests compare.
@@ -207,7 +215,8 @@ TEST_F(ShellTest, EachUciReinitialisesAndReportsAgain) {
     }
     engine->send("xboard");  // back to xboard: the status reads "Not found" again
     EXPECT_EQ(engine->readLine(), "feature done=0");
-    EXPECT_EQ(readLines(*engine, 9), memoryReport(65600, 1280, "Not found", 1));
+    const Lines xboardReport = memoryReport(65600, 1280, "Not found", 1);
+    EXPECT_EQ(readLines(*engine, xboardReport.size()), xboardReport);
     engine->send("QUIT");
     EXPECT_EQ(engine->waitExit(), 0);
 }
@@ -217,7 +226,8 @@ TEST_F(ShellTest, ConfigurationFileSizesTheTables) {
     auto engine = start();
     engine->send("uci");
     // 8 MB table: (524286 + 4 + 4096) x 16 bytes; three pawn tables of 1280 KB.
-    EXPECT_EQ(readLines(*engine, 9), memoryReport(8256, 3840, "Not set yet by UCI", 3));
+    const Lines report = memoryReport(8256, 3840, "Not set yet by UCI", 3, dir.file("zarn.cfg"));
+    EXPECT_EQ(readLines(*engine, report.size()), report);
     expectQuitEnds(*engine);
 }
 

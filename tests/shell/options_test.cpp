@@ -79,6 +79,7 @@ TEST_F(OptionTableTest, RowsNameKeyAndRangeConsistently) {
 TEST_F(OptionTableTest, PrintedDefaultsReadBackUnchanged) {
     const EngineSettings defaults = defaultSettings();
     const std::vector<std::string> lines = printedLines(defaults, 31);
+    CapturedOutput notes;  // NalimovPath answers with what it found
     ASSERT_EQ(int(lines.size()), optionRowCount);
     for (int i = 0; i < optionRowCount; ++i) {
         const OptionRow& row = optionRows[i];
@@ -197,6 +198,40 @@ TEST_F(OptionTableTest, Edition30ResetKeepsOnlyWhatItDoesNotPrint) {
         EXPECT_EQ(settings.*field, defaults.*field);
     EXPECT_EQ(settings.multiPv, 3);
     EXPECT_EQ(settings.pruningType, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// xboard "memory": the budget's split between the hash table and the
+// tablebase cache, and the sizes the tables really get.
+TEST(MemoryBudget, CacheTakesAnEighthWithinItsRangeAndTheHashTheRest) {
+    struct Case {
+        std::int32_t totalMb;
+        bool tables;
+        std::int32_t hashMb, cacheMb;
+    };
+    const Case cases[] = {
+        {64, false, 64, 0},      // all to the hash table
+        {100, false, 64, 0},     // rounded down to a power of two
+        {1, false, 8, 0},        // never below the smallest table
+        {0, false, 8, 0},
+        {-5, false, 8, 0},
+        {100000, false, 1024, 0},
+        {272, true, 128, 34},    // an eighth to the cache
+        {100, true, 64, 32},     // the cache's smallest size
+        {4096, true, 1024, 128}, // the cache's largest, the hash table's largest
+        {1024, true, 512, 128},  // 896 MB left rounds down to 512
+    };
+    for (const Case& c : cases) {
+        const MemorySplit split = splitMemoryBudget(c.totalMb, c.tables);
+        EXPECT_EQ(split.hashMb, c.hashMb) << c.totalMb << (c.tables ? " with tables" : "");
+        EXPECT_EQ(split.cacheMb, c.cacheMb) << c.totalMb << (c.tables ? " with tables" : "");
+        if (c.totalMb >= 8 + c.cacheMb) {
+            EXPECT_LE(split.hashMb + split.cacheMb, c.totalMb) << c.totalMb;
+        }
+    }
 }
 
 }  // namespace

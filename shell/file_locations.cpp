@@ -1,0 +1,68 @@
+#include "shell/file_locations.h"
+
+#include "book/book.h"
+#include "common/settings.h"
+#include "platform/file_locations.h"
+#include "shell/config.h"
+#include "shell/note.h"
+#include "tablebase/kit.h"
+#include "tablebase/probe.h"
+
+namespace {
+
+std::string configurationInUse;  // path of the file read at start-up, empty when none
+std::string bookInUse;           // path of the book last found, opened or not
+
+}  // namespace
+
+std::string locateConfigurationFile() {
+    return firstRegularFile({pathIn(workingFolder(), ConfigurationFile),
+                             pathIn(userConfigFolder(), ConfigurationFile)});
+}
+
+std::string locateBookFile() {
+    return firstRegularFile({pathIn(workingFolder(), BookFileName), pathIn(userDataFolder(), BookFileName),
+                             pathIn(installedDataFolder(), BookFileName)});
+}
+
+void loadLocatedConfiguration() {
+    configurationInUse = locateConfigurationFile();
+    if (configurationInUse.empty())
+        setDefaultSettings();
+    else
+        loadConfiguration(configurationInUse.c_str());
+}
+
+void openLocatedBook() {
+    if (bookIsOpen()) return;
+    bookInUse = locateBookFile();
+    if (!bookInUse.empty()) bookOpenPath(bookInUse.c_str());
+}
+
+void printFilesInUse() {
+    if (configurationInUse.empty())
+        printNote("configuration: no %s found, defaults in use", ConfigurationFile);
+    else
+        printNote("configuration: %s", configurationInUse.c_str());
+    printBookInUse();
+}
+
+void printBookInUse() {
+    if (bookIsOpen())
+        printNote("opening book: %s", bookInUse.c_str());
+    else if (!bookInUse.empty())
+        printNote("opening book: %s cannot be read, no book in use", bookInUse.c_str());
+    else
+        printNote("opening book: no %s found", BookFileName);
+}
+
+void printTablebasesFound() {
+    const std::string folders = tablebaseFolders();
+    if (folders.empty())
+        printNote("tablebases: no folder set");
+    else if (tablebaseMaxPieces > 0)
+        printNote("tablebases: %d tables of up to %d pieces found in %s", kitTableCount(), tablebaseMaxPieces,
+                  folders.c_str());
+    else
+        printNote("tablebases: no usable tables found in %s", folders.c_str());
+}

@@ -1,0 +1,29 @@
+// Which configuration file and which opening book the engine uses. Each is
+// looked for in the working folder first, then in the user's own folder
+// (XDG configuration and data folders); the book last in the data folder of
+// the installation the program belongs to. The first regular file found is
+// used, and the notes of the memory report name it.
+#pragma once
+
+#include <string>
+
+// zarn.cfg: working folder, then the user's configuration folder. Empty when
+// there is none.
+std::string locateConfigurationFile();
+// ZarnBook.bin: working folder, the user's data folder, then the installed
+// default book. Empty when there is none.
+std::string locateBookFile();
+
+// Every setting to its default, then the configuration found (if any).
+void loadLocatedConfiguration();
+// Opens the book found, unless a book is open; a book the engine may not
+// write is opened by the book's own rules like any other.
+void openLocatedBook();
+
+// Notes naming the configuration file and the book in use, or saying there
+// is none.
+void printFilesInUse();
+// The note on the book alone.
+void printBookInUse();
+// A note with the number of tables found in the tablebase folders.
+void printTablebasesFound();
