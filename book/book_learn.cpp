@@ -61,7 +61,7 @@ void bookLearn(const Position& pos, int lastBookPly, int score, const BookGame& 
     const int result = resultOf(score);
     const int b = lastBookPly;
     const int h = pos.historyPly;
-    if (!bookIsOpen() || b < MinBookPly || h - b < MinPliesOutOfBook || game.fromSetUp) return;
+    if (!bookIsOpen() || !engineBook.writable || b < MinBookPly || h - b < MinPliesOutOfBook || game.fromSetUp) return;
     if (result == 1 && !game.opponentIsProgram) return;
     const int limit = b >= LongBookLine ? b - 3 : h;
 

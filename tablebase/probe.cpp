@@ -20,9 +20,9 @@ constexpr int SlotsPerType = 3;  // at most three men of a type can be probed
 }  // namespace
 
 void initTablebases() {
-    if (tablebaseMaxPieces >= 0 || settings.tablebasePath[0] == '\0') return;
+    if (tablebaseMaxPieces >= 0 || settings.tablebasePath.empty()) return;
     std::vector<std::string> refused;
-    tablebaseMaxPieces = kitInitialise(settings.tablebasePath, &refused);
+    tablebaseMaxPieces = kitInitialise(settings.tablebasePath.c_str(), &refused);
     for (const std::string& line : refused) out("%s\n", line.c_str());
     if (!refused.empty()) outFlush();
     if (tablebaseMaxPieces <= 0) return;
