@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -177,18 +178,26 @@ int runGenerator(const ScratchDir& dir, Lines arguments, Lines* lines = nullptr)
     return generator.waitExit(120000);
 }
 
-TEST(UserFiles, TwoGeneratorsWritingOneFolderBothSucceed) {
-    ScratchDir dir;
-    const Lines arguments = {"--out", dir.path(), "--pieces", "3", "--threads", "1"};
-    EngineProcess first(launchIn(dir, ZARN_TBGEN, arguments));
-    EngineProcess second(launchIn(dir, ZARN_TBGEN, arguments));
-    const Lines firstLines = first.readAll(120000), secondLines = second.readAll(120000);
-    EXPECT_EQ(first.waitExit(120000), 0) << firstLines.back();
-    EXPECT_EQ(second.waitExit(120000), 0) << secondLines.back();
-    // Only the tables are left, no temporary of either.
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-        EXPECT_EQ(entry.path().extension(), ".ztb") << entry.path();
-    EXPECT_EQ(runGenerator(dir, {"--verify", dir.path(), "--pieces", "3"}), 0);
+// Generators started together on the same plan write the same table files
+// at nearly the same moment, again and again: with a temporary name shared
+// between them one would find its temporary taken over by another.
+TEST(UserFiles, GeneratorsWritingOneFolderAtOnceAllSucceed) {
+    constexpr int Generators = 3;
+    for (int round = 0; round < 2; ++round) {
+        ScratchDir dir;
+        const Lines arguments = {"--out", dir.path(), "--pieces", "3", "--threads", "1"};
+        std::vector<std::unique_ptr<EngineProcess>> generators;
+        for (int i = 0; i < Generators; ++i)
+            generators.push_back(std::make_unique<EngineProcess>(launchIn(dir, ZARN_TBGEN, arguments)));
+        for (auto& generator : generators) {
+            const Lines lines = generator->readAll(120000);
+            EXPECT_EQ(generator->waitExit(120000), 0) << (lines.empty() ? "" : lines.back());
+        }
+        // Only the tables are left, no temporary of any.
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            EXPECT_EQ(entry.path().extension(), ".ztb") << entry.path();
+        EXPECT_EQ(runGenerator(dir, {"--verify", dir.path(), "--pieces", "3"}), 0);
+    }
 }
 
 TEST(UserFiles, VerifyNamesTheFileThatIsDamaged) {
