@@ -10,10 +10,10 @@
 #include "search/parallel.h"
 #include "search/root.h"
 #include "search/tt.h"
-#include "shell/input_reader.h"
 #include "platform/console_out.h"
 #include "shell/debug_log.h"
 #include "shell/game_control.h"
+#include "shell/input_reader.h"
 #include "shell/words.h"
 #include "tablebase/probe.h"
 

@@ -8,9 +8,9 @@
 #include "platform/console_out.h"
 #include "shell/clock_words.h"
 #include "shell/edition.h"
-#include "shell/input_reader.h"
 #include "shell/engine_name.h"
 #include "shell/game_control.h"
+#include "shell/input_reader.h"
 #include "shell/options.h"
 #include "shell/words.h"
 
