@@ -10,6 +10,7 @@
 #include "book/book_file.h"
 #include "board/notation.h"
 #include "tests/book/book_fixture.h"
+#include "tests/platform/captured_output.h"
 
 namespace {
 
@@ -129,7 +130,9 @@ TEST_F(BookLearnTest, ABookWithoutWritePermissionOpensForReadingWithANote) {
     if (geteuid() == 0) GTEST_SKIP() << "permission bits do not bind root";
     bookClose();
     ASSERT_EQ(chmod(path().c_str(), 0444), 0);
+    CapturedOutput output;
     bookOpenPath(path().c_str());
+    EXPECT_NE(output.take().find("book opened read-only, learning is off: " + path()), std::string::npos);
     ASSERT_TRUE(bookIsOpen());
     EXPECT_FALSE(engineBook.writable);
     learn(24, 17, -250);

@@ -176,7 +176,7 @@ TEST_F(ConfigTest, FileLinesApplyInOrderAndLaterKeysOverride) {
     EXPECT_EQ(settings.ttMask, 524286);
     EXPECT_EQ(settings.threads, 4);
     EXPECT_TRUE(settings.optionFlags & FlagPonder);  // an on/off key only switches on
-    EXPECT_EQ(settings.tablebasePath, "/tb");     // last line without line end
+    EXPECT_EQ(settings.tablebasePath, "/tb");        // last line without line end
 }
 
 TEST_F(ConfigTest, APathThatIsNoRegularFileIsRefusedByName) {
