@@ -3,14 +3,35 @@
 #include <cstdlib>
 
 #include "book/book_file.h"
+#include "common/settings.h"
+#include "platform/console_out.h"
 
 // The library's generator scaled to 0..BookRandomMax whatever its RAND_MAX.
 static int libraryRandom() { return int(std::rand() / (RAND_MAX / (BookRandomMax + 1) + 1)); }
 
 int (*bookRandom)() = libraryRandom;
 
+// A note for the user that the front end keeps in its log without showing
+// it as a message: "info string" under UCI, a "#" comment line under xboard.
+static void noteToFrontEnd(const char* text, const char* path) {
+    out("%s%s %s\n", hasFlag(FlagUci) ? "info string " : "# ", text, path);
+    outFlush();
+}
+
 void bookOpenPath(const char* path) {
-    if (!bookFileIsOpen(engineBook)) bookFileOpen(engineBook, path);
+    if (bookFileIsOpen(engineBook)) return;
+    FileOpen opened;
+    const bool open = bookFileOpen(engineBook, path, BookAccess::ReadWrite, &opened);
+    // Each note is given once a run, not again at every protocol restart.
+    static bool refusalNoted = false, readOnlyNoted = false;
+    if (!open && opened == FileOpen::NotRegular && !refusalNoted) {
+        refusalNoted = true;
+        noteToFrontEnd("book refused, not a regular file:", path);
+    }
+    if (open && !engineBook.writable && !readOnlyNoted) {
+        readOnlyNoted = true;
+        noteToFrontEnd("book opened read-only, learning is off:", path);
+    }
 }
 
 void bookClose() { bookFileClose(engineBook); }

@@ -9,7 +9,10 @@
 constexpr const char* BookFileName = "ZarnBook.bin";
 
 // Opens the book at `path` unless a book is open. A missing or unreadable
-// file means no book; nothing is printed.
+// file means no book; nothing is printed. A book that may be read but not
+// written is played from without learning, and one that is not a regular
+// file is refused; each is said once, in the protocol's form of a note
+// ("info string" or a "#" line).
 void bookOpenPath(const char* path);
 void bookClose();
 bool bookIsOpen();
@@ -34,7 +37,7 @@ Move bookChooseMove(Position& pos, int section, BookMode mode, const BookGame& g
 // writes the result seen from the engine's side (+1 for a score of at least
 // 200 centipawns, -1 for at most -200) into the entries of the positions
 // its book moves led to. `lastBookPly` is the ply of the last book move;
-// `pos` is unchanged.
+// `pos` is unchanged. A book opened read-only is never written.
 void bookLearn(const Position& pos, int lastBookPly, int score, const BookGame& game);
 
 // The uniform generator over 0..BookRandomMax the choice is drawn from: the

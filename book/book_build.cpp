@@ -1,8 +1,5 @@
 #include "book/book_build.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +12,7 @@
 #include "board/notation.h"
 #include "book/book.h"
 #include "platform/console_out.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -272,8 +270,8 @@ bool readMoveText(PgnReader& pgn, std::string& text) {
 }
 
 // Reads every game with a Result tag into the builder; stops early only
-// when the pool is exhausted.
-void readGames(PgnReader& pgn, BookBuilder& builder) {
+// when the pool is exhausted. Returns the number of games read.
+int readGames(PgnReader& pgn, BookBuilder& builder) {
     std::string text;
     text.reserve(TextChars);
     int games = 0;
@@ -286,59 +284,57 @@ void readGames(PgnReader& pgn, BookBuilder& builder) {
         out("\rProcessing game: %d ... ", ++games);
         if (!addGameText(builder, text.c_str(), result)) break;
     }
-    out("Done!\n");
-    outFlush();
+    return games;
 }
 
 // The book is written beside its final name and renamed over it, so that an
 // engine reading the old book never sees a half-written one.
 bool writeBookFile(const BookBuilder& builder, const char* bookPath) {
-    std::string temporary = std::string(bookPath) + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) return false;
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    std::FILE* file = fdopen(fd, "wb");
-    if (!file) {
-        close(fd);
-        unlink(temporary.c_str());
-        return false;
-    }
+    ReplacingFile book;
+    if (!book.open(bookPath)) return false;
     out("Creating %s ... ", bookPath);
     outFlush();
-    const bool written = writeBook(builder, file);
-    const bool closed = std::fclose(file) == 0;
-    if (written && closed && std::rename(temporary.c_str(), bookPath) == 0) return true;
-    unlink(temporary.c_str());
-    return false;
+    return writeBook(builder, book.file()) && book.commit();
 }
 
 }  // namespace
 
-void buildBook(const char* pgnPath, const char* bookPath) {
+bool buildBook(const char* pgnPath, const char* bookPath) {
     if (!bookPath) bookPath = BookFileName;
-    std::FILE* file = std::fopen(pgnPath, "r");
+    FileOpen opened;
+    std::FILE* file = openRegularStream(pgnPath, "r", &opened);
     if (!file) {
-        out("Cannot open PGN file '%s'\n", pgnPath);
+        if (opened == FileOpen::NotRegular)
+            out("Cannot open PGN file '%s' (%s)\n", pgnPath, fileOpenReason(opened));
+        else
+            out("Cannot open PGN file '%s'\n", pgnPath);
         outFlush();
-        return;
+        return false;
     }
     BookBuilder builder;
     if (!builderStart(builder)) {
         out("Not enough memory to create a book\n");
         outFlush();
         std::fclose(file);
-        return;
+        return false;
     }
     PgnReader pgn{file, {}};
-    readGames(pgn, builder);
+    const int games = readGames(pgn, builder);
     std::fclose(file);
-    if (!writeBookFile(builder, bookPath)) {
-        out("Cannot create book file '%s'\n", bookPath);
+    if (games == 0) {
+        // An empty book would replace the user's for nothing.
+        out("No games found in '%s': %s is left as it was\n", pgnPath, bookPath);
         outFlush();
-        return;
+        return false;
     }
     out("Done!\n");
     outFlush();
+    if (!writeBookFile(builder, bookPath)) {
+        out("Cannot create book file '%s'\n", bookPath);
+        outFlush();
+        return false;
+    }
+    out("Done!\n");
+    outFlush();
+    return true;
 }

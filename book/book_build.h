@@ -56,5 +56,7 @@ int addBookPosition(BookBuilder& builder, int result);
 bool writeBook(const BookBuilder& builder, std::FILE* file);
 
 // "/CB": reads the games of `pgnPath`, prints the progress, and writes
-// `bookPath` anew (by default BookFileName in the working directory).
-void buildBook(const char* pgnPath, const char* bookPath = nullptr);
+// `bookPath` anew (by default BookFileName in the working directory). A
+// PGN that is not a regular file, or holds no game, leaves the old book as
+// it was. False when no book was written.
+bool buildBook(const char* pgnPath, const char* bookPath = nullptr);

@@ -65,7 +65,7 @@ bool bookFileRead(const BookFile& book, std::uint64_t offset, void* bytes, std::
 }
 
 bool bookFileWrite(BookFile& book, std::uint64_t offset, const void* bytes, std::size_t length) {
-    if (book.fd < 0 || offset > book.size || length > book.size - offset) return false;
+    if (book.fd < 0 || !book.writable || offset > book.size || length > book.size - offset) return false;
     auto* p = static_cast<const std::uint8_t*>(bytes);
     while (length > 0) {
         const ssize_t n = pwrite(book.fd, p, length, off_t(offset));
@@ -78,6 +78,7 @@ bool bookFileWrite(BookFile& book, std::uint64_t offset, const void* bytes, std:
 }
 
 bool bookFileLock(BookFile& book, std::uint32_t offset, int length, bool lock) {
+    if (!book.writable) return false;
     struct flock region = {};
     region.l_type = lock ? F_WRLCK : F_UNLCK;
     region.l_whence = SEEK_SET;
@@ -144,17 +145,25 @@ static std::uint64_t sectionEnd(const BookFile& book, const std::uint32_t* index
     return std::uint64_t(last) + 4 + 16 * std::uint64_t(getU32(bytes));
 }
 
-bool bookFileOpen(BookFile& book, const char* path) {
+bool bookFileOpen(BookFile& book, const char* path, BookAccess access, FileOpen* result) {
     bookFileClose(book);
-    const int fd = open(path, O_RDWR | O_CLOEXEC);
+    FileOpen opened = FileOpen::Denied;
+    int fd = access == BookAccess::ReadWrite ? openRegularFile(path, O_RDWR, &opened) : -1;
+    const bool writable = fd >= 0;
+    // A book the user may read but not write (another user's, a read-only
+    // medium) is still played from.
+    if (fd < 0 && opened == FileOpen::Denied) fd = openRegularFile(path, O_RDONLY, &opened);
+    if (result) *result = opened;
     if (fd < 0) return false;
     struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !allocateSection(book.sections[0])) {
+    if (fstat(fd, &info) != 0 || !allocateSection(book.sections[0])) {
         close(fd);
         book.sections[0] = BookSection{};
+        if (result) *result = FileOpen::Failed;
         return false;
     }
     book.fd = fd;
+    book.writable = writable;
     book.size = std::uint64_t(info.st_size);
     readIndex(book, 0, 0, book.sections[0].index.get());
 
@@ -168,6 +177,7 @@ void bookFileClose(BookFile& book) {
     if (book.fd >= 0) close(book.fd);
     book.fd = -1;
     book.size = 0;
+    book.writable = false;
     book.sections[0] = BookSection{};
     book.sections[1] = BookSection{};
 }

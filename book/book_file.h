@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "board/types.h"
+#include "platform/files.h"
 
 struct BookEntry {
     std::uint32_t keyHigh;    // upper 32 bits of the position key
@@ -55,15 +56,21 @@ struct BookSection {
 struct BookFile {
     int fd = -1;
     std::uint64_t size = 0;  // bytes, when opened
+    bool writable = false;   // false: opened for reading only, nothing is ever written
     BookSection sections[2];
 };
 
 // The engine's book: open from bookOpenPath until the free-all step.
 extern BookFile engineBook;
 
-// Opens `path` for reading and writing and reads its index (or indexes).
-// False, with the file left closed, when it cannot be opened or memory is short.
-bool bookFileOpen(BookFile& book, const char* path);
+enum class BookAccess { ReadWrite, ReadOnly };
+
+// Opens `path` and reads its index (or indexes): for reading and writing
+// when `access` and the file allow it, else for reading only. Only a
+// regular file is opened. False, with the file left closed and the reason
+// in *result (when given), when it cannot be opened or memory is short.
+bool bookFileOpen(BookFile& book, const char* path, BookAccess access = BookAccess::ReadWrite,
+                  FileOpen* result = nullptr);
 void bookFileClose(BookFile& book);
 inline bool bookFileIsOpen(const BookFile& book) { return book.fd >= 0; }
 inline bool bookSectionPresent(const BookFile& book, int section) {
@@ -87,7 +94,8 @@ bool bookFileUpdateEntry(BookFile& book, std::uint32_t offset, std::uint32_t key
 // The same on the skipCount byte alone: lowered by one when above 0.
 bool bookFileLowerSkipCount(BookFile& book, std::uint32_t offset);
 
-// The lock and the raw reads and writes the update above is made of.
+// The lock and the raw reads and writes the update above is made of; a
+// book opened for reading only refuses every write and lock.
 bool bookFileLock(BookFile& book, std::uint32_t offset, int length, bool lock);
 bool bookFileRead(const BookFile& book, std::uint64_t offset, void* bytes, std::size_t length);
 bool bookFileWrite(BookFile& book, std::uint64_t offset, const void* bytes, std::size_t length);

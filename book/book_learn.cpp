@@ -61,7 +61,9 @@ void bookLearn(const Position& pos, int lastBookPly, int score, const BookGame& 
     const int result = resultOf(score);
     const int b = lastBookPly;
     const int h = pos.historyPly;
-    if (!bookIsOpen() || b < MinBookPly || h - b < MinPliesOutOfBook || game.fromSetUp) return;
+    // A book opened for reading only is never written: no learning at all.
+    if (!bookIsOpen() || !engineBook.writable) return;
+    if (b < MinBookPly || h - b < MinPliesOutOfBook || game.fromSetUp) return;
     if (result == 1 && !game.opponentIsProgram) return;
     const int limit = b >= LongBookLine ? b - 3 : h;
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // optionFlags bits.
 constexpr std::uint32_t FlagXboard = 1;
@@ -21,11 +22,9 @@ constexpr std::uint32_t FlagPreserveHash = 2048;
 
 constexpr int MaxSearchThreads = 8;  // the main search thread and up to seven helpers
 
-constexpr int TablebasePathSize = 256;  // bytes including the terminator
-
 struct EngineSettings {
     std::int32_t ttMask;            // transposition mask; the table holds mask + 4 entries
-    char tablebasePath[TablebasePathSize];
+    std::string tablebasePath;      // any length the input allows; empty: no tablebases
     std::int32_t tablebaseCacheMb;  // MB
     std::int32_t threads;
     std::uint32_t optionFlags;

@@ -69,8 +69,9 @@ bool isFolder(const std::string& path) {
     return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-std::string firstRegularFile(std::initializer_list<std::string> candidates) {
+std::string firstExistingFile(std::initializer_list<std::string> candidates) {
+    struct stat info;
     for (const std::string& path : candidates)
-        if (isRegularFile(path)) return path;
+        if (!path.empty() && stat(path.c_str(), &info) == 0) return path;
     return "";
 }

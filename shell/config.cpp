@@ -1,8 +1,12 @@
 #include "shell/config.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "common/settings.h"
+#include "platform/console_out.h"
+#include "platform/files.h"
 #include "shell/options.h"
 #include "shell/words.h"
 
@@ -10,27 +14,37 @@ void setDefaultSettings() { settings = defaultSettings(); }
 
 void applyConfigurationLine(const char* line, int edition) {
     // The key ends only at a blank, so "KEY=VALUE" is all key and matches nothing.
-    char key[ConfigurationPieceLength + 1];
-    char value[ConfigurationPieceLength + 1];
     const char* p = line;
     while (isBlank(*p)) ++p;
-    std::size_t n = 0;
-    while (*p != '\0' && !isBlank(*p) && n < ConfigurationPieceLength) key[n++] = *p++;
-    key[n] = '\0';
+    const char* keyStart = p;
+    while (*p != '\0' && !isBlank(*p)) ++p;
+    const std::string key(keyStart, p);
     auto separates = [](char c) { return isBlank(c) || c == '=' || c == '\r' || c == '\n'; };
     while (*p != '\0' && separates(*p)) ++p;
-    std::size_t m = 0;
-    while (*p != '\0' && !separates(*p) && m < ConfigurationPieceLength) value[m++] = *p++;
-    value[m] = '\0';
-    if (n == 0 || m == 0) return;
-    applyConfigurationSetting(key, value, edition);
+    const char* valueStart = p;
+    while (*p != '\0' && !separates(*p)) ++p;
+    const std::string value(valueStart, p);
+    if (key.empty() || value.empty()) return;
+    applyConfigurationSetting(key.c_str(), value.c_str(), edition);
 }
 
 void loadConfiguration(const char* path, int edition) {
     setDefaultSettings();
-    std::FILE* file = std::fopen(path, "r");
-    if (!file) return;
-    char piece[ConfigurationPieceLength + 1];
-    while (std::fgets(piece, sizeof piece, file)) applyConfigurationLine(piece, edition);
+    FileOpen opened;
+    std::FILE* file = openRegularStream(path, "r", &opened);
+    if (!file) {
+        // A missing or unreadable file is no error; one that is not a file
+        // at all (a pipe would block start-up) is worth a word.
+        if (opened == FileOpen::NotRegular) {
+            out("configuration file refused: %s (%s)\n", path, fileOpenReason(opened));
+            outFlush();
+        }
+        return;
+    }
+    // Whole lines of any length: a long path is never cut.
+    char* line = nullptr;
+    std::size_t room = 0;
+    while (getline(&line, &room, file) >= 0) applyConfigurationLine(line, edition);
+    std::free(line);
     std::fclose(file);
 }

@@ -7,14 +7,13 @@
 #include "shell/edition.h"
 
 constexpr const char* ConfigurationFile = "zarn.cfg";
-// A line is read in pieces of at most this many characters; each piece is
-// treated as a line of its own.
-constexpr int ConfigurationPieceLength = 254;
 
 // Every setting to its default value.
 void setDefaultSettings();
 // Applies one configuration line (its line end may still be attached) with
 // the keys and ranges of `edition` (31 or 30).
 void applyConfigurationLine(const char* line, int edition = editionNumber);
-// Defaults first, then the file at `path` if it can be opened.
+// Defaults first, then the file at `path` if it can be opened, line by line
+// whatever a line's length. A path that is not a regular file (a pipe, a
+// folder) is refused with a line naming it.
 void loadConfiguration(const char* path = ConfigurationFile, int edition = editionNumber);

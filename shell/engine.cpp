@@ -17,12 +17,16 @@
 #include "shell/input_reader.h"
 #include "platform/console_out.h"
 
-static int shutDown() {
+static int shutDown(int status = 0) {
     freeAll();
     debugPrint("close\n");
     outFlush();
-    return 0;
+    return status;
 }
+
+// The exit status of a command line that does its work and ends: 1 when
+// "/CB" wrote no book.
+static int commandLineStatus = 0;
 
 // Options of the command line; only the first two arguments are looked at.
 // Returns true when start-up goes on to read commands.
@@ -35,7 +39,7 @@ static bool handleCommandLine(int argc, char** argv) {
             out("Please specify path to the PGN file\n");
         } else {
             // Book building needs the tables; a failed initialisation stops here.
-            if (initApp()) buildBook(argv[2]);
+            if (!initApp() || !buildBook(argv[2])) commandLineStatus = 1;
         }
         return false;
     }
@@ -65,7 +69,7 @@ int runEngine(int argc, char** argv) {
     analysisMode = 0;
     loadLocatedConfiguration();
     printBanner();
-    if (!handleCommandLine(argc, argv)) return shutDown();
+    if (!handleCommandLine(argc, argv)) return shutDown(commandLineStatus);
 
     startInputReader();
     while (!engineInitialised()) {

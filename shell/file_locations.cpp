@@ -16,12 +16,12 @@ std::string bookInUse;           // path of the book last found, opened or not
 }  // namespace
 
 std::string locateConfigurationFile() {
-    return firstRegularFile({pathIn(workingFolder(), ConfigurationFile),
+    return firstExistingFile({pathIn(workingFolder(), ConfigurationFile),
                              pathIn(userConfigFolder(), ConfigurationFile)});
 }
 
 std::string locateBookFile() {
-    return firstRegularFile({pathIn(workingFolder(), BookFileName), pathIn(userDataFolder(), BookFileName),
+    return firstExistingFile({pathIn(workingFolder(), BookFileName), pathIn(userDataFolder(), BookFileName),
                              pathIn(installedDataFolder(), BookFileName)});
 }
 

@@ -1,8 +1,9 @@
 // Which configuration file and which opening book the engine uses. Each is
 // looked for in the working folder first, then in the user's own folder
 // (XDG configuration and data folders); the book last in the data folder of
-// the installation the program belongs to. The first regular file found is
-// used, and the notes of the memory report name it.
+// the installation the program belongs to. The first name found is used: one
+// that is not a regular file is refused by its reader with a line naming it.
+// The notes of the memory report name the file in use.
 #pragma once
 
 #include <string>

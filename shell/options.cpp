@@ -14,6 +14,7 @@
 #include "shell/debug_log.h"
 #include "shell/file_locations.h"
 #include "shell/game_control.h"
+#include "shell/input_reader.h"
 #include "shell/words.h"
 #include "tablebase/probe.h"
 
@@ -56,7 +57,7 @@ std::int32_t hashMask(std::int32_t megabytes) { return ttMaskForMegabytes(megaby
 std::int32_t hashMegabytes(const EngineSettings& s) { return ttMegabytes(s.ttMask); }
 
 // Without a tablebase path no cache is in use, and the front end is shown 1.
-std::int32_t shownCacheMb(const EngineSettings& s) { return s.tablebasePath[0] ? s.tablebaseCacheMb : 1; }
+std::int32_t shownCacheMb(const EngineSettings& s) { return !s.tablebasePath.empty() ? s.tablebaseCacheMb : 1; }
 
 void resizeHash(std::int32_t megabytes, const char*, char*) {
     if (!tablesInUse()) ttResize(megabytes);
@@ -75,7 +76,7 @@ void restartTablebasesWithPath() {
 
 // Edition 3.0 reports the restart in the debug output.
 void restartTablebasesAndReport() {
-    if (settings.tablebasePath[0] == '\0') return;
+    if (settings.tablebasePath.empty()) return;
     restartTablebases();
     if (tablebaseMaxPieces > 0)
         debugPrint("Maximum %d piece TB found\n", tablebaseMaxPieces);
@@ -222,7 +223,7 @@ void store(EngineSettings& s, const OptionRow& row, std::int32_t value, const ch
         else
             s.optionFlags &= ~row.flag;
     } else if (row.isPath) {
-        std::snprintf(s.tablebasePath, TablebasePathSize, "%s", text);
+        s.tablebasePath = text;
     }
 }
 
@@ -251,7 +252,7 @@ void printOption(const OptionRow& row, const EngineSettings& s) {
         break;
     case OptionType::String:
         if (row.isPath)
-            out("string default %s\n", s.tablebasePath);
+            out("string default %s\n", s.tablebasePath.c_str());
         else
             out("string\n");
         break;
@@ -310,11 +311,13 @@ void printUciOptions(const EngineSettings& shown, int edition) {
 namespace {
 
 // A setoption read by the search's poll waits here until the search is over:
-// settings stay fixed while search threads read them.
+// settings stay fixed while search threads read them. Each text has the
+// room of a whole input line, so nothing a line can hold is cut, and
+// nothing is allocated while the search runs.
 struct ParkedOption {
-    char name[256];
-    char value[TablebasePathSize];
-    char rest[256];
+    char name[InputBufferSize];
+    char value[InputBufferSize];
+    char rest[InputBufferSize];  // the words after the value
     int edition;
 };
 constexpr int ParkedOptionSlots = 16;  // a full list drops later options

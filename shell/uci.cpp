@@ -10,6 +10,7 @@
 #include "shell/edition.h"
 #include "shell/engine_name.h"
 #include "shell/game_control.h"
+#include "shell/input_reader.h"
 #include "shell/options.h"
 #include "shell/words.h"
 
@@ -33,7 +34,8 @@ void uciHello() {
 
 // -------------------------------------------------------------- setoption
 
-constexpr int OptionNameSize = 256;  // 255 characters and the terminator
+// The joined name of one input line always fits: no name is cut.
+constexpr int OptionNameSize = InputBufferSize;
 
 void setOptionCommand(char* rest) {
     cutWord(rest);  // "name"
@@ -48,7 +50,6 @@ void setOptionCommand(char* rest) {
             value = cutWord(rest);
             break;
         }
-        // The joined name keeps its first 255 characters.
         for (const char* c = word; *c != '\0' && length < OptionNameSize - 1; ++c) name[length++] = *c;
     }
     name[length] = '\0';

@@ -414,12 +414,17 @@ std::string pathOf(const std::string& folder, const Signature& sig, int side) {
     return folder + "/" + tableFileName(sig, side);
 }
 
+// Loads both files of a table; on failure *reason names the file that failed.
 bool loadTable(Library& library, const std::string& folder, const Signature& sig, std::string* reason) {
     auto table = std::make_unique<Table>();
     table->layout = makeLayout(sig);
     for (int side = 0; side < 2; ++side) {
         std::vector<std::uint8_t> bytes;
-        if (!loadTableFile(pathOf(folder, sig, side), sig, side, &bytes, reason)) return false;
+        const std::string path = pathOf(folder, sig, side);
+        if (!loadTableFile(path, sig, side, &bytes, reason)) {
+            *reason = path + ": " + *reason;
+            return false;
+        }
         table->codes[side].resize(bytes.size());
         for (std::size_t i = 0; i < bytes.size(); ++i) table->codes[side][i] = byteToPly(bytes[i]);
     }
@@ -559,10 +564,7 @@ bool verifyTables(const std::string& folder, const std::vector<Signature>& which
     std::vector<Signature> plan;
     for (const Signature& s : which) addWithNeeds(isStoredOrientation(s) ? s : reversedSignature(s), plan);
     for (const Signature& s : plan)
-        if (!loadTable(library, folder, s, error)) {
-            *error = tableFileName(s, 0) + ": " + *error;
-            return false;
-        }
+        if (!loadTable(library, folder, s, error)) return false;
     std::mt19937_64 random(12345);
     for (const Signature& s : which) {
         Table& t = *library.find(isStoredOrientation(s) ? s : reversedSignature(s));

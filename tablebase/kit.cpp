@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "board/types.h"
+#include "platform/files.h"
 #include "tablebase/index.h"
 #include "tablebase/table_file.h"
 
@@ -137,13 +138,14 @@ int kitInitialise(const char* paths, std::vector<std::string>* messages) {
             for (int side = 0; side < 2; ++side) {
                 if (tables[i].fd[side] >= 0) continue;  // an earlier folder gave it
                 const std::string path = folder + "/" + tableFileName(list[i], side);
-                if (::access(path.c_str(), F_OK) != 0) continue;
+                FileOpen opened;
+                int fd = openRegularFile(path.c_str(), O_RDONLY, &opened);
+                if (fd < 0 && opened == FileOpen::Missing) continue;
+                std::string reason = fileOpenReason(opened);
                 std::uint64_t entries = 0;
-                std::string reason;
-                int fd = -1;
-                if (checkTableFile(path, list[i], side, &entries, &reason)) {
-                    fd = ::open(path.c_str(), O_RDONLY);
-                    if (fd < 0) reason = "cannot be opened";
+                if (fd >= 0 && !checkTableFile(path, list[i], side, &entries, &reason)) {
+                    ::close(fd);
+                    fd = -1;
                 }
                 if (fd < 0) {
                     if (messages) messages->push_back("tablebase file refused: " + path + " (" + reason + ")");

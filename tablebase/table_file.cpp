@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/files.h"
 #include "tablebase/index.h"
 
 namespace {
@@ -43,9 +44,10 @@ void buildHeader(std::uint8_t* h, const Signature& sig, int side, std::uint64_t 
 // Opens and checks the header and the size; leaves the file at the entries.
 std::FILE* openChecked(const std::string& path, const Signature& sig, int side, std::uint64_t* entries,
                        std::uint64_t* sum, std::string* reason) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    FileOpen opened;
+    std::FILE* f = openRegularStream(path.c_str(), "rb", &opened);
     if (f == nullptr) {
-        *reason = "cannot be opened";
+        *reason = fileOpenReason(opened);
         return nullptr;
     }
     std::uint8_t h[TbHeaderBytes];
@@ -90,19 +92,19 @@ std::uint64_t tableChecksum(const std::uint8_t* data, std::size_t n, std::uint64
 
 bool writeTableFile(const std::string& path, const Signature& sig, int side, const std::vector<std::uint8_t>& data,
                     std::string* error) {
-    const std::string temporary = path + ".part";
-    std::FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (f == nullptr) {
-        *error = "cannot create " + temporary;
+    // A temporary of its own: generators sharing a folder never write into
+    // each other's file.
+    ReplacingFile file;
+    if (!file.open(path)) {
+        *error = "cannot create a temporary file beside " + path;
         return false;
     }
+    std::FILE* f = file.file();
     std::uint8_t h[TbHeaderBytes];
     buildHeader(h, sig, side, data.size(), tableChecksum(data.data(), data.size(), ChecksumStart));
-    bool ok = std::fwrite(h, 1, TbHeaderBytes, f) == std::size_t(TbHeaderBytes) &&
-              std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    ok = (std::fclose(f) == 0) && ok;
-    if (ok && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-    std::remove(temporary.c_str());
+    const bool ok = std::fwrite(h, 1, TbHeaderBytes, f) == std::size_t(TbHeaderBytes) &&
+                    std::fwrite(data.data(), 1, data.size(), f) == data.size();
+    if (ok && file.commit()) return true;
     *error = "cannot write " + path;
     return false;
 }

@@ -35,12 +35,14 @@ std::string tableFileName(const Signature& sig, int side);
 std::uint64_t tableChecksum(const std::uint8_t* data, std::size_t n, std::uint64_t start);
 constexpr std::uint64_t ChecksumStart = 0xcbf29ce484222325ULL;
 
-// Writes the entries under a temporary name beside `path`, then renames it:
-// a reader never sees a half-written table under its final name.
+// Writes the entries under a unique temporary name beside `path`, then
+// renames it: a reader never sees a half-written table under its final
+// name, and two writers of one table both succeed (the last rename wins).
 bool writeTableFile(const std::string& path, const Signature& sig, int side, const std::vector<std::uint8_t>& data,
                     std::string* error);
 
-// Checks a table file whole: header, size and both checksums. On success
+// Checks a table file whole: header, size and both checksums. Only a
+// regular file is read (a pipe or a device is refused, never waited on). On success
 // the entries count is returned in *entries; otherwise *reason says why.
 bool checkTableFile(const std::string& path, const Signature& sig, int side, std::uint64_t* entries,
                     std::string* reason);

@@ -29,6 +29,7 @@
 #include "eval/evaluate.h"
 #include "eval/material.h"
 #include "eval/pawn_table.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -85,7 +86,8 @@ void collectFromGames(std::vector<Snapshot>& out) {
 }
 
 bool collectFromFile(const char* path, std::vector<Snapshot>& out) {
-    std::FILE* file = std::fopen(path, "r");
+    FileOpen opened;
+    std::FILE* file = openRegularStream(path, "r", &opened);
     if (!file) return false;
     auto pos = std::make_unique<Position>();
     char line[512];

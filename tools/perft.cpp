@@ -14,6 +14,7 @@
 
 #include "board/attacks.h"
 #include "board/notation.h"
+#include "platform/files.h"
 #include "tools/perft.h"
 
 namespace {
@@ -66,9 +67,10 @@ int runSingle(const char* fen, int depth, bool divide) {
 }
 
 int runEpd(const char* path, int maxDepth, U64 maxNodes) {
-    std::FILE* file = std::fopen(path, "r");
+    FileOpen opened;
+    std::FILE* file = openRegularStream(path, "r", &opened);
     if (file == nullptr) {
-        std::fprintf(stderr, "zarn-perft: cannot open %s\n", path);
+        std::fprintf(stderr, "zarn-perft: cannot open %s (%s)\n", path, fileOpenReason(opened));
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();

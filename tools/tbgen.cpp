@@ -1,6 +1,7 @@
 // zarn-tbgen: writes the distance-to-mate tables.
 //   zarn-tbgen --out DIR [--pieces N] [--threads N] [SIGNATURE ...]
 //   zarn-tbgen --verify DIR [--samples N] [--pieces N] [SIGNATURE ...]
+//   zarn-tbgen --help
 // Without signatures every table of up to N men (default 4, kings included)
 // is meant; the tables a table needs are generated first. --verify checks
 // sampled entries (every entry with --samples 0) against their moves.
@@ -19,13 +20,20 @@
 
 namespace {
 
-int usage() {
-    std::fprintf(stderr,
+// The usage text on `stream`: standard output when asked for with --help,
+// standard error after a mistake.
+void printUsage(std::FILE* stream) {
+    std::fprintf(stream,
                  "usage: zarn-tbgen --out DIR [--pieces N] [--threads T] [SIGNATURE ...]\n"
                  "       zarn-tbgen --verify DIR [--samples N] [--pieces N] [SIGNATURE ...]\n"
+                 "       zarn-tbgen --help\n"
                  "N is 3..%d men, kings included; T is 1..%d threads (default every core);\n"
                  "a SIGNATURE is like KQKR or KRPKR\n",
                  TablebaseMaxMen, MaxGeneratorThreads);
+}
+
+int usage() {
+    printUsage(stderr);
     return 2;
 }
 
@@ -46,7 +54,10 @@ int main(int argc, char** argv) {
     std::vector<Signature> wanted;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
-        if (std::strcmp(argv[i], "--out") == 0 && hasValue) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            printUsage(stdout);
+            return 0;
+        } else if (std::strcmp(argv[i], "--out") == 0 && hasValue) {
             out = argv[++i];
         } else if (std::strcmp(argv[i], "--verify") == 0 && hasValue) {
             verify = argv[++i];

@@ -3,7 +3,11 @@
 // or hostile input.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -62,9 +66,40 @@ protected:
     Folder folder;
 };
 
-TEST_F(BookBuildTest, GamesWithoutAResultGiveAnEmptyIndexOnly) {
-    EXPECT_EQ(build("[Event \"?\"]\n\n1. e4 e5 2. Nf3 *\n\n[Event \"?\"]\n\n1. d4 d5\n"), doneLines());
-    EXPECT_EQ(readBytes(book()), Bytes(BookIndexBytes, 0xFF));
+// Without a single game there is nothing to replace the user's book with:
+// it stays as it was, and the build says why and fails. A path that is not
+// a regular file is refused without being read (a pipe would never end).
+TEST_F(BookBuildTest, NoGamesLeaveTheOldBookAsItWas) {
+    const Bytes old = sectionOf({{.line = "e4", .frequency = 7}});
+    const std::string pgn = folder.file("games.pgn");
+    const std::string none = "No games found in '" + pgn + "': " + book() + " is left as it was\n";
+    const struct {
+        const char* name;
+        std::string path;
+        std::string printed;
+        std::function<void()> make;
+    } cases[] = {
+        {"an empty file", pgn, none, [&] { writeText(pgn, ""); }},
+        {"games without a Result tag", pgn, none,
+         [&] { writeText(pgn, "[Event \"?\"]\n\n1. e4 e5 2. Nf3 *\n\n[Event \"?\"]\n\n1. d4 d5\n"); }},
+        {"a result tag without move text", pgn, none, [&] { writeText(pgn, "[Result \"1-0\"]\n"); }},
+        {"a folder", folder.file("games"), "Cannot open PGN file '" + folder.file("games") + "' (not a regular file)\n",
+         [&] { mkdir(folder.file("games").c_str(), 0755); }},
+        {"a named pipe", folder.file("pipe"), "Cannot open PGN file '" + folder.file("pipe") + "' (not a regular file)\n",
+         [&] { mkfifo(folder.file("pipe").c_str(), 0644); }},
+        {"a device without end", "/dev/zero", "Cannot open PGN file '/dev/zero' (not a regular file)\n", [] {}},
+    };
+    alarm(60);  // a read that never ends fails the run instead of stalling it
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(book(), old);
+        c.make();
+        CapturedOutput output;
+        EXPECT_FALSE(buildBook(c.path.c_str(), book().c_str()));
+        EXPECT_EQ(output.take(), c.printed);
+        EXPECT_EQ(readBytes(book()), old);
+    }
+    alarm(0);
 }
 
 TEST_F(BookBuildTest, FrequencyAndResultForTheSideThatMoved) {
@@ -160,7 +195,7 @@ TEST_F(BookBuildTest, UnreadableMoveTextsStopTheirGameWithTheText) {
 
 TEST_F(BookBuildTest, MissingFileAndFullPool) {
     CapturedOutput output;
-    buildBook(folder.file("none.pgn").c_str(), book().c_str());
+    EXPECT_FALSE(buildBook(folder.file("none.pgn").c_str(), book().c_str()));
     EXPECT_EQ(output.take(), "Cannot open PGN file '" + folder.file("none.pgn") + "'\n");
     EXPECT_TRUE(readBytes(book()).empty());
 
@@ -187,17 +222,24 @@ TEST_F(BookBuildTest, HostileFilesGiveABookOfWhatWasRead) {
     const struct {
         const char* name;
         std::string pgn;
+        bool games;  // false: nothing to build from, the book stays as it was
     } cases[] = {
-        {"lines longer than 255 characters", longLines},
-        {"a binary file", binary},
-        {"binary after a game", game("1-0", "1. e4 e5") + binary},
-        {"a file cut in a game", cutShort},
-        {"a result tag without a quote's end", "[Result \""},
-        {"NAGs", game("1-0", "1. e4 $1 e5")},
+        {"lines longer than 255 characters", longLines, true},
+        {"a binary file", binary, false},
+        {"binary after a game", game("1-0", "1. e4 e5") + binary, true},
+        {"a file cut in a game", cutShort, true},
+        {"a result tag without a quote's end", "[Result \"", false},
+        {"NAGs", game("1-0", "1. e4 $1 e5"), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const Bytes before = readBytes(book());
         const std::string printed = build(c.pgn);
+        if (!c.games) {
+            EXPECT_NE(printed.find("No games found"), std::string::npos) << printed.substr(0, 300);
+            EXPECT_EQ(readBytes(book()), before);
+            continue;
+        }
         EXPECT_NE(printed.find(doneLines()), std::string::npos) << printed.substr(0, 300);
         const Bytes file = readBytes(book());
         ASSERT_GE(file.size(), BookIndexBytes);

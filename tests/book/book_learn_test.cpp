@@ -1,12 +1,16 @@
 // Learning into hand-made books: which entries of the engine's book line
 // change, by how much, and when nothing may change at all.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 
 #include "book/book.h"
 #include "book/book_file.h"
+#include "board/notation.h"
 #include "tests/book/book_fixture.h"
+#include "tests/platform/captured_output.h"
 
 namespace {
 
@@ -96,6 +100,43 @@ TEST_F(BookLearnTest, NothingChangesWhenThereIsNothingToLearn) {
         learn(c.played, c.lastBook, c.score, c.game);
         EXPECT_EQ(readBytes(path()), bytes);
     }
+}
+
+// A book the engine may not write (another user's file) is played from, and
+// neither learning nor a skip count ever writes to it.
+TEST_F(BookLearnTest, ABookOpenedForReadingOnlyIsPlayedAndNeverWritten) {
+    std::vector<Row> rows = {{.line = "d4", .frequency = 10, .skipCount = 2}, {.line = "e4", .frequency = 10}};
+    for (int ply = 2; ply <= 20; ++ply) rows.push_back({.line = lineOf(ply), .frequency = 10});
+    bytes = sectionOf(rows);
+    writeBytes(path(), bytes);
+    bookClose();
+    ASSERT_TRUE(bookFileOpen(engineBook, path().c_str(), BookAccess::ReadOnly));
+    EXPECT_FALSE(engineBook.writable);
+
+    setInitialPositionOn(*pos);
+    for (int probe = 0; probe < 3; ++probe)  // d4 waits for its skip count, which cannot go down
+        EXPECT_EQ(moveToSan(*pos, bookChooseMove(*pos, 0, BookMode::Play, {false, true})), std::string("e4"));
+    learn(24, 17, -250);
+    EXPECT_EQ(readBytes(path()), bytes);
+    const long d4 = offsetOf(bytes, "d4");
+    EXPECT_FALSE(bookFileLowerSkipCount(engineBook, std::uint32_t(d4)));
+    EXPECT_FALSE(bookFileUpdateEntry(engineBook, std::uint32_t(d4), bookKeyHigh(keyAfter("d4")),
+                                     [](BookEntry& e) { e.learned = 9; }));
+    EXPECT_EQ(readBytes(path()), bytes);
+}
+
+// The same reached the ordinary way: a file without write permission.
+TEST_F(BookLearnTest, ABookWithoutWritePermissionOpensForReadingWithANote) {
+    if (geteuid() == 0) GTEST_SKIP() << "permission bits do not bind root";
+    bookClose();
+    ASSERT_EQ(chmod(path().c_str(), 0444), 0);
+    CapturedOutput output;
+    bookOpenPath(path().c_str());
+    EXPECT_NE(output.take().find("book opened read-only, learning is off: " + path()), std::string::npos);
+    ASSERT_TRUE(bookIsOpen());
+    EXPECT_FALSE(engineBook.writable);
+    learn(24, 17, -250);
+    EXPECT_EQ(readBytes(path()), bytes);
 }
 
 TEST_F(BookLearnTest, APositionMissingFromTheBookEndsThePass) {

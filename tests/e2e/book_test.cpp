@@ -29,12 +29,13 @@ EngineLaunch launchIn(const ScratchDir& dir, std::vector<std::string> arguments 
     return launch;
 }
 
-// Builds the book of `pgn` in `dir` with "/CB"; returns the lines after the banner.
-Lines buildBookIn(const ScratchDir& dir, const std::string& pgn) {
+// Builds the book of `pgn` in `dir` with "/CB"; returns the lines after the
+// banner. The exit status is 0 when a book was written.
+Lines buildBookIn(const ScratchDir& dir, const std::string& pgn, int status = 0) {
     dir.write("games.pgn", pgn);
     EngineProcess engine(launchIn(dir, {"/CB", "games.pgn"}));
     Lines lines = engine.readAll();
-    EXPECT_EQ(engine.waitExit(), 0);
+    EXPECT_EQ(engine.waitExit(), status);
     return lines.size() > 3 ? Lines(lines.begin() + 3, lines.end()) : Lines{};
 }
 
@@ -61,11 +62,11 @@ TEST(Book, BuildingWritesTheBookAndEnds) {
               (Lines{"\rProcessing game: 1 ... \rProcessing game: 2 ... \rProcessing game: 3 ... "
                      "\rProcessing game: 4 ... \rProcessing game: 5 ... Done!",
                      "Creating ZarnBook.bin ... Done!"}));
-    EXPECT_EQ(buildBookIn(dir, ""), (Lines{"Done!", "Creating ZarnBook.bin ... Done!"}));
+    EXPECT_EQ(buildBookIn(dir, "", 1), (Lines{"No games found in 'games.pgn': ZarnBook.bin is left as it was"}));
 
     EngineProcess missing(launchIn(dir, {"/CB", "none.pgn"}));
     const Lines lines = missing.readAll();
-    EXPECT_EQ(missing.waitExit(), 0);
+    EXPECT_EQ(missing.waitExit(), 1);
     EXPECT_EQ(lines.back(), "Cannot open PGN file 'none.pgn'");
 }
 

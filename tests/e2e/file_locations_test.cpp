@@ -227,10 +227,13 @@ TEST(FileLocations, NoBookAnywhereIsSaid) {
     EngineProcess engine(launch);
     const Lines lines = uciAnswer(engine);
     EXPECT_TRUE(contains(lines, "info string opening book: no ZarnBook.bin found")) << joined(lines);
-    // A folder called ZarnBook.bin is no book.
-    fs::create_directories(h.home() + "/.local/share/zarn/ZarnBook.bin");
+    // A folder called ZarnBook.bin is no book, and is named as refused.
+    const std::string folder = h.home() + "/.local/share/zarn/ZarnBook.bin";
+    fs::create_directories(folder);
     EngineProcess again(launch);
-    EXPECT_TRUE(contains(uciAnswer(again), "info string opening book: no ZarnBook.bin found"));
+    const Lines refused = uciAnswer(again);
+    EXPECT_TRUE(contains(refused, "info string book refused, not a regular file: " + folder)) << joined(refused);
+    EXPECT_TRUE(contains(refused, "info string opening book: " + folder + " cannot be read, no book in use"));
 }
 
 // The one line of the file VERSION at the top of the tree.

@@ -61,7 +61,7 @@ TEST(FileLocations, UserFoldersFollowTheXdgRules) {
     }
 }
 
-TEST(FileLocations, OnlyARegularFileIsFound) {
+TEST(FileLocations, TheFirstNameTakenIsFound) {
     char pattern[] = "/tmp/zarn-locate-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string dir = pattern;
@@ -70,8 +70,10 @@ TEST(FileLocations, OnlyARegularFileIsFound) {
     std::filesystem::create_directory(folder);
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
 
-    EXPECT_EQ(firstRegularFile({folder, pipe, dir + "/missing", "", file}), file);
-    EXPECT_EQ(firstRegularFile({folder, pipe}), "");
+    // Folders and pipes are found too, for their readers to refuse by name.
+    EXPECT_EQ(firstExistingFile({dir + "/missing", "", file, folder}), file);
+    EXPECT_EQ(firstExistingFile({"", pipe, file}), pipe);
+    EXPECT_EQ(firstExistingFile({dir + "/missing", ""}), "");
     EXPECT_TRUE(isFolder(folder));
     EXPECT_FALSE(isFolder(file));
     // An unknown folder gives no candidate, not a path at the root.

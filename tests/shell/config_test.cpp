@@ -1,6 +1,7 @@
 #include "shell/config.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "common/settings.h"
+#include "tests/platform/captured_output.h"
 
 namespace {
 
@@ -43,7 +45,7 @@ TEST_F(ConfigTest, MissingFileLeavesEveryDefault) {
     EXPECT_EQ(settings.minorVsPawns | settings.rookVsPawns | settings.rookVsMinor | settings.twoMinorsVsRook |
                   settings.threeMinorsVsQueen | settings.twoRooksVsQueen,
               0);
-    EXPECT_STREQ(settings.tablebasePath, "");
+    EXPECT_EQ(settings.tablebasePath, "");
 }
 
 TEST_F(ConfigTest, OnOffKeysNeedKeySpaceOrEqualsAndExactlyOne) {
@@ -164,9 +166,9 @@ TEST_F(ConfigTest, FileOfEdition30SkipsPruningKeysAndKeepsASmallCache) {
 
 TEST_F(ConfigTest, PathStopsAtBlankEqualsAndLineEnd) {
     applyConfigurationLine("EGTB_PATH C:\\TB\r\n");
-    EXPECT_STREQ(settings.tablebasePath, "C:\\TB");
+    EXPECT_EQ(settings.tablebasePath, "C:\\TB");
     applyConfigurationLine("EGTB_PATH = /tb/a;/tb/b more\n");
-    EXPECT_STREQ(settings.tablebasePath, "/tb/a;/tb/b");
+    EXPECT_EQ(settings.tablebasePath, "/tb/a;/tb/b");
 }
 
 TEST_F(ConfigTest, FileLinesApplyInOrderAndLaterKeysOverride) {
@@ -174,21 +176,40 @@ TEST_F(ConfigTest, FileLinesApplyInOrderAndLaterKeysOverride) {
     EXPECT_EQ(settings.ttMask, 524286);
     EXPECT_EQ(settings.threads, 4);
     EXPECT_TRUE(settings.optionFlags & FlagPonder);  // an on/off key only switches on
-    EXPECT_STREQ(settings.tablebasePath, "/tb");     // last line without line end
+    EXPECT_EQ(settings.tablebasePath, "/tb");        // last line without line end
 }
 
-TEST_F(ConfigTest, LongLinesAreReadInPiecesOfTheirOwn) {
-    // The 254-character piece ends just before "MAX_THREADS 6": that tail is a line of its own.
+TEST_F(ConfigTest, APathThatIsNoRegularFileIsRefusedByName) {
+    char folder[] = "/tmp/zarn-cfg-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string pipe = std::string(folder) + "/zarn.cfg";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    alarm(60);  // a read that waits for the pipe's writer fails the run instead of stalling it
+    for (const std::string& path : {pipe, std::string(folder), std::string("/dev/zero")}) {
+        CapturedOutput output;
+        settings.threads = 5;
+        loadConfiguration(path.c_str());
+        EXPECT_EQ(output.take(), "configuration file refused: " + path + " (not a regular file)\n");
+        EXPECT_EQ(settings.threads, 1) << path;  // the defaults stand
+    }
+    alarm(0);
+    unlink(pipe.c_str());
+    rmdir(folder);
+}
+
+TEST_F(ConfigTest, LongLinesAreReadWhole) {
+    // A long line is one line: its tail is part of its key, never a line of its own.
     std::string padding(254, 'x');
     loadText(padding + "MAX_THREADS 6\n" + std::string(600, 'y') + "\nMIN_EGTB_DEPTH 5\n");
-    EXPECT_EQ(settings.threads, 6);
+    EXPECT_EQ(settings.threads, 1);
     EXPECT_EQ(settings.minEgtbDepth, 5);
 }
 
-TEST_F(ConfigTest, LongPathIsCutToTheBuffer) {
-    // A value is at most one piece long, which always fits the path buffer.
-    loadText("EGTB_PATH " + std::string(300, 'p') + "\n");
-    EXPECT_EQ(std::strlen(settings.tablebasePath), std::size_t(ConfigurationPieceLength - 10));
+TEST_F(ConfigTest, LongPathIsKeptWhole) {
+    const std::string path = "/" + std::string(5000, 'p');
+    loadText("EGTB_PATH " + path + "\nMAX_THREADS 3\n");
+    EXPECT_EQ(settings.tablebasePath, path);
+    EXPECT_EQ(settings.threads, 3);
 }
 
 TEST_F(ConfigTest, BinaryBytesAreSkippedLikeAnyMalformedLine) {

@@ -570,7 +570,7 @@ TEST_F(GameControlTest, SetoptionEffects) {
     uci("setoption name UCI_Opponent value none none human Someone");
     EXPECT_FALSE(hasFlag(FlagComputer));
     uci("setoption name NalimovPath value /tables/five");
-    EXPECT_STREQ(settings.tablebasePath, "/tables/five");
+    EXPECT_EQ(settings.tablebasePath, "/tables/five");
 }
 
 TEST_F(GameControlTest, ClearHashButtonAndHashSizeTakeEffectAtOnce) {
@@ -582,12 +582,14 @@ TEST_F(GameControlTest, ClearHashButtonAndHashSizeTakeEffectAtOnce) {
     transTable.entries[settings.ttMask + 3].check = 1;  // the whole new table is there
 }
 
-TEST_F(GameControlTest, OverlongOptionNamesAndPathsAreCut) {
+TEST_F(GameControlTest, LongOptionNamesAndPathsAreKeptWhole) {
     std::string line = "setoption name " + std::string(400, 'x') + " value 3";
     EXPECT_EQ(uci(line.c_str()), "");
-    std::string path = "setoption name NalimovPath value " + std::string(400, 'p');
+    // A path as long as an input line may be, in one piece.
+    const std::string longPath(4000, 'p');
+    std::string path = "setoption name NalimovPath value " + longPath;
     uci(path.c_str());
-    EXPECT_EQ(std::strlen(settings.tablebasePath), 255u);
+    EXPECT_EQ(settings.tablebasePath, longPath);
 }
 
 TEST_F(GameControlTest, GoReadsTheClockWords) {

@@ -95,7 +95,7 @@ TEST_F(OptionTableTest, PrintedDefaultsReadBackUnchanged) {
             EXPECT_EQ(settings.*row.field, defaults.*row.field) << line;
         }
         EXPECT_EQ(settings.optionFlags, defaults.optionFlags) << line;
-        EXPECT_STREQ(settings.tablebasePath, defaults.tablebasePath) << line;
+        EXPECT_EQ(settings.tablebasePath, defaults.tablebasePath) << line;
     }
 }
 
@@ -175,7 +175,7 @@ TEST_F(OptionTableTest, SetoptionDuringASearchWaitsForItsEnd) {
 TEST_F(OptionTableTest, Edition30ResetKeepsOnlyWhatItDoesNotPrint) {
     const EngineSettings defaults = defaultSettings();
     settings.optionFlags |= FlagPonder | FlagLearn | FlagResign | FlagPreserveHash | FlagComputer;
-    std::snprintf(settings.tablebasePath, TablebasePathSize, "/tb");
+    settings.tablebasePath = "/tb";
     settings.tablebaseCacheMb = 100;
     settings.threads = 4;
     settings.drawContempt = -20;
@@ -188,7 +188,7 @@ TEST_F(OptionTableTest, Edition30ResetKeepsOnlyWhatItDoesNotPrint) {
     tablebaseMaxPieces = 5;
     resetToPrintedDefaults();
     EXPECT_EQ(settings.optionFlags, defaults.optionFlags | FlagComputer);
-    EXPECT_STREQ(settings.tablebasePath, "");
+    EXPECT_EQ(settings.tablebasePath, "");
     EXPECT_EQ(tablebaseMaxPieces, -1);
     for (auto field : {&EngineSettings::tablebaseCacheMb, &EngineSettings::threads, &EngineSettings::drawContempt,
                        &EngineSettings::minEgtbDepth, &EngineSettings::materialImportance,

@@ -2,6 +2,8 @@
 // colour reversal, en passant, the distances answered, folders, damaged files,
 // the cache under eight threads.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -174,10 +176,12 @@ TEST(KitFiles, DamagedTruncatedOrForeignFilesAreRefusedByName) {
     const std::string good = smallTables().all + "/KQK.w.ztb";
     const std::vector<char> original = readFile(good);
     ASSERT_GT(original.size(), 2000u);
+    enum class Kind { File, Pipe, Folder };
     struct Case {
         const char* what;
         std::vector<char> bytes;
         const char* reason;
+        Kind kind = Kind::File;
     };
     std::vector<Case> cases;
     std::vector<char> flipped = original;
@@ -195,13 +199,23 @@ TEST(KitFiles, DamagedTruncatedOrForeignFilesAreRefusedByName) {
     std::vector<char> header = original;
     header[20] ^= 1;  // inside the signature
     cases.push_back({"header changed", header, "damaged header"});
+    // Read the ordinary way, a pipe nobody writes would stop the engine for good.
+    cases.push_back({"a named pipe", {}, "not a regular file", Kind::Pipe});
+    cases.push_back({"a folder", {}, "not a regular file", Kind::Folder});
 
     const int kqk = tableOf("KQK");
+    alarm(120);  // a registration that waits fails the run instead of stalling it
     for (const Case& c : cases) {
         char folderTemplate[] = "/tmp/zarn-tb-bad-XXXXXX";
         ASSERT_NE(mkdtemp(folderTemplate), nullptr);
         const std::string folder = folderTemplate;
-        writeFile(folder + "/KQK.w.ztb", c.bytes);
+        const std::string refused = folder + "/KQK.w.ztb";
+        if (c.kind == Kind::Pipe)
+            ASSERT_EQ(mkfifo(refused.c_str(), 0644), 0);
+        else if (c.kind == Kind::Folder)
+            ASSERT_EQ(mkdir(refused.c_str(), 0755), 0);
+        else
+            writeFile(refused, c.bytes);
         std::filesystem::copy_file(smallTables().all + "/KQK.b.ztb", folder + "/KQK.b.ztb");
         std::vector<std::string> messages;
         EXPECT_EQ(kitInitialise(folder.c_str(), &messages), 3) << c.what;
@@ -215,6 +229,7 @@ TEST(KitFiles, DamagedTruncatedOrForeignFilesAreRefusedByName) {
         EXPECT_FALSE(kitProbe(kqk, 0, 0, &result)) << c.what;
         std::filesystem::remove_all(folder);
     }
+    alarm(0);
     kitInitialise("", nullptr);
 }
 

@@ -63,7 +63,7 @@ const SmallTables& smallTables() {
 
 void useTablebases(const std::string& folder, int cacheMb) {
     releaseTablebases();
-    std::snprintf(settings.tablebasePath, TablebasePathSize, "%s", folder.c_str());
+    settings.tablebasePath = folder;
     settings.tablebaseCacheMb = cacheMb;
     initTablebases();
 }

@@ -1,0 +1,60 @@
+// Opening the files a user names (configuration, book, games, tables).
+//
+// Such a name may lead to anything: a named pipe, a device, a folder. A
+// reader that opened one of those the ordinary way could block for ever
+// (a pipe nobody writes) or read without end (/dev/zero), so every reader
+// opens through openRegularFile, which never blocks and hands back only
+// regular files. Files are written under a unique temporary name beside the
+// final one and renamed over it, so that a reader never sees half a file and
+// two writers in one folder never share a temporary.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+enum class FileOpen {
+    Opened,
+    Missing,     // no such file (or a folder on the way is missing)
+    NotRegular,  // a pipe, a device, a folder, a socket
+    Denied,      // the access asked for is not allowed
+    Failed,      // any other error
+};
+
+// The words for a refusal: "not a regular file", "cannot be opened".
+const char* fileOpenReason(FileOpen result);
+
+// Opens `path` with `access` (O_RDONLY or O_RDWR, plus O_CLOEXEC and the
+// like) without blocking on a pipe or a device, and keeps the descriptor
+// only when it names a regular file; the descriptor then blocks as usual.
+// -1 and the reason in *result otherwise.
+int openRegularFile(const char* path, int access, FileOpen* result);
+
+// The same for reading through a stdio stream (`mode` "r" or "rb").
+std::FILE* openRegularStream(const char* path, const char* mode, FileOpen* result);
+
+// A file written beside `finalPath` under a unique temporary name and put
+// in its place by commit (an atomic rename); the old file stays until then.
+// A ReplacingFile that is neither committed nor open is removed by its end.
+class ReplacingFile {
+public:
+    ReplacingFile() = default;
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    // Creates the temporary (mode 0666 less the umask) for binary writing;
+    // false when it cannot be created.
+    bool open(const std::string& finalPath);
+    std::FILE* file() const { return file_; }
+    // Closes the temporary and renames it over the final name; false, with
+    // the temporary removed and the old file untouched, when any write,
+    // the close or the rename failed.
+    bool commit();
+    // Removes the temporary; the old file is untouched.
+    void abandon();
+
+private:
+    std::string finalPath_;
+    std::string temporary_;
+    std::FILE* file_ = nullptr;
+};

@@ -1,0 +1,232 @@
+// The files a user points the programs at, seen from outside: a name that
+// leads to a pipe, a device or a folder is refused with a line naming it and
+// the program goes on (or ends with a failure); a book the engine may not
+// write is played from without learning; "/CB" without games keeps the old
+// book; generators sharing a folder do not collide. Every wait has a time
+// limit, so a program that hangs fails its test instead of the suite.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/engine_process.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr int Wait = 20000;  // ms; generous, the machine may be busy
+
+EngineLaunch launchIn(const ScratchDir& dir, const char* program, Lines arguments = {}) {
+    EngineLaunch launch;
+    launch.program = program;
+    launch.workDir = dir.path();
+    launch.arguments = std::move(arguments);
+    return launch;
+}
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool contains(const Lines& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// ------------------------------------------------------ pipes and devices
+
+TEST(UserFiles, ANamedPipeInPlaceOfAFileIsRefusedAndTheEngineAnswers) {
+    const struct {
+        const char* name;
+        std::string pipe;  // inside the working directory
+        std::function<Lines(const ScratchDir&)> commands;
+        std::function<std::string(const ScratchDir&)> refusal;
+    } cases[] = {
+        {"zarn.cfg", "zarn.cfg", [](const ScratchDir&) { return Lines{}; },
+         [](const ScratchDir& dir) { return "configuration file refused: " + dir.file("zarn.cfg") + " (not a regular file)"; }},
+        {"the book", "ZarnBook.bin", [](const ScratchDir&) { return Lines{}; },
+         [](const ScratchDir& dir) { return "info string book refused, not a regular file: " + dir.file("ZarnBook.bin"); }},
+        {"a table", "tb/KQK.w.ztb",
+         [](const ScratchDir& dir) { return Lines{"setoption name NalimovPath value " + dir.file("tb")}; },
+         [](const ScratchDir& dir) {
+             return "tablebase file refused: " + dir.file("tb/KQK.w.ztb") + " (not a regular file)";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        std::filesystem::create_directory(dir.file("tb"));
+        ASSERT_EQ(mkfifo(dir.file(c.pipe).c_str(), 0644), 0);
+        EngineProcess engine(launchIn(dir, ZARN_ENGINE));
+        engine.send("uci");
+        for (const std::string& command : c.commands(dir)) engine.send(command);
+        engine.send("isready");
+        const Lines lines = engine.readUntil("readyok", Wait);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "readyok");
+        EXPECT_TRUE(contains(lines, c.refusal(dir)));
+        engine.send("quit");
+        EXPECT_EQ(engine.waitExit(Wait), 0);
+    }
+}
+
+// "/CB" on a name that holds no games: the old book stays, a line says
+// why, and the exit status is a failure.
+TEST(UserFiles, BuildingFromNothingKeepsTheOldBook) {
+    const struct {
+        const char* name;
+        std::string pgn;
+        std::function<void(const ScratchDir&)> make;
+        std::string said;
+    } cases[] = {
+        {"an empty file", "games.pgn", [](const ScratchDir& dir) { dir.write("games.pgn", ""); },
+         "No games found in 'games.pgn': ZarnBook.bin is left as it was"},
+        {"a folder", "games", [](const ScratchDir& dir) { std::filesystem::create_directory(dir.file("games")); },
+         "Cannot open PGN file 'games' (not a regular file)"},
+        {"a named pipe", "pipe.pgn", [](const ScratchDir& dir) { mkfifo(dir.file("pipe.pgn").c_str(), 0644); },
+         "Cannot open PGN file 'pipe.pgn' (not a regular file)"},
+        {"a device without end", "/dev/zero", [](const ScratchDir&) {},
+         "Cannot open PGN file '/dev/zero' (not a regular file)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        dir.write("ZarnBook.bin", "the user's book");
+        c.make(dir);
+        EngineProcess engine(launchIn(dir, ZARN_ENGINE, {"/CB", c.pgn}));
+        const Lines lines = engine.readAll(Wait);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), c.said);
+        EXPECT_EQ(engine.waitExit(Wait), 1);
+        EXPECT_EQ(readText(dir.file("ZarnBook.bin")), "the user's book");
+    }
+}
+
+// ---------------------------------------------------------- read-only book
+
+// Five games of one line: every position of it has frequency 5.
+std::string fiveGames() {
+    std::string pgn;
+    for (int i = 0; i < 5; ++i) pgn += "[Event \"?\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 1-0\n\n";
+    return pgn;
+}
+
+// A book the engine may read but not write: another user's file of mode
+// 0644. Root may write any file, so as root the engine runs as "nobody".
+TEST(UserFiles, ABookTheEngineMayNotWriteIsPlayedWithoutLearning) {
+    ScratchDir dir;
+    dir.write("games.pgn", fiveGames());
+    EngineProcess builder(launchIn(dir, ZARN_ENGINE, {"/CB", "games.pgn"}));
+    builder.readAll(Wait);
+    ASSERT_EQ(builder.waitExit(Wait), 0);
+    const std::string book = readText(dir.file("ZarnBook.bin"));
+    ASSERT_GT(book.size(), 0x20000u);
+
+    EngineLaunch launch = launchIn(dir, ZARN_ENGINE);
+    if (geteuid() == 0) {
+        if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "root without setpriv";
+        ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+        ASSERT_EQ(chmod(dir.file("ZarnBook.bin").c_str(), 0644), 0);
+        launch.program = "/usr/bin/setpriv";
+        launch.arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", ZARN_ENGINE};
+    } else {
+        ASSERT_EQ(chmod(dir.file("ZarnBook.bin").c_str(), 0444), 0);
+    }
+    const std::string note = "book opened read-only, learning is off: " + dir.file("ZarnBook.bin");
+
+    EngineProcess uci(launch);
+    uci.send("uci");
+    Lines lines = uci.readUntil("uciok", Wait);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "info string " + note), 1);
+    uci.send("setoption name EnableBookLearning value true");
+    uci.send("position startpos");
+    uci.send("go depth 3");
+    EXPECT_EQ(uci.readLine(Wait), "bestmove e2e4");
+    // Said once a run, not at every restart of the protocol.
+    uci.send("uci");
+    lines = uci.readUntil("uciok", Wait);
+    EXPECT_FALSE(contains(lines, "info string " + note));
+    uci.send("quit");
+    EXPECT_EQ(uci.waitExit(Wait), 0);
+
+    EngineProcess xboard(launch);
+    xboard.send("xboard");
+    xboard.send("bk");
+    lines = xboard.readUntil(" e4\t[360, 5, 5, 0/0]", Wait);
+    EXPECT_TRUE(contains(lines, "# " + note));
+    EXPECT_EQ(lines.back(), " e4\t[360, 5, 5, 0/0]");
+    xboard.send("quit");
+    EXPECT_EQ(xboard.waitExit(Wait), 0);
+    EXPECT_EQ(readText(dir.file("ZarnBook.bin")), book);
+}
+
+// ------------------------------------------------------------- zarn-tbgen
+
+int runGenerator(const ScratchDir& dir, Lines arguments, Lines* lines = nullptr) {
+    EngineProcess generator(launchIn(dir, ZARN_TBGEN, std::move(arguments)));
+    const Lines read = generator.readAll(120000);
+    if (lines) *lines = read;
+    return generator.waitExit(120000);
+}
+
+// Generators started together on the same plan write the same table files
+// at nearly the same moment, again and again: with a temporary name shared
+// between them one would find its temporary taken over by another.
+TEST(UserFiles, GeneratorsWritingOneFolderAtOnceAllSucceed) {
+    constexpr int Generators = 3;
+    for (int round = 0; round < 2; ++round) {
+        ScratchDir dir;
+        const Lines arguments = {"--out", dir.path(), "--pieces", "3", "--threads", "1"};
+        std::vector<std::unique_ptr<EngineProcess>> generators;
+        for (int i = 0; i < Generators; ++i)
+            generators.push_back(std::make_unique<EngineProcess>(launchIn(dir, ZARN_TBGEN, arguments)));
+        for (auto& generator : generators) {
+            const Lines lines = generator->readAll(120000);
+            EXPECT_EQ(generator->waitExit(120000), 0) << (lines.empty() ? "" : lines.back());
+        }
+        // Only the tables are left, no temporary of any.
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            EXPECT_EQ(entry.path().extension(), ".ztb") << entry.path();
+        EXPECT_EQ(runGenerator(dir, {"--verify", dir.path(), "--pieces", "3"}), 0);
+    }
+}
+
+TEST(UserFiles, VerifyNamesTheFileThatIsDamaged) {
+    for (const char* damaged : {"KQK.w.ztb", "KQK.b.ztb"}) {
+        SCOPED_TRACE(damaged);
+        ScratchDir dir;
+        ASSERT_EQ(runGenerator(dir, {"--out", dir.path(), "KQK"}), 0);
+        std::fstream file(dir.file(damaged), std::ios::in | std::ios::out | std::ios::binary);
+        file.seekg(64 + 1000);  // an entry, past the 64-byte header
+        const char entry = char(file.get());
+        file.seekp(64 + 1000);
+        file.put(char(entry ^ 0x10));
+        file.close();
+        Lines lines;
+        EXPECT_EQ(runGenerator(dir, {"--verify", dir.path(), "KQK"}, &lines), 1);
+        EXPECT_EQ(lines, Lines{"zarn-tbgen: " + dir.file(damaged) + ": damaged entries (checksum)"});
+    }
+}
+
+TEST(UserFiles, GeneratorHelpIsUsageOnStandardOutput) {
+    ScratchDir dir;
+    // Standard error is thrown away: what is read came on standard output.
+    EngineLaunch launch = launchIn(dir, "/bin/sh", {"-c", std::string("'") + ZARN_TBGEN + "' --help 2>/dev/null"});
+    EngineProcess help(launch);
+    const Lines lines = help.readAll(Wait);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "usage: zarn-tbgen --out DIR [--pieces N] [--threads T] [SIGNATURE ...]");
+    EXPECT_EQ(lines[2], "       zarn-tbgen --help");
+    EXPECT_EQ(help.waitExit(Wait), 0);
+}
+
+}  // namespace
