@@ -89,6 +89,8 @@ TEST(ClockWords, ReadsBaseTimesIncrementsAndDepths) {
     } cases[] = {
         {"5", 30000, 500, 5},    {"0:30", 3000, 0, 0},     {"2:05", 12500, 200, 2},
         {"0.5", 0, 50, 0},        {"1.25", 6000, 125, 1},   {"100", 600000, 10000, 60},
+        {"0:02.5", 250, 0, 0},    {"1:00.25", 6025, 100, 1}, {".75", 0, 75, 0},
+        {"-0.5", 0, 0, 0},        {"2x.5", 12000, 200, 2},
         {"-3", 0, 0, 0},          {"x", 0, 0, 0},
         // Clocks saturate at MaxClockCentiseconds, however long the word.
         {"1000000", MaxClockCentiseconds, MaxClockCentiseconds, 60},
@@ -114,6 +116,9 @@ TEST(ClockWords, ClocksAndMoveCountsSaturate) {
     } cases[] = {
         {"5", 500, 0, 5, 5},
         {"2500", 250000, 250, 2500, 2500},
+        // Seconds may have a fraction; the other units are whole numbers.
+        {"0.5", 50, 0, 0, 0},
+        {"1.259", 125, 0, 1, 1},
         {"-5000", 0, 0, 0, 0},  // a clock below 0 has run out
         {"99999999999", MaxClockCentiseconds, MaxClockCentiseconds, MaxClockCentiseconds, MaxMovesPerControl},
         {"-99999999999", 0, 0, 0, 0},
@@ -173,6 +178,9 @@ TEST_F(GameControlTest, DepthAndFixedTimeLimits) {
     EXPECT_EQ(timeControl.maxDepth, 7);
     xboard("st 0");
     EXPECT_EQ(timeControl.moveTimeLimit, 1);
+    xboard("st 0.5");
+    EXPECT_EQ(timeControl.moveTimeLimit, 50);
+    EXPECT_EQ(timeControl.clock[Black], 50);
     xboard("st 5");
     EXPECT_EQ(timeControl.moveTimeLimit, 500);
     EXPECT_EQ(timeControl.clock[White], 500);
