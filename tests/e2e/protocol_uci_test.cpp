@@ -1,6 +1,9 @@
 // The UCI protocol, end to end: the real program over pipes.
 #include "tests/e2e/protocol_engine.h"
 
+#include <algorithm>
+#include <sstream>
+
 namespace {
 
 const std::vector<std::string> optionLines31 = {
@@ -176,6 +179,43 @@ TEST(UciProtocol, UnsupportedGoWords) {
         EXPECT_EQ(engine.line(), "Command not supported!") << line;
         EXPECT_TRUE(engine.untilPrefix("bestmove").has_value()) << line;
     }
+}
+
+// The lines of a search up to its "bestmove" line, which is returned.
+std::string searchLines(ProtocolEngine& engine, std::vector<std::string>* lines = nullptr) {
+    std::string best;
+    engine.until([&](const std::string& l) {
+        if (lines) lines->push_back(l);
+        if (l.rfind("bestmove", 0) == 0) best = l;
+        return !best.empty();
+    }, 60000);
+    return best;
+}
+
+// Settings a front end sends while the engine searches (pondering, say) all
+// take effect when the search ends, the last value of each option winning.
+TEST(UciProtocol, EverySettingSentDuringASearchTakesEffectAfterIt) {
+    ProtocolEngine engine;
+    startUci(engine);
+    engine.send("position startpos");
+    engine.send("go infinite");
+    ASSERT_TRUE(engine.untilPrefix("info depth 2").has_value());
+    for (int i = 1; i <= 20; ++i) engine.send("setoption name DrawContemptScore value " + std::to_string(i));
+    engine.send("setoption name MinEgtbDepth value 7");
+    engine.send("setoption name CanResign value true");
+    engine.send("setoption name PruningLevel value -12");
+    engine.send("setoption name Hash value 1");
+    engine.send("stop");
+    ASSERT_FALSE(searchLines(engine).empty());
+    engine.send("uci");
+    auto options = optionLines31;
+    options[0] = "option name Hash type spin default 8 min 1 max 1024";
+    options[10] = "option name CanResign type check default true";
+    options[12] = "option name PruningLevel type spin default -12 min -1000 max 100";
+    options[14] = "option name DrawContemptScore type spin default 20 min -100 max 100";
+    options[15] = "option name MinEgtbDepth type spin default 7 min 2 max 100";
+    auto expected = uciAnswer("Zarn 3.1", options, "8256");
+    EXPECT_EQ(engine.lines(int(expected.size())), expected);
 }
 
 TEST(UciProtocol, DebugEchoesTheCommandLog) {
