@@ -544,24 +544,26 @@ SearchResult search(const Position& root, const SearchLimits& limits, SearchMemo
         aborted = searchStopped(th);
         if (!aborted) memory.lastScore = v;
     }
+    int score = memory.lastScore;
     if (aborted) {
         while (pos.ply > 0) unmakeMove(pos);
         endParallelSearch();
-        if (gameControl.pondering) {
-            th.pvLength[0] = 0;
-            memory.lastScore = memory.ponderSnapshot.lastScore;
-        } else if (rs.rootBest <= -MateScore) {  // no root move finished in this iteration
+        if (rs.rootBest <= -MateScore) {  // no root move finished in this iteration
             restoreBestLineFromSaved(rs);
-            memory.lastScore = rs.previousIterationScore;
+            score = rs.previousIterationScore;
         } else {
-            memory.lastScore = rs.rootBest;
-            if (stopRequest == StopMoveNow && rs.iterDepth < LinesAsFoundDepth)
+            score = rs.rootBest;
+            if (stopRequest == StopMoveNow && rs.iterDepth < LinesAsFoundDepth && !gameControl.pondering)
                 printSearchInfo(rs, rs.iterDepth - DisplayedDepthOffset, rs.rootBest);
         }
+        // A ponder search that ends without a ponder hit still answers a UCI
+        // "stop" with its best line; the game goes on from the position
+        // before the ponder move, and so does the score it remembers.
+        memory.lastScore = gameControl.pondering ? memory.ponderSnapshot.lastScore : score;
     }
 
     searching = 0;
     th.root = nullptr;
     th.poll = nullptr;
-    return resultOf(rs, memory.lastScore);
+    return resultOf(rs, score);
 }

@@ -498,6 +498,36 @@ static void printBestMove(Move move) {
     outFlush();
 }
 
+// The UCI answer to a search whose move (`coordinate`) has just been made on
+// the game position: the best line's reply goes with it as the ponder move
+// when pondering is on, the score is no mate and the reply is legal here.
+static void printBestMoveAndReply(const char* coordinate, int score) {
+    const Move reply = bestLineMove(1);
+    if (hasFlag(FlagPonder) && !mateOrBound(score) && isLegalInGame(reply))
+        out("bestmove %s ponder %s\n", coordinate, moveToCoord(reply));
+    else
+        out("bestmove %s\n", coordinate);
+    outFlush();
+}
+
+// "stop" (or another command) ended a UCI ponder search: its best move and
+// reply answer the "go ponder", as a normal search's would. The move is made
+// only to test the reply: the game record and its move texts stay as they
+// are (a "position" may have parked its moves there).
+static void answerStoppedPonderSearch() {
+    const Move best = stoppedSearchMove();
+    char coordinate[8];
+    std::snprintf(coordinate, sizeof coordinate, "%s", moveToCoord(best));
+    game.ply = 0;
+    if (best == 0 || !makeMove(game, best)) {
+        game.ply = 0;
+        printBestMove(0);
+        return;
+    }
+    printBestMoveAndReply(coordinate, lastSearch.score);
+    takeBackPly();
+}
+
 constexpr int ResignScore = -800;        // centipawns: resign below this ...
 constexpr int ResignSearches = 3;        // ... after this many searches in a row
 constexpr int ResignOpponentTime = 500;  // centiseconds per move left to the control
@@ -592,9 +622,8 @@ void think() {
             if (gameControl.pondering) {
                 // The ponder search ended without a ponder hit.
                 gameControl.pondering = 0;
-                const Move stopped = stoppedSearchMove();
+                if (uci) answerStoppedPonderSearch();
                 if (game.historyPly > 0) takeBackPly();
-                if (uci) printBestMove(stopped);
                 return;
             }
             if (gameControl.bookTries > 0) gameControl.bookTries--;
@@ -634,14 +663,7 @@ void think() {
         const char* text = moveTextHistory[game.historyPly - 1];
 
         if (uci) {
-            const Move reply = bestLineMove(1);
-            const bool withPonder =
-                hasFlag(FlagPonder) && !mateOrBound(score) && isLegalInGame(reply);
-            if (withPonder)
-                out("bestmove %s ponder %s\n", coordinate, moveToCoord(reply));
-            else
-                out("bestmove %s\n", coordinate);
-            outFlush();
+            printBestMoveAndReply(coordinate, score);
             debugPrint("SENT MOVE-> %s\n", text);
         } else {
             if (decideResignation(score)) {

@@ -192,6 +192,53 @@ std::string searchLines(ProtocolEngine& engine, std::vector<std::string>* lines 
     return best;
 }
 
+// The words of a line after `marker` (" pv " in an info line).
+std::vector<std::string> wordsAfter(const std::string& line, const std::string& marker) {
+    std::vector<std::string> words;
+    const std::size_t at = line.find(marker);
+    if (at == std::string::npos) return words;
+    std::istringstream in(line.substr(at + marker.size()));
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+// The last principal variation printed before the bestmove line.
+std::vector<std::string> lastPv(const std::vector<std::string>& lines) {
+    std::vector<std::string> pv;
+    for (const auto& l : lines)
+        if (l.rfind("info score", 0) == 0) pv = wordsAfter(l, " pv ");
+    return pv;
+}
+
+// "stop" ends a ponder search with the ponder search's own best move, and
+// its reply as the ponder move.
+TEST(UciProtocol, StopAfterPonderingAnswersWithThePonderSearchsMove) {
+    ProtocolEngine engine;
+    startUci(engine);
+    engine.send("setoption name Ponder value true");
+    // A mate in one is found at once: the answer is the mate.
+    engine.send("position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
+    engine.send("go ponder wtime 5000 btime 5000");
+    ASSERT_TRUE(engine.until([](const std::string& l) { return l.find("score mate 1 ") != std::string::npos; }));
+    engine.send("stop");
+    EXPECT_EQ(searchLines(engine), "bestmove d1d8");
+
+    // A search stopped deep in its iterations: its last line.
+    engine.send("position startpos moves e2e4 e7e5 g1f3");
+    engine.send("go ponder wtime 60000 btime 60000");
+    ASSERT_TRUE(engine.untilPrefix("info depth 4", 60000).has_value());
+    engine.send("stop");
+    const std::string best = searchLines(engine);
+    const auto pv = lastPv(engine.seen);  // every line read, the waits' included
+    ASSERT_GE(pv.size(), 2u);
+    const auto answer = wordsAfter(best, "bestmove ");
+    ASSERT_FALSE(answer.empty());
+    EXPECT_EQ(answer[0], pv[0]) << best;
+    if (answer.size() > 1) {
+        EXPECT_EQ(best, "bestmove " + pv[0] + " ponder " + pv[1]);
+    }
+}
+
 // Settings a front end sends while the engine searches (pondering, say) all
 // take effect when the search ends, the last value of each option winning.
 TEST(UciProtocol, EverySettingSentDuringASearchTakesEffectAfterIt) {
