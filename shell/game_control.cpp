@@ -33,6 +33,11 @@ static const char* positionRefusal = nullptr;
 
 bool gameHasNoPosition() { return positionRefusal != nullptr; }
 
+void refuseLostPosition(const char* reason) {
+    positionRefusal = reason;
+    stopRequest = StopAbort;
+}
+
 void leaveAnalysis() {
     if (!analysisMode) return;
     analysisMode = 0;
@@ -328,7 +333,9 @@ void setPositionCommand(const char* argument) {
     }
     const char* fen = argument[1] == ' ' ? argument + 2 : argument + 1;
     const int parked = parkedMoveCount();
-    if (!(game.historyPly > 0 && std::strcmp(fen, gameStartText) == 0 && gameIsPrefixOfParked(parked))) {
+    // A game without a position has nothing to keep.
+    if (gameHasNoPosition() || !(game.historyPly > 0 && std::strcmp(fen, gameStartText) == 0 &&
+                                 gameIsPrefixOfParked(parked))) {
         // startFrom overwrites no parked text: new game touches only the board.
         startFrom(fen);
     }

@@ -61,6 +61,13 @@ constexpr char ParkedMovesMark = 'M';
 // or accepted until a new game or another position.
 bool gameHasNoPosition();
 
+// A line that would have set or changed the game's position was lost (too
+// long for the input buffer): the game has no position, for `reason` (a
+// text that lives as long as the program), as after a FEN that cannot be set
+// up. A running search ends without a move, as the lost line would have
+// ended it; the board itself is left alone, since the search may be using it.
+void refuseLostPosition(const char* reason);
+
 // What the book needs to know of the current game.
 BookGame currentBookGame();
 

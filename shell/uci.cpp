@@ -10,6 +10,7 @@
 #include "shell/edition.h"
 #include "shell/engine_name.h"
 #include "shell/game_control.h"
+#include "shell/input_reader.h"
 #include "shell/options.h"
 #include "shell/words.h"
 
@@ -205,6 +206,14 @@ void stopCommand() {
 }
 
 }  // namespace
+
+void uciLostLine(const char* word) {
+    if (std::strcmp(word, "position") != 0) return;
+    static char reason[64];
+    std::snprintf(reason, sizeof reason, "the position line is longer than %d characters", InputBufferSize - 2);
+    leaveAnalysis();  // as a position that arrived would end it
+    refuseLostPosition(reason);
+}
 
 void uciCommand(const char* word, char* rest) {
     auto is = [word](const char* name) { return std::strcmp(word, name) == 0; };
