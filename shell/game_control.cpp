@@ -17,11 +17,13 @@
 #include "shell/dispatch.h"
 #include "shell/input_reader.h"
 #include "shell/options.h"
+#include "shell/words.h"
 #include "platform/console_out.h"
 
 char moveTextHistory[MaxHistoryPly][MoveTextSize];
 char gameStartText[CommandArgumentSize];
 char searchMovesText[SearchMovesTextSize] = "";
+GoLimits goLimits;
 SearchMemory searchMemory;
 SearchResult lastSearch;
 
@@ -313,7 +315,8 @@ static bool gameIsPrefixOfParked(int parked) {
     return true;
 }
 
-// A parked coordinate text as a legal move of the game position, or 0.
+// A coordinate text (a parked move, a "searchmoves" word) as a legal move of
+// the game position, or 0.
 static Move parkedMove(const char* text) {
     Move parsed;
     if (!parseCoordMove(game, text, &parsed)) return 0;
@@ -478,8 +481,14 @@ static bool isLegalInGame(Move move) {
 }
 
 // A stop before the first iteration ended leaves no best line; the first
-// legal move is played then rather than nothing.
+// legal move is played then rather than nothing, and with a "searchmoves"
+// list the first move of the list (checked legal before the search).
 static Move firstLegalMove() {
+    if (searchMovesText[0] != '\0') {
+        char first[MoveTextSize] = "";
+        std::sscanf(searchMovesText, "%7s", first);
+        return parkedMove(first);
+    }
     generateGameMoves();
     for (int i = gameMoves.first[0]; i < gameMoves.first[1]; ++i) {
         const Move m = gameMoves.entry[i].move;
@@ -602,10 +611,49 @@ static void refuseToThink() {
     gameControl.engineColour = NoColour;
 }
 
+// UCI "searchmoves": each word must name a legal move of the game position,
+// once; the others are dropped with a word. The list is written back in the
+// root search's own notation. False, with a word, when no move is left.
+static bool checkSearchMoves() {
+    if (searchMovesText[0] == '\0') return true;
+    char given[SearchMovesTextSize];
+    std::memcpy(given, searchMovesText, sizeof given);
+    searchMovesText[0] = '\0';
+    std::size_t used = 0;
+    Move kept[MaxRootMoves];  // distinct legal moves: never more than a position has
+    int count = 0;
+    char* rest = given;
+    for (char* word = cutWord(rest); *word != '\0'; word = cutWord(rest)) {
+        const Move move = parkedMove(word);
+        bool named = false;
+        for (int i = 0; i < count && !named; ++i) named = (kept[i] & MoveIdentity) == (move & MoveIdentity);
+        if (move == 0 || named) {
+            const char* why = move == 0 ? "is not a legal move" : "is named twice";
+            out("info string searchmoves: %s %s, dropped\n", word, why);
+            continue;
+        }
+        kept[count++] = move;
+        used += std::size_t(std::snprintf(searchMovesText + used, sizeof searchMovesText - used, "%s%s",
+                                          used > 0 ? " " : "", moveToCoord(move)));
+    }
+    if (count == 0) out("info string searchmoves: no legal move left to search\n");
+    outFlush();
+    return count > 0;
+}
+
 void think() {
     const bool uci = hasFlag(FlagUci);
     if (gameHasNoPosition()) {
         refuseToThink();
+        return;
+    }
+    if (!checkSearchMoves()) {
+        // Nothing to search: the front end is answered at once, as after "go
+        // infinite" on a position without a move.
+        gameControl.pondering = 0;
+        leaveAnalysis();
+        printBestMove(0);
+        gameControl.engineColour = NoColour;
         return;
     }
     setInputPoll(pollSearchInput);
@@ -623,6 +671,8 @@ void think() {
             limits.clocks = &timeControl;
             limits.thinkStartMs = gameControl.thinkStart;
             limits.searchMoves = searchMovesText;
+            limits.nodes = goLimits.nodes;
+            limits.mateMoves = goLimits.mateMoves;
             lastSearch = search(game, limits, searchMemory);
             gameControl.thinkStart = lastSearch.thinkStartMs;
             applyParkedOptions();

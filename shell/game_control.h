@@ -22,6 +22,14 @@ extern char moveTextHistory[MaxHistoryPly][MoveTextSize];
 constexpr int SearchMovesTextSize = 2048;
 extern char searchMovesText[SearchMovesTextSize];
 
+// UCI "go nodes N" and "go mate N" (0 = none). Like the clock limits they
+// stay for a "go" that names no limit of its own.
+struct GoLimits {
+    std::uint64_t nodes = 0;
+    int mateMoves = 0;
+};
+extern GoLimits goLimits;
+
 // What the game's searches remember of each other, and the result of the
 // last one (its best line gives the move, the ponder move and the hint).
 extern SearchMemory searchMemory;

@@ -168,19 +168,6 @@ TEST(UciProtocol, TheFiftyMoveRuleIsClaimedAtTheHundredthQuietPly) {
     EXPECT_EQ(engine.line(), "1/2-1/2 {Draw by fifty move rule}");
 }
 
-TEST(UciProtocol, UnsupportedGoWords) {
-    ProtocolEngine engine;
-    startUci(engine);
-    // The search still runs, with the limits in force.
-    engine.send("go depth 1");
-    ASSERT_TRUE(engine.untilPrefix("bestmove").has_value());
-    for (const char* line : {"go nodes 1000", "go mate 2", "go searchmoves e2e4"}) {
-        engine.send(line);
-        EXPECT_EQ(engine.line(), "Command not supported!") << line;
-        EXPECT_TRUE(engine.untilPrefix("bestmove").has_value()) << line;
-    }
-}
-
 // The lines of a search up to its "bestmove" line, which is returned.
 std::string searchLines(ProtocolEngine& engine, std::vector<std::string>* lines = nullptr) {
     std::string best;
@@ -208,6 +195,105 @@ std::vector<std::string> lastPv(const std::vector<std::string>& lines) {
     for (const auto& l : lines)
         if (l.rfind("info score", 0) == 0) pv = wordsAfter(l, " pv ");
     return pv;
+}
+
+// "searchmoves" restricts the root to the moves named; words that name no
+// legal move, and moves named twice, are dropped with a word; with nothing
+// left the answer is the null move at once.
+TEST(UciGoWords, SearchmovesRestrictsTheRootMoves) {
+    const char* const backRankMate = "position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1";
+    struct Case {
+        const char* position;
+        const char* go;
+        std::vector<std::string> said;      // the info strings before the search
+        std::vector<std::string> allowed;   // the moves the answer may name
+    } cases[] = {
+        {"position startpos", "go depth 3 searchmoves a2a3", {}, {"a2a3"}},
+        {backRankMate, "go depth 3 searchmoves d1d7", {}, {"d1d7"}},  // not the mate d1d8
+        {backRankMate, "go depth 3 searchmoves D1D7 zz d1d7 d1d9 h2h3",
+         {"info string searchmoves: zz is not a legal move, dropped",
+          "info string searchmoves: d1d7 is named twice, dropped",
+          "info string searchmoves: d1d9 is not a legal move, dropped"},
+         {"d1d7", "h2h3"}},
+        {"position startpos moves e2e4", "go wtime 60000 btime 60000 searchmoves e7e5", {}, {"e7e5"}},
+        {"position startpos", "go infinite searchmoves a1a8 zz",
+         {"info string searchmoves: a1a8 is not a legal move, dropped",
+          "info string searchmoves: zz is not a legal move, dropped",
+          "info string searchmoves: no legal move left to search"},
+         {"0000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.go);
+        ProtocolEngine engine;
+        startUci(engine);
+        engine.send(c.position);
+        engine.send(c.go);
+        std::vector<std::string> lines;
+        const std::string best = searchLines(engine, &lines);
+        std::vector<std::string> said;
+        for (const auto& l : lines)
+            if (l.rfind("info string", 0) == 0) said.push_back(l);
+        EXPECT_EQ(said, c.said);
+        const auto answer = wordsAfter(best, "bestmove ");
+        ASSERT_FALSE(answer.empty());
+        EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), answer[0]), c.allowed.end()) << best;
+        // Nothing else follows: no search was left running.
+        engine.send("isready");
+        EXPECT_EQ(engine.line(), "readyok");
+    }
+}
+
+// "go nodes": one thread stops at the same node count every time, within
+// one poll interval (1024 nodes of the main thread) of the limit.
+TEST(UciGoWords, NodesEndTheSearchAtTheLimit) {
+    constexpr unsigned long long limit = 30000;
+    std::string firstBest;
+    for (int run = 0; run < 2; ++run) {
+        ProtocolEngine engine;
+        startUci(engine);
+        engine.send("position startpos moves e2e4 e7e5 g1f3");
+        engine.send("go nodes " + std::to_string(limit));
+        std::vector<std::string> lines;
+        const std::string best = searchLines(engine, &lines);
+        ASSERT_EQ(best.rfind("bestmove ", 0), 0u) << best;
+        if (run == 0) firstBest = best;
+        EXPECT_EQ(best, firstBest);
+        int counts = 0;
+        for (const auto& l : lines) {
+            EXPECT_EQ(l.find("not supported"), std::string::npos) << l;
+            const auto nodes = wordsAfter(l, " nodes ");
+            if (nodes.empty()) continue;
+            ++counts;
+            EXPECT_LE(std::stoull(nodes[0]), limit + 1024) << l;
+        }
+        EXPECT_GT(counts, 0);
+    }
+}
+
+// "go mate N" on a mate in two: the search ends by itself (no clock, no
+// depth limit) once the mate is proven, and plays its first move.
+TEST(UciGoWords, MateEndsTheSearchOnceTheMateIsProven) {
+    const char* const mateInTwo[] = {
+        "8/1p3Qb1/p5pk/P1p1p1p1/1P2P1P1/2P1N2n/5P1P/4qB1K w - - 1 0",
+        "3rrk2/2p2pR1/p4n2/1p1PpP2/2p2q1P/3P1BQ1/PPP5/6RK w - - 1 0",
+        "b3r1k1/5ppp/p2p4/p4qN1/Q2b4/6R1/5PPP/5RK1 b - - 0 1",
+    };
+    for (const char* fen : mateInTwo) {
+        SCOPED_TRACE(fen);
+        ProtocolEngine engine;
+        startUci(engine);
+        engine.send(std::string("position fen ") + fen);
+        engine.send("go mate 2");
+        std::vector<std::string> lines;
+        const std::string best = searchLines(engine, &lines);
+        std::string last;
+        for (const auto& l : lines)
+            if (l.rfind("info score", 0) == 0) last = l;
+        EXPECT_EQ(last.rfind("info score mate 2 ", 0), 0u) << last;
+        const auto pv = lastPv(lines);
+        ASSERT_FALSE(pv.empty());
+        EXPECT_EQ(best, "bestmove " + pv[0]);
+    }
 }
 
 // "stop" ends a ponder search with the ponder search's own best move, and
