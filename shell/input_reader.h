@@ -16,9 +16,9 @@
 // line, and hands the line's start to the reader's lost-line handler, so
 // that the protocol can react to what the line would have done. One dropped
 // line is reported before the next is dropped: each gets its reaction, in
-// the order of the input. The thread stops at a line that is itself the quit command, and at
-// the end of the input, where it appends a quit line so that the engine ends
-// in an orderly way.
+// the order of the input. The thread stops at a line that is itself the
+// quit command, and at the end of the input, where it appends a quit line so
+// that the engine ends in an orderly way.
 #pragma once
 
 #include <cstddef>
