@@ -226,15 +226,14 @@ static bool reportDroppedLines(InputReader& reader) {
 // A dropped line is reported on a call of its own, which returns no line:
 // the reaction to it (a stop request, say) takes effect before the next line
 // is taken, as the line's own command would have.
-static char* nextLine(InputReader& reader) { return reportDroppedLines(reader) ? nullptr : extractLine(reader); }
-
 char* takeLineFrom(InputReader& reader) {
-    if (char* line = nextLine(reader)) return line;
+    if (reportDroppedLines(reader)) return nullptr;
+    if (char* line = extractLine(reader)) return line;
     // A file is read here, on the caller's thread: one read at most per call,
     // so that the caller never stalls on an endless line.
     if (reader.kind != InputKind::File || reader.ended.load()) return nullptr;
     if (readStep(reader) == 0) reader.ended.store(true);
-    return nextLine(reader);
+    return reportDroppedLines(reader) ? nullptr : extractLine(reader);
 }
 
 char* takeLine() { return takeLineFrom(inputReader); }
