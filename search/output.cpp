@@ -30,7 +30,7 @@ const char* uciScoreKind(int score, int* value) {
         *value = score;
         return "cp";
     }
-    *value = score > 0 ? (MateScore + 1 - score) / 2 : (-MateScore - 1 - score) / 2;
+    *value = score > 0 ? movesToMate(score) : -movesToMate(-score);
     return "mate";
 }
 

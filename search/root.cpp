@@ -413,7 +413,9 @@ static void startSearch(RootSearch& rs, const Position& root) {
     pos.ply = 0;
     resetMoveStack(th.list);
 
-    rs.context.promotions = analysisMode ? Promotions::All : Promotions::NoBishop;
+    // A "searchmoves" list may name a bishop promotion: the root then has them all.
+    const bool searchMovesGiven = rs.limits->searchMoves[0] != '\0';
+    rs.context.promotions = analysisMode || searchMovesGiven ? Promotions::All : Promotions::NoBishop;
     prepareSearchContext(rs.context, settings.pruningLevel, pos.side, settings.drawContempt);
     th.context = &rs.context;
     th.poll = &rs.poll;
@@ -523,8 +525,12 @@ SearchResult search(const Position& root, const SearchLimits& limits, SearchMemo
         }
         if (rs.gameEnd) break;
 
-        adaptPollRate(rs.poll, rs.totalNodes - nodesBefore, gameClockMs() - iterationStart, rs.poll.probeCount,
-                      settings.threads);
+        // A node limit keeps the first poll rate: polls then come at node
+        // counts that the clock does not move, so a one-thread search to a
+        // node limit stops at the same node every time.
+        if (limits.nodes == 0)
+            adaptPollRate(rs.poll, rs.totalNodes - nodesBefore, gameClockMs() - iterationStart, rs.poll.probeCount,
+                          settings.threads);
 
         if (th.pvLength[0] < LineMoves) th.pv[0][th.pvLength[0]] = 0;
         copyBestLineToSaved(rs);
@@ -544,24 +550,26 @@ SearchResult search(const Position& root, const SearchLimits& limits, SearchMemo
         aborted = searchStopped(th);
         if (!aborted) memory.lastScore = v;
     }
+    int score = memory.lastScore;
     if (aborted) {
         while (pos.ply > 0) unmakeMove(pos);
         endParallelSearch();
-        if (gameControl.pondering) {
-            th.pvLength[0] = 0;
-            memory.lastScore = memory.ponderSnapshot.lastScore;
-        } else if (rs.rootBest <= -MateScore) {  // no root move finished in this iteration
+        if (rs.rootBest <= -MateScore) {  // no root move finished in this iteration
             restoreBestLineFromSaved(rs);
-            memory.lastScore = rs.previousIterationScore;
+            score = rs.previousIterationScore;
         } else {
-            memory.lastScore = rs.rootBest;
-            if (stopRequest == StopMoveNow && rs.iterDepth < LinesAsFoundDepth)
+            score = rs.rootBest;
+            if (stopRequest == StopMoveNow && rs.iterDepth < LinesAsFoundDepth && !gameControl.pondering)
                 printSearchInfo(rs, rs.iterDepth - DisplayedDepthOffset, rs.rootBest);
         }
+        // A ponder search that ends without a ponder hit still answers a UCI
+        // "stop" with its best line; the game goes on from the position
+        // before the ponder move, and so does the score it remembers.
+        memory.lastScore = gameControl.pondering ? memory.ponderSnapshot.lastScore : score;
     }
 
     searching = 0;
     th.root = nullptr;
     th.poll = nullptr;
-    return resultOf(rs, memory.lastScore);
+    return resultOf(rs, score);
 }

@@ -24,6 +24,13 @@ struct SearchLimits {
     const TimeControl* clocks = nullptr;
     std::uint32_t thinkStartMs = 0;  // game clock when thinking on this move began
     const char* searchMoves = "";    // UCI "searchmoves": coordinate moves; empty means all
+    // UCI "go nodes": the search stops at the first poll once it has visited
+    // this many nodes (0 = no limit). Not while pondering or analysing, which
+    // only a command ends.
+    std::uint64_t nodes = 0;
+    // UCI "go mate": the search stops once it has proven a mate in at most
+    // this many moves for the side to move (0 = no limit).
+    int mateMoves = 0;
 };
 
 // Material and game ply remembered at a search, to spot an easy recapture

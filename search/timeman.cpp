@@ -189,6 +189,16 @@ static int fixedMoveLimit(int given, int averageLag) {
     return given - lag > 0 ? given - lag : 1;
 }
 
+// The node limit counts the nodes of the finished root moves and those the
+// main thread's record holds of the current one (a helper's nodes join it
+// when its split point ends). Like the clock, it is not read while pondering
+// or analysing: only a command ends those.
+static bool nodeLimitReached(const RootSearch& rs) {
+    const std::uint64_t limit = rs.limits->nodes;
+    if (limit == 0 || gameControl.pondering || analysisMode) return false;
+    return rs.totalNodes + std::uint64_t(std::uint32_t(rs.th->nodes)) >= limit;
+}
+
 // Input and the hard limit are read at every poll, whatever the depth: an
 // iteration may take minutes in a position with a lot of material. The
 // limit is brought forward by the time the next poll may take, so that it
@@ -216,6 +226,7 @@ void pollSearch(RootSearch& rs) {
         }
     }
     if (stopRequest == StopNone) pollInput();
+    if (stopRequest == StopNone && nodeLimitReached(rs)) stopRequest = StopMoveNow;
     handleStopRequest(rs, t, limit);
 }
 
@@ -228,6 +239,11 @@ void pollWhileWaiting(RootSearch& rs) {
 bool stopAfterIteration(RootSearch& rs, int v, int scoreChange, int searchedMoves) {
     const TimeControl& tc = *rs.limits->clocks;
     const SearchClock& clock = rs.clock;
+    // A mate limit: the side to move mates in at most so many moves. From
+    // the iteration of three plies on, whose line is printed.
+    const int mateMoves = rs.limits->mateMoves;
+    if (mateMoves > 0 && rs.iterDepth >= EarlyStopDepth && v > MateBound && movesToMate(v) <= mateMoves)
+        return true;
     if (isFixedTimePerMove(tc) || analysisMode || settings.multiPv > 1) return false;
     const int me = rs.rootSide;
     const int targetTime = clock.targetTime;

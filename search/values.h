@@ -25,6 +25,9 @@ constexpr int matedAt(int ply) { return ply - MateScore; }
 constexpr int mateIn(int ply) { return MateScore - ply; }
 // A mate found by the search, for either side. The bound itself is not one.
 constexpr bool isMateScore(int score) { return score > MateBound || score < -MateBound; }
+// The moves (not plies) to the mate of a winning mate score: mate at ply 1
+// is a mate in 1, at ply 3 a mate in 2.
+constexpr int movesToMate(int score) { return (MateScore + 1 - score) / 2; }
 
 // ---- Depths (quarter plies) ------------------------------------------------
 

@@ -8,30 +8,33 @@ static std::int32_t clampCentiseconds(long long cs) {
     return cs < 0 ? 0 : cs > MaxClockCentiseconds ? MaxClockCentiseconds : std::int32_t(cs);
 }
 
+// Seconds with an optional fraction, in centiseconds: tenths and hundredths
+// are read, further digits lie below the clock's unit. A negative time is 0.
+static long long secondsAsCentiseconds(const char* text) {
+    if (text[0] == '-') return 0;
+    long long cs = (long long)parseDecimal(text) * 100;
+    const char* point = text + (text[0] == '+');
+    while (*point >= '0' && *point <= '9') ++point;
+    if (*point != '.') return cs;
+    int weight = 10;
+    for (const char* p = point + 1; *p >= '0' && *p <= '9' && weight > 0; ++p, weight /= 10) cs += (*p - '0') * weight;
+    return cs;
+}
+
 std::int32_t readBaseTime(const char* text) {
     long long cs = (long long)parseDecimal(text) * 6000;
-    if (const char* colon = std::strchr(text, ':')) cs += (long long)parseDecimal(colon + 1) * 100;
+    if (const char* colon = std::strchr(text, ':')) cs += secondsAsCentiseconds(colon + 1);
     return clampCentiseconds(cs);
 }
 
-std::int32_t readIncrement(const char* text) {
-    if (text[0] == '-') return 0;
-    long long cs = (long long)parseDecimal(text) * 100;
-    if (const char* point = std::strchr(text, '.')) {
-        // Tenths and hundredths; further digits lie below the clock's unit.
-        int weight = 10;
-        for (const char* p = point + 1; *p >= '0' && *p <= '9' && weight > 0; ++p, weight /= 10)
-            cs += (*p - '0') * weight;
-    }
-    return clampCentiseconds(cs);
-}
+std::int32_t readIncrement(const char* text) { return clampCentiseconds(secondsAsCentiseconds(text)); }
 
 std::int32_t readDepthLimit(const char* text) {
     const std::int32_t depth = parseDecimal(text);
     return depth > MaxDepthPlies ? MaxDepthPlies : depth < 0 ? 0 : depth;
 }
 
-std::int32_t secondsToCentiseconds(const char* text) { return clampCentiseconds((long long)parseDecimal(text) * 100); }
+std::int32_t secondsToCentiseconds(const char* text) { return clampCentiseconds(secondsAsCentiseconds(text)); }
 
 std::int32_t millisecondsToCentiseconds(const char* text) { return clampCentiseconds(parseDecimal(text) / 10); }
 

@@ -9,7 +9,8 @@
 #include "common/game_state.h"  // MaxClockCentiseconds, MaxMovesPerControl
 #include "search/values.h"      // MaxDepthPlies
 
-// xboard "level" base time: minutes, or minutes:seconds ("0:30" is 30 s).
+// xboard "level" base time: whole minutes, or minutes:seconds ("0:30" is
+// 30 s, "0:02.5" is 250 cs).
 std::int32_t readBaseTime(const char* text);
 // xboard "level" increment: seconds with an optional fraction ("0.5" is 50 cs).
 std::int32_t readIncrement(const char* text);
@@ -17,7 +18,8 @@ std::int32_t readIncrement(const char* text);
 // search, however many digits it has. A negative depth is read as 0: the
 // search then still runs its first iterations and finds a move.
 std::int32_t readDepthLimit(const char* text);
-// Whole seconds ("st") or milliseconds (UCI) to centiseconds.
+// Seconds with an optional fraction ("st 0.5" is 50 cs), or milliseconds
+// (UCI), to centiseconds.
 std::int32_t secondsToCentiseconds(const char* text);
 std::int32_t millisecondsToCentiseconds(const char* text);
 // A clock already in centiseconds (xboard "time" and "otim"); a clock below

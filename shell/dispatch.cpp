@@ -116,6 +116,19 @@ void dispatchCommand(char* line) {
     }
 }
 
+void lostLineCommand(const char* start) {
+    if (!engineInitialised()) return;
+    char text[DroppedStartSize];
+    std::snprintf(text, sizeof text, "%s", start);
+    char* rest = text;
+    char* word = cutWord(rest);
+    lowerCase(word);
+    if (hasFlag(FlagXboard))
+        xboardLostLine(word);
+    else if (hasFlag(FlagUci))
+        uciLostLine(word);
+}
+
 void pollCommand(bool wait) {
     for (;;) {
         if (char* line = takeLine()) {

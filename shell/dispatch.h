@@ -9,3 +9,7 @@ void dispatchCommand(char* line);
 // for a line; at the end of a redirected file it leaves the quit command
 // pending instead.
 void pollCommand(bool wait);
+
+// The reader's lost-line handler: the start of a line dropped as too long
+// goes, by its first word, to the protocol in force.
+void lostLineCommand(const char* start);

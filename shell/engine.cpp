@@ -72,6 +72,7 @@ int runEngine(int argc, char** argv) {
     if (!handleCommandLine(argc, argv)) return shutDown(commandLineStatus);
 
     startInputReader();
+    inputReader.lostLine = lostLineCommand;
     while (!engineInitialised()) {
         pollCommand(true);
         // The end of a redirected file before any protocol command.

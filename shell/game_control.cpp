@@ -17,11 +17,13 @@
 #include "shell/dispatch.h"
 #include "shell/input_reader.h"
 #include "shell/options.h"
+#include "shell/words.h"
 #include "platform/console_out.h"
 
 char moveTextHistory[MaxHistoryPly][MoveTextSize];
 char gameStartText[CommandArgumentSize];
 char searchMovesText[SearchMovesTextSize] = "";
+GoLimits goLimits;
 SearchMemory searchMemory;
 SearchResult lastSearch;
 
@@ -32,6 +34,11 @@ static MoveStack gameMoves;
 static const char* positionRefusal = nullptr;
 
 bool gameHasNoPosition() { return positionRefusal != nullptr; }
+
+void refuseLostPosition(const char* reason) {
+    positionRefusal = reason;
+    stopRequest = StopAbort;
+}
 
 void leaveAnalysis() {
     if (!analysisMode) return;
@@ -308,7 +315,8 @@ static bool gameIsPrefixOfParked(int parked) {
     return true;
 }
 
-// A parked coordinate text as a legal move of the game position, or 0.
+// A coordinate text (a parked move, a "searchmoves" word) as a legal move of
+// the game position, or 0.
 static Move parkedMove(const char* text) {
     Move parsed;
     if (!parseCoordMove(game, text, &parsed)) return 0;
@@ -328,7 +336,9 @@ void setPositionCommand(const char* argument) {
     }
     const char* fen = argument[1] == ' ' ? argument + 2 : argument + 1;
     const int parked = parkedMoveCount();
-    if (!(game.historyPly > 0 && std::strcmp(fen, gameStartText) == 0 && gameIsPrefixOfParked(parked))) {
+    // A game without a position has nothing to keep.
+    if (gameHasNoPosition() || !(game.historyPly > 0 && std::strcmp(fen, gameStartText) == 0 &&
+                                 gameIsPrefixOfParked(parked))) {
         // startFrom overwrites no parked text: new game touches only the board.
         startFrom(fen);
     }
@@ -471,8 +481,14 @@ static bool isLegalInGame(Move move) {
 }
 
 // A stop before the first iteration ended leaves no best line; the first
-// legal move is played then rather than nothing.
+// legal move is played then rather than nothing, and with a "searchmoves"
+// list the first move of the list (checked legal before the search).
 static Move firstLegalMove() {
+    if (searchMovesText[0] != '\0') {
+        char first[MoveTextSize] = "";
+        std::sscanf(searchMovesText, "%7s", first);
+        return parkedMove(first);
+    }
     generateGameMoves();
     for (int i = gameMoves.first[0]; i < gameMoves.first[1]; ++i) {
         const Move m = gameMoves.entry[i].move;
@@ -496,6 +512,36 @@ static Move stoppedSearchMove() {
 static void printBestMove(Move move) {
     out("bestmove %s\n", move ? moveToCoord(move) : "0000");
     outFlush();
+}
+
+// The UCI answer to a search whose move (`coordinate`) has just been made on
+// the game position: the best line's reply goes with it as the ponder move
+// when pondering is on, the score is no mate and the reply is legal here.
+static void printBestMoveAndReply(const char* coordinate, int score) {
+    const Move reply = bestLineMove(1);
+    if (hasFlag(FlagPonder) && !mateOrBound(score) && isLegalInGame(reply))
+        out("bestmove %s ponder %s\n", coordinate, moveToCoord(reply));
+    else
+        out("bestmove %s\n", coordinate);
+    outFlush();
+}
+
+// "stop" (or another command) ended a UCI ponder search: its best move and
+// reply answer the "go ponder", as a normal search's would. The move is made
+// only to test the reply: the game record and its move texts stay as they
+// are (a "position" may have parked its moves there).
+static void answerStoppedPonderSearch() {
+    const Move best = stoppedSearchMove();
+    char coordinate[8];
+    std::snprintf(coordinate, sizeof coordinate, "%s", moveToCoord(best));
+    game.ply = 0;
+    if (best == 0 || !makeMove(game, best)) {
+        game.ply = 0;
+        printBestMove(0);
+        return;
+    }
+    printBestMoveAndReply(coordinate, lastSearch.score);
+    takeBackPly();
 }
 
 constexpr int ResignScore = -800;        // centipawns: resign below this ...
@@ -565,10 +611,49 @@ static void refuseToThink() {
     gameControl.engineColour = NoColour;
 }
 
+// UCI "searchmoves": each word must name a legal move of the game position,
+// once; the others are dropped with a word. The list is written back in the
+// root search's own notation. False, with a word, when no move is left.
+static bool checkSearchMoves() {
+    if (searchMovesText[0] == '\0') return true;
+    char given[SearchMovesTextSize];
+    std::memcpy(given, searchMovesText, sizeof given);
+    searchMovesText[0] = '\0';
+    std::size_t used = 0;
+    Move kept[MaxRootMoves];  // distinct legal moves: never more than a position has
+    int count = 0;
+    char* rest = given;
+    for (char* word = cutWord(rest); *word != '\0'; word = cutWord(rest)) {
+        const Move move = parkedMove(word);
+        bool named = false;
+        for (int i = 0; i < count && !named; ++i) named = (kept[i] & MoveIdentity) == (move & MoveIdentity);
+        if (move == 0 || named) {
+            const char* why = move == 0 ? "is not a legal move" : "is named twice";
+            out("info string searchmoves: %s %s, dropped\n", word, why);
+            continue;
+        }
+        kept[count++] = move;
+        used += std::size_t(std::snprintf(searchMovesText + used, sizeof searchMovesText - used, "%s%s",
+                                          used > 0 ? " " : "", moveToCoord(move)));
+    }
+    if (count == 0) out("info string searchmoves: no legal move left to search\n");
+    outFlush();
+    return count > 0;
+}
+
 void think() {
     const bool uci = hasFlag(FlagUci);
     if (gameHasNoPosition()) {
         refuseToThink();
+        return;
+    }
+    if (!checkSearchMoves()) {
+        // Nothing to search: the front end is answered at once, as after "go
+        // infinite" on a position without a move.
+        gameControl.pondering = 0;
+        leaveAnalysis();
+        printBestMove(0);
+        gameControl.engineColour = NoColour;
         return;
     }
     setInputPoll(pollSearchInput);
@@ -586,15 +671,16 @@ void think() {
             limits.clocks = &timeControl;
             limits.thinkStartMs = gameControl.thinkStart;
             limits.searchMoves = searchMovesText;
+            limits.nodes = goLimits.nodes;
+            limits.mateMoves = goLimits.mateMoves;
             lastSearch = search(game, limits, searchMemory);
             gameControl.thinkStart = lastSearch.thinkStartMs;
             applyParkedOptions();
             if (gameControl.pondering) {
                 // The ponder search ended without a ponder hit.
                 gameControl.pondering = 0;
-                const Move stopped = stoppedSearchMove();
+                if (uci) answerStoppedPonderSearch();
                 if (game.historyPly > 0) takeBackPly();
-                if (uci) printBestMove(stopped);
                 return;
             }
             if (gameControl.bookTries > 0) gameControl.bookTries--;
@@ -634,14 +720,7 @@ void think() {
         const char* text = moveTextHistory[game.historyPly - 1];
 
         if (uci) {
-            const Move reply = bestLineMove(1);
-            const bool withPonder =
-                hasFlag(FlagPonder) && !mateOrBound(score) && isLegalInGame(reply);
-            if (withPonder)
-                out("bestmove %s ponder %s\n", coordinate, moveToCoord(reply));
-            else
-                out("bestmove %s\n", coordinate);
-            outFlush();
+            printBestMoveAndReply(coordinate, score);
             debugPrint("SENT MOVE-> %s\n", text);
         } else {
             if (decideResignation(score)) {

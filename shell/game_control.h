@@ -22,6 +22,14 @@ extern char moveTextHistory[MaxHistoryPly][MoveTextSize];
 constexpr int SearchMovesTextSize = 2048;
 extern char searchMovesText[SearchMovesTextSize];
 
+// UCI "go nodes N" and "go mate N" (0 = none). Like the clock limits they
+// stay for a "go" that names no limit of its own.
+struct GoLimits {
+    std::uint64_t nodes = 0;
+    int mateMoves = 0;
+};
+extern GoLimits goLimits;
+
 // What the game's searches remember of each other, and the result of the
 // last one (its best line gives the move, the ponder move and the hint).
 extern SearchMemory searchMemory;
@@ -60,6 +68,13 @@ constexpr char ParkedMovesMark = 'M';
 // The last position given could not be set up: no move is played, searched
 // or accepted until a new game or another position.
 bool gameHasNoPosition();
+
+// A line that would have set or changed the game's position was lost (too
+// long for the input buffer): the game has no position, for `reason` (a
+// text that lives as long as the program), as after a FEN that cannot be set
+// up. A running search ends without a move, as the lost line would have
+// ended it; the board itself is left alone, since the search may be using it.
+void refuseLostPosition(const char* reason);
 
 // What the book needs to know of the current game.
 BookGame currentBookGame();

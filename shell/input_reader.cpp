@@ -70,11 +70,13 @@ static bool appendBytes(InputReader& reader, const char* bytes, std::size_t coun
 
 // Free bytes of the pending buffer. A buffer full without a single line end
 // holds the start of a line that can never fit: it is dropped, and so is the
-// rest of that line as it arrives; its start is kept for the message.
+// rest of that line as it arrives; its start is kept for the message. While
+// the last dropped line is not yet reported the buffer stays full, so that no
+// dropped line goes without its report.
 static std::size_t makeRoom(InputReader& reader) {
     SpinGuard hold(reader.lock);
     std::size_t room = std::size_t(InputBufferSize - 1 - reader.length);
-    if (room == 0 && !findLineEnd(reader.pending, std::size_t(reader.length))) {
+    if (room == 0 && reader.droppedLines == 0 && !findLineEnd(reader.pending, std::size_t(reader.length))) {
         std::memcpy(reader.droppedStart, reader.pending, DroppedStartSize - 1);
         reader.droppedStart[DroppedStartSize - 1] = '\0';
         reader.droppedLines++;
@@ -151,6 +153,7 @@ void startInputReaderOn(InputReader& reader, int fd) {
     reader.droppedStart[0] = '\0';
     reader.fd = fd;
     reader.line[0] = '\0';
+    reader.lostLine = nullptr;
     reader.ended.store(false);
     reader.kind = inputKindOf(fd);
     if (reader.kind == InputKind::File) return;
@@ -199,12 +202,12 @@ static char* extractLine(InputReader& reader) {
 }
 
 // Says that over-long lines were dropped: the UCI way, or the xboard way,
-// which is also the engine's until a protocol is chosen.
-static void reportDroppedLines(InputReader& reader) {
+// which is also the engine's until a protocol is chosen. True when it did.
+static bool reportDroppedLines(InputReader& reader) {
     char start[DroppedStartSize];
     {
         SpinGuard hold(reader.lock);
-        if (reader.droppedLines == 0) return;
+        if (reader.droppedLines == 0) return false;
         reader.droppedLines = 0;
         std::memcpy(start, reader.droppedStart, DroppedStartSize);
     }
@@ -216,20 +219,21 @@ static void reportDroppedLines(InputReader& reader) {
     else
         out("Error (line too long, more than %d characters): %s...\n", longest, start);
     outFlush();
+    if (reader.lostLine) reader.lostLine(start);
+    return true;
 }
 
-static char* nextLine(InputReader& reader) {
-    reportDroppedLines(reader);
-    return extractLine(reader);
-}
-
+// A dropped line is reported on a call of its own, which returns no line:
+// the reaction to it (a stop request, say) takes effect before the next line
+// is taken, as the line's own command would have.
 char* takeLineFrom(InputReader& reader) {
-    if (char* line = nextLine(reader)) return line;
+    if (reportDroppedLines(reader)) return nullptr;
+    if (char* line = extractLine(reader)) return line;
     // A file is read here, on the caller's thread: one read at most per call,
     // so that the caller never stalls on an endless line.
     if (reader.kind != InputKind::File || reader.ended.load()) return nullptr;
     if (readStep(reader) == 0) reader.ended.store(true);
-    return nextLine(reader);
+    return reportDroppedLines(reader) ? nullptr : extractLine(reader);
 }
 
 char* takeLine() { return takeLineFrom(inputReader); }

@@ -13,9 +13,12 @@
 // waits while it is full of complete lines. A line too long to ever fit
 // (InputBufferSize - 2 characters and more) is dropped up to its line end,
 // and the main thread says so in the protocol's way when it takes the next
-// line. The thread stops at a line that is itself the quit command, and at
-// the end of the input, where it appends a quit line so that the engine ends
-// in an orderly way.
+// line, and hands the line's start to the reader's lost-line handler, so
+// that the protocol can react to what the line would have done. One dropped
+// line is reported before the next is dropped: each gets its reaction, in
+// the order of the input. The thread stops at a line that is itself the
+// quit command, and at the end of the input, where it appends a quit line so
+// that the engine ends in an orderly way.
 #pragma once
 
 #include <cstddef>
@@ -41,6 +44,9 @@ struct InputReader {
     std::atomic<bool> ended;     // the reader has stopped: quit line, end of input or error
     AutoResetEvent arrived;      // signalled after bytes were added to pending
     char line[InputBufferSize];  // the last line taken (main thread only)
+    // Called on the main thread with the start of a dropped line (at most
+    // DroppedStartSize - 1 characters), after its report; none when null.
+    void (*lostLine)(const char* start);
 };
 
 // The reader of standard input.
@@ -53,9 +59,9 @@ void startInputReader();
 // The first complete line of the pending input without its line end, or
 // null when no complete line is there. Never waits, except that a redirected
 // file is read when nothing is pending. The text stays valid until the next
-// call. Over-long lines dropped before it are reported first: "info string"
-// in UCI mode, else an xboard error line (the engine speaks xboard until a
-// protocol is chosen).
+// call. An over-long line dropped before it is reported first, by a call
+// of its own that returns null: "info string" in UCI mode, else an xboard
+// error line (the engine speaks xboard until a protocol is chosen).
 char* takeLine();
 
 // Waits until the reader adds input or `milliseconds` pass, whichever comes

@@ -311,46 +311,56 @@ void printUciOptions(const EngineSettings& shown, int edition) {
 namespace {
 
 // A setoption read by the search's poll waits here until the search is over:
-// settings stay fixed while search threads read them. Each text has the
-// room of a whole input line, so nothing a line can hold is cut, and
-// nothing is allocated while the search runs.
+// settings stay fixed while search threads read them. Each row keeps one
+// parked value, the last one sent, so the list is bounded by the table
+// however many options the front end sends; the rows are applied in the
+// order of their last setoption. Each text has the room of a whole input
+// line, so nothing a line can hold is cut, and nothing is allocated while
+// the search runs.
 struct ParkedOption {
-    char name[InputBufferSize];
+    std::uint32_t order;  // 0: nothing parked; else the arrival number of the last value
     char value[InputBufferSize];
     char rest[InputBufferSize];  // the words after the value
     int edition;
 };
-constexpr int ParkedOptionSlots = 16;  // a full list drops later options
-ParkedOption parkedOptions[ParkedOptionSlots];
-int parkedOptionCount = 0;
+ParkedOption parkedOptions[sizeof optionRows / sizeof optionRows[0]];
+std::uint32_t parkedArrivals = 0;
 
-void parkOption(const char* name, const char* value, const char* rest, int edition) {
-    if (parkedOptionCount == ParkedOptionSlots) return;
-    ParkedOption& p = parkedOptions[parkedOptionCount++];
-    std::snprintf(p.name, sizeof p.name, "%s", name);
+void parkOption(const OptionRow& row, const char* value, const char* rest, int edition) {
+    ParkedOption& p = parkedOptions[&row - optionRows];
+    p.order = ++parkedArrivals;
     std::snprintf(p.value, sizeof p.value, "%s", value);
     std::snprintf(p.rest, sizeof p.rest, "%s", rest);
     p.edition = edition;
 }
 
+// The parked row that arrived first, or -1 when none is parked.
+int firstParkedRow() {
+    int first = -1;
+    for (int i = 0; i < optionRowCount; ++i)
+        if (parkedOptions[i].order != 0 && (first < 0 || parkedOptions[i].order < parkedOptions[first].order))
+            first = i;
+    return first;
+}
+
 }  // namespace
 
 void applyParkedOptions() {
-    const int count = parkedOptionCount;
-    parkedOptionCount = 0;
-    for (int i = 0; i < count; ++i) {
+    for (int i = firstParkedRow(); i >= 0; i = firstParkedRow()) {
         ParkedOption& p = parkedOptions[i];
-        setOption(p.name, p.value, p.rest, p.edition);
+        p.order = 0;
+        setOption(optionRows[i].setName, p.value, p.rest, p.edition);
     }
+    parkedArrivals = 0;
 }
 
 void setOption(const char* name, const char* value, char* rest, int edition) {
-    if (searching) {
-        parkOption(name, value, rest, edition);
-        return;
-    }
     const OptionRow* row = findOption(name, edition);
     if (!row) return;
+    if (searching) {
+        parkOption(*row, value, rest, edition);
+        return;
+    }
     const OptionRule& rule = ruleFor(*row, edition);
     const std::int32_t given = setoptionValue(*row, value);
     const std::int32_t number = row->type == OptionType::Spin ? boundedSpin(*row, rule.set, given) : given;

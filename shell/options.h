@@ -78,8 +78,9 @@ EngineSettings defaultSettings();
 void printUciOptions(const EngineSettings& shown, int edition);
 // "setoption": `name` joined and lower-cased, `value` the value word (empty
 // when none), `rest` what follows it. Unknown names are ignored. During a
-// search the option is parked (up to 16, later ones are dropped) and takes
-// effect at applyParkedOptions, which game control calls after the search.
+// search the option is parked (one value per option, the last one sent) and
+// takes effect at applyParkedOptions, which game control calls after the
+// search, in the order the parked values arrived.
 void setOption(const char* name, const char* value, char* rest, int edition);
 void applyParkedOptions();
 // One zarn.cfg key and value; unknown keys are ignored.

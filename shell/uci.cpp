@@ -1,5 +1,6 @@
 #include "shell/uci.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -116,6 +117,42 @@ void positionCommand(char* rest) {
 
 // -------------------------------------------------------------------- go
 
+// The rest of the line, lower-cased, is the search-move list.
+void takeSearchMoves(char*& rest) {
+    std::snprintf(searchMovesText, SearchMovesTextSize, "%s", rest);
+    lowerCase(searchMovesText);
+    rest += std::strlen(rest);
+}
+
+// The count of "go nodes": a 64-bit decimal, held at its largest value; a
+// count below 1 (or no number) asks for the smallest search, 1 node.
+std::uint64_t readNodeCount(const char* text) {
+    std::uint64_t n = 0;
+    for (const char* c = text; *c >= '0' && *c <= '9'; ++c)
+        n = n >= UINT64_MAX / 10 ? UINT64_MAX : n * 10 + std::uint64_t(*c - '0');
+    return n > 0 ? n : 1;
+}
+
+// The number of "go mate": a mate in at least one move.
+int readMateMoves(const char* text) {
+    const std::int32_t moves = parseDecimal(text);
+    return moves > 0 ? moves : 1;
+}
+
+// The limit words that may follow any other: "nodes" N, "mate" N and
+// "searchmoves", which takes the rest of the line. False for other words.
+bool limitWord(const char* word, char*& rest) {
+    if (std::strcmp(word, "nodes") == 0)
+        goLimits.nodes = readNodeCount(cutWord(rest));
+    else if (std::strcmp(word, "mate") == 0)
+        goLimits.mateMoves = readMateMoves(cutWord(rest));
+    else if (std::strcmp(word, "searchmoves") == 0)
+        takeSearchMoves(rest);
+    else
+        return false;
+    return true;
+}
+
 bool isClockWord(const char* word) {
     return (word[0] != '\0' && (std::strcmp(word + 1, "time") == 0 || std::strcmp(word + 1, "inc") == 0)) ||
            std::strcmp(word, "movestogo") == 0;
@@ -142,6 +179,8 @@ void clockWords(char* word, char* rest) {
             tc.movesPerControl = readMovesPerControl(cutWord(rest));
         else if (std::strcmp(word, "ponder") == 0)
             gameControl.pondering = 1;
+        else
+            limitWord(word, rest);
     }
     tc.baseTime = tc.clock[side];
     tc.increment = increments[side] ? millisecondsToCentiseconds(increments[side]) : 0;
@@ -154,9 +193,20 @@ void clockWords(char* word, char* rest) {
     tc.lagEstimate = estimateLag(tc.increment > 0 && lost > tc.increment ? 0 : lost, tc);
 }
 
-void notSupported() {
-    out("Command not supported!\n");
-    outFlush();
+// The words after a limit that reads nothing more of its own: only the
+// limit words count.
+void trailingLimitWords(char*& rest) {
+    for (char* word = cutWord(rest); *word != '\0'; word = cutWord(rest)) {
+        lowerCase(word);
+        limitWord(word, rest);
+    }
+}
+
+// Neither a clock nor a move time: the search ends at its depth limit, at a
+// node or mate limit, or by a command.
+void noTimeLimit(TimeControl& tc) {
+    tc.increment = tc.baseTime = tc.movesPerControl = tc.moveTimeLimit = 0;
+    tc.clock[0] = tc.clock[1] = 0;
 }
 
 void goCommand(char* rest) {
@@ -167,6 +217,9 @@ void goCommand(char* rest) {
     char* word = cutWord(rest);
     if (*word == '\0') return;
     lowerCase(word);
+    // A go that names limits replaces the node and mate limits too; "go
+    // searchmoves" alone keeps every limit, as a bare "go" does.
+    if (std::strcmp(word, "searchmoves") != 0) goLimits = GoLimits{};
     TimeControl& tc = timeControl;
     if (std::strcmp(word, "ponder") == 0) {
         gameControl.pondering = 1;
@@ -177,23 +230,27 @@ void goCommand(char* rest) {
         word = cutWord(rest);
         lowerCase(word);
         if (std::strcmp(word, "searchmoves") == 0) {
-            std::snprintf(searchMovesText, SearchMovesTextSize, "%s", rest);
-            lowerCase(searchMovesText);
+            takeSearchMoves(rest);
             return;
         }
     } else if (std::strcmp(word, "movetime") == 0) {
         tc.maxDepth = MaxDepthPlies;
         tc.increment = tc.baseTime = tc.movesPerControl = 0;
         tc.moveTimeLimit = tc.clock[0] = tc.clock[1] = clockLimit(millisecondsToCentiseconds(cutWord(rest)));
+        trailingLimitWords(rest);
         return;
     } else if (std::strcmp(word, "depth") == 0) {
         tc.maxDepth = readDepthLimit(cutWord(rest));
-        tc.increment = tc.baseTime = tc.movesPerControl = tc.moveTimeLimit = 0;
-        tc.clock[0] = tc.clock[1] = 0;
+        noTimeLimit(tc);
+        trailingLimitWords(rest);
         return;
-    } else if (std::strcmp(word, "nodes") == 0 || std::strcmp(word, "mate") == 0 ||
-               std::strcmp(word, "searchmoves") == 0) {
-        notSupported();
+    } else if (std::strcmp(word, "nodes") == 0 || std::strcmp(word, "mate") == 0) {
+        tc.maxDepth = MaxDepthPlies;
+        noTimeLimit(tc);
+        limitWord(word, rest);
+        trailingLimitWords(rest);
+        return;
+    } else if (limitWord(word, rest)) {  // searchmoves
         return;
     }
     if (isClockWord(word)) clockWords(word, rest);
@@ -206,6 +263,14 @@ void stopCommand() {
 }
 
 }  // namespace
+
+void uciLostLine(const char* word) {
+    if (std::strcmp(word, "position") != 0) return;
+    static char reason[64];
+    std::snprintf(reason, sizeof reason, "the position line is longer than %d characters", InputBufferSize - 2);
+    leaveAnalysis();  // as a position that arrived would end it
+    refuseLostPosition(reason);
+}
 
 void uciCommand(const char* word, char* rest) {
     auto is = [word](const char* name) { return std::strcmp(word, name) == 0; };

@@ -6,3 +6,8 @@
 #pragma once
 
 void uciCommand(const char* word, char* rest);
+
+// A line the input reader dropped as too long, given its lower-cased first
+// word: a lost "position" leaves the game without a position, so that "go"
+// is refused rather than answered for the position before it.
+void uciLostLine(const char* word);

@@ -224,6 +224,13 @@ static void bookCommand(char* rest) {
     bookChooseMove(game, section, BookMode::List, currentBookGame());
 }
 
+void xboardLostLine(const char* word) {
+    auto is = [word](const char* name) { return std::strcmp(word, name) == 0; };
+    const bool changesPosition = is("setboard") || is("new") || is("undo") || is("remove") ||
+                                 (looksLikeMoveWord(word) && !thinkingOnOwnMove());
+    if (changesPosition) refuseLostPosition("a line that would have changed the position was lost");
+}
+
 void xboardCommand(const char* word, char* rest) {
     auto is = [word](const char* name) { return std::strcmp(word, name) == 0; };
     GameControl& gc = gameControl;

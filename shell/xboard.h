@@ -11,3 +11,9 @@ void xboardCommand(const char* word, char* rest);
 // A move word in coordinate notation ("e2e4", "e7e8q"): false, with both
 // squares -1, unless its first four characters name two squares.
 bool readMoveWord(const char* word, PendingMove* out);
+
+// A line the input reader dropped as too long, given its lower-cased first
+// word: a lost "setboard", "new", "undo", "remove" or move would have changed
+// the position, so the game is left without one (moves and "go" are refused)
+// rather than played on from the wrong position.
+void xboardLostLine(const char* word);

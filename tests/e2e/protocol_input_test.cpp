@@ -203,6 +203,90 @@ TEST(LineEnds, AllThreeConventionsAndOverlongLinesAreAnswered) {
                                    "readyok"}));
 }
 
+// ------------------------------------------------------------ lost lines
+
+// A line longer than the input buffer is dropped with a word. One that
+// would have set the position leaves the game without one until the next
+// position: "go" is refused rather than answered for the position before.
+TEST(LostLines, UciPositionTooLongIsRefusedUntilTheNextPosition) {
+    std::string moves = "position startpos moves";
+    while (moves.size() < 5000) moves += " g1f3 g8f6 f3g1 f6g8";
+    const std::string lostLines[] = {moves, "position fen " + std::string(5000, 'p')};
+    const std::string refused = "info string Illegal position: the position line is longer than 4094 characters";
+    for (const std::string& lost : lostLines) {
+        SCOPED_TRACE(lost.substr(0, 30));
+        const std::string report =
+            "info string input line longer than 4094 characters ignored: " + lost.substr(0, 23) + "...";
+        ProtocolEngine engine;
+        startUci(engine);
+        engine.send("position startpos moves e2e4");
+        engine.send(lost);
+        engine.send("isready");
+        EXPECT_EQ(linesBefore(engine, "readyok"), std::vector<std::string>{report});
+        engine.send("go depth 2");
+        EXPECT_EQ(engine.lines(2), (std::vector<std::string>{refused, "bestmove 0000"}));
+
+        // Lost while a search runs: that search is answered, the next refused.
+        engine.send("position startpos moves e2e4");
+        engine.send("go infinite");
+        ASSERT_TRUE(engine.untilPrefix("info depth 2").has_value());
+        engine.send(lost);
+        ASSERT_TRUE(engine.untilPrefix(report).has_value());
+        auto answer = engine.untilPrefix("bestmove ");
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_NE(*answer, "bestmove 0000");
+        engine.send("go depth 2");
+        EXPECT_EQ(engine.lines(2), (std::vector<std::string>{refused, "bestmove 0000"}));
+
+        // The same game as before the lost line is set up afresh and searched.
+        engine.send("position startpos moves e2e4");
+        EXPECT_EQ(board(engine), boardAfterE4);
+        engine.send("go depth 2");
+        answer = engine.untilPrefix("bestmove ");
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_NE(*answer, "bestmove 0000");
+    }
+}
+
+TEST(LostLines, XboardLineThatWouldHaveChangedThePositionLeavesNone) {
+    struct Case {
+        const char* start;  // the lost line's first words
+        bool changesPosition;
+    } cases[] = {
+        {"setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", true},
+        {"new", true},
+        {"undo", true},
+        {"remove", true},
+        {"e7e5", true},
+        {"nopost", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        const std::string lost = std::string(c.start) + std::string(5000, ' ') + "x";
+        const std::string report =
+            "Error (line too long, more than 4094 characters): " + lost.substr(0, 23) + "...";
+        ProtocolEngine engine;
+        startXboard(engine);
+        engine.send("new");
+        engine.send("force");
+        engine.send("sd 2");
+        engine.send("e2e4");
+        engine.send(lost);
+        engine.send("d7d5");
+        engine.send("ping 1");
+        std::vector<std::string> expected = {report};
+        if (c.changesPosition) expected.push_back("Illegal move: d7d5");
+        EXPECT_EQ(linesBefore(engine, "pong 1"), expected);
+        engine.send("go");
+        if (c.changesPosition) {
+            EXPECT_EQ(engine.line(), "Error (illegal position): go");
+            engine.send("new");
+            engine.send("go");
+        }
+        EXPECT_TRUE(engine.untilPrefix("move ").has_value());
+    }
+}
+
 // ---------------------------------------------------- unknown commands (10)
 
 TEST(UnknownCommands, XboardAnswersAnErrorNamingTheCommand) {

@@ -1,6 +1,9 @@
 // The UCI protocol, end to end: the real program over pipes.
 #include "tests/e2e/protocol_engine.h"
 
+#include <algorithm>
+#include <sstream>
+
 namespace {
 
 const std::vector<std::string> optionLines31 = {
@@ -167,17 +170,187 @@ TEST(UciProtocol, TheFiftyMoveRuleIsClaimedAtTheHundredthQuietPly) {
     EXPECT_EQ(engine.line(), "1/2-1/2 {Draw by fifty move rule}");
 }
 
-TEST(UciProtocol, UnsupportedGoWords) {
+// The lines of a search up to its "bestmove" line, which is returned.
+std::string searchLines(ProtocolEngine& engine, std::vector<std::string>* lines = nullptr) {
+    std::string best;
+    engine.until([&](const std::string& l) {
+        if (lines) lines->push_back(l);
+        if (l.rfind("bestmove", 0) == 0) best = l;
+        return !best.empty();
+    }, 60000);
+    return best;
+}
+
+// The words of a line after `marker` (" pv " in an info line).
+std::vector<std::string> wordsAfter(const std::string& line, const std::string& marker) {
+    std::vector<std::string> words;
+    const std::size_t at = line.find(marker);
+    if (at == std::string::npos) return words;
+    std::istringstream in(line.substr(at + marker.size()));
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+// The last principal variation printed before the bestmove line.
+std::vector<std::string> lastPv(const std::vector<std::string>& lines) {
+    std::vector<std::string> pv;
+    for (const auto& l : lines)
+        if (l.rfind("info score", 0) == 0) pv = wordsAfter(l, " pv ");
+    return pv;
+}
+
+// "searchmoves" restricts the root to the moves named; words that name no
+// legal move, and moves named twice, are dropped with a word; with nothing
+// left the answer is the null move at once.
+TEST(UciGoWords, SearchmovesRestrictsTheRootMoves) {
+    const char* const backRankMate = "position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1";
+    struct Case {
+        const char* position;
+        const char* go;
+        std::vector<std::string> said;      // the info strings before the search
+        std::vector<std::string> allowed;   // the moves the answer may name
+    } cases[] = {
+        {"position startpos", "go depth 3 searchmoves a2a3", {}, {"a2a3"}},
+        {backRankMate, "go depth 3 searchmoves d1d7", {}, {"d1d7"}},  // not the mate d1d8
+        {backRankMate, "go depth 3 searchmoves D1D7 zz d1d7 d1d9 h2h3",
+         {"info string searchmoves: zz is not a legal move, dropped",
+          "info string searchmoves: d1d7 is named twice, dropped",
+          "info string searchmoves: d1d9 is not a legal move, dropped"},
+         {"d1d7", "h2h3"}},
+        {"position startpos moves e2e4", "go wtime 60000 btime 60000 searchmoves e7e5", {}, {"e7e5"}},
+        {"position startpos", "go infinite searchmoves a1a8 zz",
+         {"info string searchmoves: a1a8 is not a legal move, dropped",
+          "info string searchmoves: zz is not a legal move, dropped",
+          "info string searchmoves: no legal move left to search"},
+         {"0000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.go);
+        ProtocolEngine engine;
+        startUci(engine);
+        engine.send(c.position);
+        engine.send(c.go);
+        std::vector<std::string> lines;
+        const std::string best = searchLines(engine, &lines);
+        std::vector<std::string> said;
+        for (const auto& l : lines)
+            if (l.rfind("info string", 0) == 0) said.push_back(l);
+        EXPECT_EQ(said, c.said);
+        const auto answer = wordsAfter(best, "bestmove ");
+        ASSERT_FALSE(answer.empty());
+        EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), answer[0]), c.allowed.end()) << best;
+        // Nothing else follows: no search was left running.
+        engine.send("isready");
+        EXPECT_EQ(engine.line(), "readyok");
+    }
+}
+
+// "go nodes": one thread stops at the same node count every time, within
+// one poll interval (1024 nodes of the main thread) of the limit.
+TEST(UciGoWords, NodesEndTheSearchAtTheLimit) {
+    constexpr unsigned long long limit = 30000;
+    std::string firstBest;
+    for (int run = 0; run < 2; ++run) {
+        ProtocolEngine engine;
+        startUci(engine);
+        engine.send("position startpos moves e2e4 e7e5 g1f3");
+        engine.send("go nodes " + std::to_string(limit));
+        std::vector<std::string> lines;
+        const std::string best = searchLines(engine, &lines);
+        ASSERT_EQ(best.rfind("bestmove ", 0), 0u) << best;
+        if (run == 0) firstBest = best;
+        EXPECT_EQ(best, firstBest);
+        int counts = 0;
+        for (const auto& l : lines) {
+            EXPECT_EQ(l.find("not supported"), std::string::npos) << l;
+            const auto nodes = wordsAfter(l, " nodes ");
+            if (nodes.empty()) continue;
+            ++counts;
+            EXPECT_LE(std::stoull(nodes[0]), limit + 1024) << l;
+        }
+        EXPECT_GT(counts, 0);
+    }
+}
+
+// "go mate N" on a mate in two: the search ends by itself (no clock, no
+// depth limit) once the mate is proven, and plays its first move.
+TEST(UciGoWords, MateEndsTheSearchOnceTheMateIsProven) {
+    const char* const mateInTwo[] = {
+        "8/1p3Qb1/p5pk/P1p1p1p1/1P2P1P1/2P1N2n/5P1P/4qB1K w - - 1 0",
+        "3rrk2/2p2pR1/p4n2/1p1PpP2/2p2q1P/3P1BQ1/PPP5/6RK w - - 1 0",
+        "b3r1k1/5ppp/p2p4/p4qN1/Q2b4/6R1/5PPP/5RK1 b - - 0 1",
+    };
+    for (const char* fen : mateInTwo) {
+        SCOPED_TRACE(fen);
+        ProtocolEngine engine;
+        startUci(engine);
+        engine.send(std::string("position fen ") + fen);
+        engine.send("go mate 2");
+        std::vector<std::string> lines;
+        const std::string best = searchLines(engine, &lines);
+        std::string last;
+        for (const auto& l : lines)
+            if (l.rfind("info score", 0) == 0) last = l;
+        EXPECT_EQ(last.rfind("info score mate 2 ", 0), 0u) << last;
+        const auto pv = lastPv(lines);
+        ASSERT_FALSE(pv.empty());
+        EXPECT_EQ(best, "bestmove " + pv[0]);
+    }
+}
+
+// "stop" ends a ponder search with the ponder search's own best move, and
+// its reply as the ponder move.
+TEST(UciProtocol, StopAfterPonderingAnswersWithThePonderSearchsMove) {
     ProtocolEngine engine;
     startUci(engine);
-    // The search still runs, with the limits in force.
-    engine.send("go depth 1");
-    ASSERT_TRUE(engine.untilPrefix("bestmove").has_value());
-    for (const char* line : {"go nodes 1000", "go mate 2", "go searchmoves e2e4"}) {
-        engine.send(line);
-        EXPECT_EQ(engine.line(), "Command not supported!") << line;
-        EXPECT_TRUE(engine.untilPrefix("bestmove").has_value()) << line;
+    engine.send("setoption name Ponder value true");
+    // A mate in one is found at once: the answer is the mate.
+    engine.send("position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
+    engine.send("go ponder wtime 5000 btime 5000");
+    ASSERT_TRUE(engine.until([](const std::string& l) { return l.find("score mate 1 ") != std::string::npos; }));
+    engine.send("stop");
+    EXPECT_EQ(searchLines(engine), "bestmove d1d8");
+
+    // A search stopped deep in its iterations: its last line.
+    engine.send("position startpos moves e2e4 e7e5 g1f3");
+    engine.send("go ponder wtime 60000 btime 60000");
+    ASSERT_TRUE(engine.untilPrefix("info depth 4", 60000).has_value());
+    engine.send("stop");
+    const std::string best = searchLines(engine);
+    const auto pv = lastPv(engine.seen);  // every line read, the waits' included
+    ASSERT_GE(pv.size(), 2u);
+    const auto answer = wordsAfter(best, "bestmove ");
+    ASSERT_FALSE(answer.empty());
+    EXPECT_EQ(answer[0], pv[0]) << best;
+    if (answer.size() > 1) {
+        EXPECT_EQ(best, "bestmove " + pv[0] + " ponder " + pv[1]);
     }
+}
+
+// Settings a front end sends while the engine searches (pondering, say) all
+// take effect when the search ends, the last value of each option winning.
+TEST(UciProtocol, EverySettingSentDuringASearchTakesEffectAfterIt) {
+    ProtocolEngine engine;
+    startUci(engine);
+    engine.send("position startpos");
+    engine.send("go infinite");
+    ASSERT_TRUE(engine.untilPrefix("info depth 2").has_value());
+    for (int i = 1; i <= 20; ++i) engine.send("setoption name DrawContemptScore value " + std::to_string(i));
+    engine.send("setoption name MinEgtbDepth value 7");
+    engine.send("setoption name CanResign value true");
+    engine.send("setoption name PruningLevel value -12");
+    engine.send("setoption name Hash value 1");
+    engine.send("stop");
+    ASSERT_FALSE(searchLines(engine).empty());
+    engine.send("uci");
+    auto options = optionLines31;
+    options[0] = "option name Hash type spin default 8 min 1 max 1024";
+    options[10] = "option name CanResign type check default true";
+    options[12] = "option name PruningLevel type spin default -12 min -1000 max 100";
+    options[14] = "option name DrawContemptScore type spin default 20 min -100 max 100";
+    options[15] = "option name MinEgtbDepth type spin default 7 min 2 max 100";
+    auto expected = uciAnswer("Zarn 3.1", options, "8256");
+    EXPECT_EQ(engine.lines(int(expected.size())), expected);
 }
 
 TEST(UciProtocol, DebugEchoesTheCommandLog) {

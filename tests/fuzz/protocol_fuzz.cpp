@@ -80,6 +80,7 @@ void startSession(int fd) {
     analysisMode = 0;
     stopRequest = StopNone;
     startInputReaderOn(inputReader, fd);
+    inputReader.lostLine = lostLineCommand;  // as the engine installs it
     settings.optionFlags |= FlagInputFile;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -89,6 +90,8 @@ TEST(ClockWords, ReadsBaseTimesIncrementsAndDepths) {
     } cases[] = {
         {"5", 30000, 500, 5},    {"0:30", 3000, 0, 0},     {"2:05", 12500, 200, 2},
         {"0.5", 0, 50, 0},        {"1.25", 6000, 125, 1},   {"100", 600000, 10000, 60},
+        {"0:02.5", 250, 0, 0},    {"1:00.25", 6025, 100, 1}, {".75", 0, 75, 0},
+        {"-0.5", 0, 0, 0},        {"2x.5", 12000, 200, 2},
         {"-3", 0, 0, 0},          {"x", 0, 0, 0},
         // Clocks saturate at MaxClockCentiseconds, however long the word.
         {"1000000", MaxClockCentiseconds, MaxClockCentiseconds, 60},
@@ -114,6 +117,9 @@ TEST(ClockWords, ClocksAndMoveCountsSaturate) {
     } cases[] = {
         {"5", 500, 0, 5, 5},
         {"2500", 250000, 250, 2500, 2500},
+        // Seconds may have a fraction; the other units are whole numbers.
+        {"0.5", 50, 0, 0, 0},
+        {"1.259", 125, 0, 1, 1},
         {"-5000", 0, 0, 0, 0},  // a clock below 0 has run out
         {"99999999999", MaxClockCentiseconds, MaxClockCentiseconds, MaxClockCentiseconds, MaxMovesPerControl},
         {"-99999999999", 0, 0, 0, 0},
@@ -173,6 +179,9 @@ TEST_F(GameControlTest, DepthAndFixedTimeLimits) {
     EXPECT_EQ(timeControl.maxDepth, 7);
     xboard("st 0");
     EXPECT_EQ(timeControl.moveTimeLimit, 1);
+    xboard("st 0.5");
+    EXPECT_EQ(timeControl.moveTimeLimit, 50);
+    EXPECT_EQ(timeControl.clock[Black], 50);
     xboard("st 5");
     EXPECT_EQ(timeControl.moveTimeLimit, 500);
     EXPECT_EQ(timeControl.clock[White], 500);
@@ -683,8 +692,35 @@ TEST_F(GameControlTest, GoWithOtherParameterWords) {
     gameControl.pondering = 0;
     mainLoopSteps();
 
-    for (const char* line : {"go nodes 5000", "go mate 3", "go searchmoves e2e4"})
-        EXPECT_EQ(uci(line), "Command not supported!\n") << line;
+    // Node and mate limits, and the search-move list, after any other limit.
+    struct Limits {
+        const char* line;
+        std::uint64_t nodes;
+        int mateMoves;
+        const char* searchMoves;
+        std::int32_t moveTimeLimit, maxDepth;
+    } limits[] = {
+        {"go nodes 5000", 5000, 0, "", 0, 60},
+        {"go mate 3", 0, 3, "", 0, 60},
+        {"go nodes 0", 1, 0, "", 0, 60},
+        {"go mate -2", 0, 1, "", 0, 60},
+        {"go nodes 99999999999999999999999", UINT64_MAX, 0, "", 0, 60},
+        {"go depth 5 searchmoves E2E4 d2d4", 0, 0, "e2e4 d2d4", 0, 5},
+        {"go movetime 300 nodes 70 mate 2", 70, 2, "", 30, 60},
+        {"go wtime 1000 btime 1000 nodes 77 searchmoves a2a3", 77, 0, "a2a3", 100, 60},
+        {"go mate 4 searchmoves h2h3 nodes 9", 0, 4, "h2h3 nodes 9", 0, 60},
+        {"go searchmoves g1f3", 0, 4, "g1f3", 0, 60},  // alone it keeps the limits
+        {"go depth 7", 0, 0, "", 0, 7},
+    };
+    for (const Limits& c : limits) {
+        EXPECT_EQ(uci(c.line), "") << c.line;
+        EXPECT_EQ(goLimits.nodes, c.nodes) << c.line;
+        EXPECT_EQ(goLimits.mateMoves, c.mateMoves) << c.line;
+        EXPECT_STREQ(searchMovesText, c.searchMoves) << c.line;
+        EXPECT_EQ(timeControl.moveTimeLimit, c.moveTimeLimit) << c.line;
+        EXPECT_EQ(timeControl.maxDepth, c.maxDepth) << c.line;
+    }
+    uci("go depth 4");
 
     send(true, "go infinite searchmoves E2E4 d2d4");
     EXPECT_EQ(gameControl.pendingCommand, CommandAnalyze);

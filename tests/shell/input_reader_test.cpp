@@ -190,6 +190,32 @@ TEST_F(PipeReaderTest, OverlongLineIsDroppedUpToItsLineEndAndReported) {
               "info string input line longer than 4094 characters ignored: go yyyyyyyyyyyyyyyyyyyy...\n");
 }
 
+// The lost-line handler sees the start of every dropped line, each on a
+// take of its own that returns no line, before any line that followed it:
+// two long lines in a row are two reports, in order.
+std::vector<std::string> lostStarts;
+void recordLostLine(const char* start) { lostStarts.push_back(start); }
+
+TEST_F(PipeReaderTest, EveryDroppedLineReachesTheHandlerBeforeTheNextLine) {
+    CapturedOutput output;
+    lostStarts.clear();
+    reader->lostLine = recordLostLine;
+    send("position " + std::string(2 * InputBufferSize, 'a') + "\nsetboard " + std::string(2 * InputBufferSize, 'b') +
+         "\nafter\n");
+    std::vector<std::string> taken;
+    for (int i = 0; i < 400 && taken.size() < 3; ++i) {
+        if (char* line = takeLineFrom(*reader))
+            taken.push_back(line);
+        else if (lostStarts.size() > taken.size())
+            taken.push_back("<lost " + lostStarts.back() + ">");  // the take that reported returned nothing
+        else
+            std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_EQ(taken, (std::vector<std::string>{"<lost position aaaaaaaaaaaaaa>", "<lost setboard bbbbbbbbbbbbbb>",
+                                               "after"}));
+    output.take();
+}
+
 TEST_F(PipeReaderTest, LongestLineThatFitsIsKept) {
     std::string longest(InputBufferSize - 2, 'y');  // plus its line feed fills the buffer
     send(longest + "\nnext\n");
