@@ -677,7 +677,7 @@ std::string writePgnGame(const PgnGame& game) {
     if (!isResult(result)) result = tagResult && isResult(*tagResult) ? *tagResult : "*";
     w.word(result);
     w.newLine();
-    out += text;
-    out += "\n\n";
+    out += text;  // ends with its line feed
+    out += '\n';
     return out;
 }
