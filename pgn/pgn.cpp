@@ -663,6 +663,8 @@ std::string writePgnGame(const PgnGame& game) {
     for (const PgnTag& t : game.tags) {
         bool inRoster = false;
         for (const auto& [name, fallback] : sevenTagRoster) inRoster |= t.name == name;
+        // A FEN tag goes with SetUp "1", which some readers need to see it.
+        if (t.name == "FEN" && !findTag(game, "SetUp")) out += "[SetUp \"1\"]\n";
         if (!inRoster) out += "[" + t.name + " \"" + escaped(t.value) + "\"]\n";
     }
     out += '\n';

@@ -138,6 +138,12 @@ TEST(PgnWriter, ExportFormat) {
         EXPECT_NE(line.rfind("%", 0), 0u) << "an escape line: " << line;
     }
     EXPECT_EQ(mainLine(readAll(out).at(0)), mainLine(games[0]));
+
+    // A FEN tag without its SetUp tag gets one.
+    const std::string fen = writePgnGame(readAll("[FEN \"4k3/8/8/8/8/8/8/4K3 w - - 0 1\"]\n\n1. Kd2 *").at(0));
+    EXPECT_NE(fen.find("[Result \"*\"]\n[SetUp \"1\"]\n[FEN \"4k3/8/8/8/8/8/8/4K3 w - - 0 1\"]\n\n1. Kd2 *\n"),
+              std::string::npos)
+        << fen;
 }
 
 // SAN of the writer: disambiguation among legal moves only, check and mate marks.
