@@ -355,13 +355,15 @@ struct MoveText {
     PgnGame& game;
     Position& pos;
     int moveNumber;  // of the side to move
+    int openVariations = 0;  // at a fault: variations still open, for passing over the rest
 };
 
 std::string moveLabel(const Position& pos, int moveNumber) {
     return std::to_string(moveNumber) + (pos.side == White ? ". " : "... ");
 }
 
-LineEnd fault(MoveText& m, const Token& t, const char* why) {
+LineEnd fault(MoveText& m, const Token& t, int openVariations, const char* why) {
+    m.openVariations = openVariations;
     std::string where = t.kind == Kind::Symbol || t.kind == Kind::Unknown ? moveLabel(m.pos, m.moveNumber) + t.text
                                                                           : "move " + moveLabel(m.pos, m.moveNumber);
     while (!where.empty() && where.back() == ' ') where.pop_back();
@@ -405,8 +407,8 @@ LineEnd readLine(MoveText& m, PgnLine& line, int depth) {
             for (std::size_t i = 0; i < line.moves.size(); ++i) takeBack(m);
             return LineEnd::Variation;
         case Kind::Open: {
-            if (line.moves.empty()) return fault(m, t, "a variation before any move");
-            if (depth + 1 > MaxVariationNesting) return fault(m, t, "variations nested too deeply");
+            if (line.moves.empty()) return fault(m, t, depth + 1, "a variation before any move");
+            if (depth + 1 > MaxVariationNesting) return fault(m, t, depth + 1, "variations nested too deeply");
             PgnNode& node = line.moves.back();
             const Move played = node.move;
             takeBack(m);
@@ -421,7 +423,7 @@ LineEnd readLine(MoveText& m, PgnLine& line, int depth) {
             break;
         }
         case Kind::Unknown:
-            return fault(m, t, "unreadable text");
+            return fault(m, t, depth, "unreadable text");
         case Kind::Symbol: {
             std::string text = withoutMoveNumber(t.text);
             if (text.empty()) break;
@@ -430,9 +432,9 @@ LineEnd readLine(MoveText& m, PgnLine& line, int depth) {
                 if (nag && !line.moves.empty()) line.moves.back().nags.push_back(nag);
                 break;
             }
-            if (m.pos.historyPly >= MaxGamePly) return fault(m, t, "the game is too long");
+            if (m.pos.historyPly >= MaxGamePly) return fault(m, t, depth, "the game is too long");
             const Move move = readMoveToken(m.pos, text.c_str());
-            if (!move) return fault(m, t, "not a legal move");
+            if (!move) return fault(m, t, depth, "not a legal move");
             PgnNode& node = line.moves.emplace_back();
             node.move = move;
             if (nag) node.nags.push_back(nag);
@@ -443,9 +445,9 @@ LineEnd readLine(MoveText& m, PgnLine& line, int depth) {
     }
 }
 
-// Passes over the rest of a game's move text.
-void skipMoveText(PgnReader& r, PgnGame* game) {
-    int depth = 0;
+// Passes over the rest of a game's move text, from inside `depth` open
+// variations: where it ends does not depend on whether the moves were read.
+void skipMoveText(PgnReader& r, PgnGame* game, int depth) {
     for (;;) {
         const Token t = nextToken(r);
         if (t.kind == Kind::End) return;
@@ -499,8 +501,10 @@ bool PgnReader::next(PgnGame& game, bool withMoves) {
         }
         textStarted = true;
     }
+    // A game without tags begins with the token already read.
+    const int opened = t.kind == Kind::Open ? 1 : 0;
     if (!withMoves) {
-        if (t.kind != Kind::Result) skipMoveText(*this, &game);
+        if (t.kind != Kind::Result) skipMoveText(*this, &game, opened);
         if (t.kind == Kind::Result) game.result = t.text;
         return true;
     }
@@ -508,18 +512,17 @@ bool PgnReader::next(PgnGame& game, bool withMoves) {
     std::string reason;
     if (!startPosition(game, pos, &reason)) {
         game.stopped = "Reading stopped: the FEN tag is not a usable position (" + reason + ")";
-        if (t.kind != Kind::Result) skipMoveText(*this, nullptr);
+        if (t.kind != Kind::Result) skipMoveText(*this, nullptr, opened);
         return true;
     }
     MoveText m{*this, game, pos, firstMoveNumber(game)};
-    // A game without tags begins with the token already read.
     if (t.kind == Kind::Result) {
         game.result = t.text;
         return true;
     }
     if (t.kind == Kind::Open) {
-        fault(m, t, "a variation before any move");
-        skipMoveText(*this, nullptr);
+        fault(m, t, opened, "a variation before any move");
+        skipMoveText(*this, nullptr, opened);
         return true;
     }
     if (t.kind == Kind::Symbol) {
@@ -528,8 +531,8 @@ bool PgnReader::next(PgnGame& game, bool withMoves) {
         if (!text.empty()) {
             const Move move = readMoveToken(pos, text.c_str());
             if (!move) {
-                fault(m, t, "not a legal move");
-                skipMoveText(*this, nullptr);
+                fault(m, t, 0, "not a legal move");
+                skipMoveText(*this, nullptr, 0);
                 return true;
             }
             PgnNode& node = game.line.moves.emplace_back();
@@ -538,7 +541,7 @@ bool PgnReader::next(PgnGame& game, bool withMoves) {
             play(m, move);
         }
     }
-    if (readLine(m, game.line, 0) == LineEnd::Fault) skipMoveText(*this, nullptr);
+    if (readLine(m, game.line, 0) == LineEnd::Fault) skipMoveText(*this, nullptr, m.openVariations);
     return true;
 }
 

@@ -106,15 +106,17 @@ std::string evaluationGraph(const PgnGame& game, const GameReport& report) {
         const double gy = y(pawns * 100);
         std::snprintf(buffer, sizeof buffer,
                       "<line x1=\"%d\" y1=\"%.1f\" x2=\"%d\" y2=\"%.1f\" stroke=\"%s\" stroke-width=\"1\"/>\n"
-                      "<text x=\"%d\" y=\"%.1f\" text-anchor=\"end\" font-family=\"sans-serif\" font-size=\"10\">%+d</text>\n",
-                      left, gy, width - right, gy, pawns == 0 ? "#555555" : "#dddddd", left - 6, gy + 3, pawns);
+                      "<text x=\"%d\" y=\"%.1f\" text-anchor=\"end\" font-family=\"sans-serif\" font-size=\"10\">%s%d</text>\n",
+                      left, gy, width - right, gy, pawns == 0 ? "#555555" : "#dddddd", left - 6, gy + 3,
+                      pawns > 0 ? "+" : "", pawns);
         svg += buffer;
     }
-    // Move numbers along the bottom, every ten moves.
+    // Move numbers along the bottom, every five moves (ten in long games).
     const int firstNumber = firstMoveNumber(game);
+    const int every = report.plies > 120 ? 10 : 5;
     for (int i = 0; i < report.plies; ++i) {
         const int number = firstNumber + i / 2;  // close enough for a label when Black moved first
-        if (i % 2 != 0 || number % 10 != 0) continue;
+        if (i % 2 != 0 || number % every != 0) continue;
         std::snprintf(buffer, sizeof buffer,
                       "<text x=\"%.1f\" y=\"%d\" text-anchor=\"middle\" font-family=\"sans-serif\" font-size=\"10\">%d</text>\n",
                       x(i), height - bottom + 16, number);
