@@ -366,8 +366,11 @@ LineEnd fault(MoveText& m, const Token& t, int openVariations, const char* why) 
     m.openVariations = openVariations;
     std::string where = t.kind == Kind::Symbol || t.kind == Kind::Unknown ? moveLabel(m.pos, m.moveNumber) + t.text
                                                                           : "move " + moveLabel(m.pos, m.moveNumber);
-    while (!where.empty() && where.back() == ' ') where.pop_back();
-    m.game.stopped = "Reading stopped at " + where + " (line " + std::to_string(t.line) + "): " + why;
+    // Kept as comments are, so that the note reads back as written.
+    std::string note;
+    for (const char c : "Reading stopped at " + where) addText(note, static_cast<unsigned char>(c));
+    trimEnd(note);
+    m.game.stopped = note + " (line " + std::to_string(t.line) + "): " + why;
     return LineEnd::Fault;
 }
 
@@ -397,7 +400,12 @@ LineEnd readLine(MoveText& m, PgnLine& line, int depth) {
             m.game.result = t.text;
             return LineEnd::Game;
         case Kind::Comment:
-            (line.moves.empty() ? line.comments : line.moves.back().comments).push_back(t.text);
+            if (line.moves.empty())
+                line.comments.push_back(t.text);
+            else if (!line.moves.back().variations.empty())
+                line.moves.back().variations.back().after.push_back(t.text);  // kept after the variation
+            else
+                line.moves.back().comments.push_back(t.text);
             break;
         case Kind::Nag:
             if (t.nag && !line.moves.empty()) line.moves.back().nags.push_back(t.nag);
@@ -631,6 +639,7 @@ void writeLine(Wrapper& w, Position& pos, const PgnLine& line, int moveNumber) {
             w.prefix("(");
             writeLine(w, pos, variation, moveNumber);
             w.suffix(")");
+            for (const std::string& c : variation.after) w.comment(c);
         }
         numberBlack = !node.comments.empty() || !node.variations.empty();
         const int mover = pos.side;

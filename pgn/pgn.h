@@ -47,6 +47,7 @@ struct PgnNode {
 struct PgnLine {
     std::vector<std::string> comments;  // before the first move
     std::vector<PgnNode> moves;
+    std::vector<std::string> after;     // comments after a variation's closing parenthesis
 };
 
 struct PgnGame {

@@ -65,7 +65,7 @@ const char* const richGame =
     "[FEN \"4k3/8/8/8/8/8/4P3/4K3 b - - 0 40\"]\n"
     "[Result \"*\"]\n"
     "\n"
-    "40... Kd7 41. e4 Ke6 (41... Kc6 {a king walk}) 42. e5 *\n";
+    "40... Kd7 41. e4 Ke6 (41... Kc6 {a king walk}) {after the variation} 42. e5 *\n";
 
 TEST(PgnReader, KeepsTagsCommentsVariationsAndNags) {
     const std::vector<PgnGame> games = readAll(richGame);
@@ -97,6 +97,7 @@ TEST(PgnReader, KeepsTagsCommentsVariationsAndNags) {
     EXPECT_EQ(firstMoveNumber(f), 40);
     EXPECT_EQ(mainLine(f), "e8d7 e2e4 d7e6 e4e5");
     EXPECT_EQ(f.line.moves[2].variations.at(0).moves.at(0).comments, std::vector<std::string>{"a king walk"});
+    EXPECT_EQ(f.line.moves[2].variations.at(0).after, std::vector<std::string>{"after the variation"});
 }
 
 TEST(PgnWriter, RoundTripKeepsEverythingAndIsStable) {
@@ -116,7 +117,9 @@ TEST(PgnWriter, RoundTripKeepsEverythingAndIsStable) {
     EXPECT_NE(once.find("[Event \"Club \\\"Open\\\" \\\\ 2026\"]"), std::string::npos) << once;
     EXPECT_NE(flat.find("3. Bc4 $5 {a line comment} (3. Bb5 a6 (3... Nf6 4. O-O) 4. Ba4 $1)"), std::string::npos)
         << once;
-    EXPECT_NE(flat.find("40... Kd7 41. e4 Ke6 (41... Kc6 {a king walk}) 42. e5 *"), std::string::npos) << once;
+    EXPECT_NE(flat.find("40... Kd7 41. e4 Ke6 (41... Kc6 {a king walk}) {after the variation} 42. e5 *"),
+              std::string::npos)
+        << once;
 }
 
 TEST(PgnWriter, ExportFormat) {
