@@ -385,10 +385,12 @@ void takeBack(MoveText& m) {
 }
 
 // Reads a line of moves until the end of the game, the end of its
-// variation, or a fault. A variation comes back with its moves taken back.
-LineEnd readLine(MoveText& m, PgnLine& line, int depth) {
+// variation, or a fault, starting with `first` when one is given. A
+// variation comes back with its moves taken back.
+LineEnd readLine(MoveText& m, PgnLine& line, int depth, const Token* first = nullptr) {
     for (;;) {
-        const Token t = nextToken(m.reader);
+        const Token t = first ? *first : nextToken(m.reader);
+        first = nullptr;
         switch (t.kind) {
         case Kind::End:
             return LineEnd::Game;
@@ -509,47 +511,27 @@ bool PgnReader::next(PgnGame& game, bool withMoves) {
         }
         textStarted = true;
     }
-    // A game without tags begins with the token already read.
+    // A game without tags begins with the token already read: its result,
+    // its first move, or a parenthesis.
+    if (t.kind == Kind::Result) {
+        game.result = t.text;
+        return true;
+    }
     const int opened = t.kind == Kind::Open ? 1 : 0;
     if (!withMoves) {
-        if (t.kind != Kind::Result) skipMoveText(*this, &game, opened);
-        if (t.kind == Kind::Result) game.result = t.text;
+        skipMoveText(*this, &game, opened);
         return true;
     }
     Position& pos = *pos_;
     std::string reason;
     if (!startPosition(game, pos, &reason)) {
         game.stopped = "Reading stopped: the FEN tag is not a usable position (" + reason + ")";
-        if (t.kind != Kind::Result) skipMoveText(*this, nullptr, opened);
-        return true;
-    }
-    MoveText m{*this, game, pos, firstMoveNumber(game)};
-    if (t.kind == Kind::Result) {
-        game.result = t.text;
-        return true;
-    }
-    if (t.kind == Kind::Open) {
-        fault(m, t, opened, "a variation before any move");
         skipMoveText(*this, nullptr, opened);
         return true;
     }
-    if (t.kind == Kind::Symbol) {
-        std::string text = withoutMoveNumber(t.text);
-        const int nag = takeSuffix(text);
-        if (!text.empty()) {
-            const Move move = readMoveToken(pos, text.c_str());
-            if (!move) {
-                fault(m, t, 0, "not a legal move");
-                skipMoveText(*this, nullptr, 0);
-                return true;
-            }
-            PgnNode& node = game.line.moves.emplace_back();
-            node.move = move;
-            if (nag) node.nags.push_back(nag);
-            play(m, move);
-        }
-    }
-    if (readLine(m, game.line, 0) == LineEnd::Fault) skipMoveText(*this, nullptr, m.openVariations);
+    MoveText m{*this, game, pos, firstMoveNumber(game)};
+    const Token* first = t.kind == Kind::Tag ? nullptr : &t;
+    if (readLine(m, game.line, 0, first) == LineEnd::Fault) skipMoveText(*this, nullptr, m.openVariations);
     return true;
 }
 

@@ -110,8 +110,7 @@ int readOptions(int argc, char** argv, Options& o, bool* help) {
             o.quiet = true;
             continue;
         }
-        if (word.rfind("--", 0) != 0 || word == "--") {
-            if (word == "--" && i + 1 < argc) ++i;
+        if (word.rfind("--", 0) != 0) {
             if (!o.gamesPath.empty()) return badOption("one file of games only, not also " + std::string(argv[i]));
             o.gamesPath = argv[i];
             continue;

@@ -1,8 +1,10 @@
 #include "tools/annotate_game.h"
 
-#include <cstdio>
-#include <memory>
 #include <strings.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 #include "board/makemove.h"
 #include "board/notation.h"
@@ -174,7 +176,6 @@ GameReport annotateGame(PgnGame& game, const AnnotateOptions& options, const Ann
             verdict.plyIndex = int(i);
             verdict.moveNumber = moveNumber;
             verdict.side = side;
-            verdict.mate = isMateScore(played.score);
             verdict.whiteScore = side == White ? played.score : -played.score;
             const int loss = best.found ? cappedScore(best.score) - cappedScore(played.score) : 0;
             verdict.loss = loss > 0 ? loss : 0;
@@ -188,7 +189,6 @@ GameReport annotateGame(PgnGame& game, const AnnotateOptions& options, const Ann
             report.moves.push_back(verdict);
         }
         makeMove(*pos, node.move);
-        pos->ply = 0;
         if (side == Black) ++moveNumber;
     }
     return report;

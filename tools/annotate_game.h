@@ -38,8 +38,7 @@ struct MoveVerdict {
     int plyIndex = 0;    // 0 for the game's first move
     int moveNumber = 0;
     int side = 0;        // the mover
-    int whiteScore = 0;  // centipawns from White's side, mates at +-MateScore distance
-    bool mate = false;
+    int whiteScore = 0;  // centipawns from White's side (a mate beyond +-MateBound)
     int loss = 0;        // centipawns within the cap, never below 0
     int nag = 0;         // 0, NagDubious, NagMistake or NagBlunder
 };
