@@ -11,7 +11,6 @@
 // moves in standard SAN (check marks included) and NAGs as $n.
 #pragma once
 
-#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
