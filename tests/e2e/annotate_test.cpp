@@ -354,6 +354,8 @@ TEST(Annotate, RefusalsAndExitCodes) {
          "zarn-annotate: cannot open the book " + dir.file("missing.bin")},
         {{"--svg", dir.file("games.pgn"), dir.file("games.pgn")}, 1,
          "zarn-annotate: " + dir.file("games.pgn") + " is not a folder"},
+        {{"--tables", dir.file("folder"), dir.file("games.pgn")}, 1,
+         "zarn-annotate: no usable tablebases in " + dir.file("folder")},
     };
     for (const Case& c : cases) {
         const Outcome run = annotate(dir, c.args);
