@@ -3,8 +3,8 @@
 // two, games read back unchanged when no move is chosen), the same bytes on
 // every run and for a game whatever range it is annotated in, a game that
 // cannot be read to its end, the evaluation graph as XML, the summary,
-// book moves, the refusals and exit codes, and an independent PGN reader
-// (pgn-extract) reading the output.
+// book moves, tablebase scores, the refusals and exit codes, and an
+// independent PGN reader (pgn-extract) reading the output.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -326,6 +326,26 @@ TEST(Annotate, BookMovesAreMarkedAndNotSearched) {
     const std::string text = moveTexts(run.out).at(0);
     EXPECT_EQ(text.rfind("1. e4 {book} 1... e5 {book} 2. Nf3 {book} 2... Nf6 {", 0), 0u) << text;
     EXPECT_EQ(countOf(withoutVariations(text), scoreComment), 2) << text;
+}
+
+TEST(Annotate, TablebasesGiveTheDistanceToMate) {
+    ScratchDir dir;
+    {
+        EngineLaunch launch;
+        launch.program = ZARN_TBGEN;
+        launch.arguments = {"--out", dir.file("tables"), "--pieces", "3", "--threads", "1"};
+        EngineProcess generator(launch);
+        generator.readAll(60000);
+        ASSERT_EQ(generator.waitExit(60000), 0);
+    }
+    // A queen ending far too long for a two-ply search to see the mate.
+    dir.write("games.pgn", "[Event \"KQK\"]\n[FEN \"8/8/8/4k3/8/8/8/KQ6 w - - 0 1\"]\n\n1. Qb5+ Ke4 *\n");
+    const Outcome with = annotate(dir, {"--depth", "2", "--quiet", "--tables", dir.file("tables"), dir.file("games.pgn")});
+    ASSERT_EQ(with.status, 0) << with.err;
+    EXPECT_TRUE(std::regex_match(moveTexts(with.out).at(0), std::regex(R"(1\. Qb5\+ \{#\d+/2\} 1\.\.\. Ke4 \{#\d+/2\} \*)")))
+        << with.out;
+    const Outcome without = annotate(dir, {"--depth", "2", "--quiet", dir.file("games.pgn")});
+    EXPECT_EQ(countOf(without.out, std::regex("#")), 0) << without.out;
 }
 
 TEST(Annotate, RefusalsAndExitCodes) {
