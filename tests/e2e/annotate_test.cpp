@@ -157,6 +157,14 @@ TEST(Annotate, MateInTwoIsScoredAsMate) {
     const Outcome run = annotate(dir, {"--depth", "5", "--quiet", dir.file("games.pgn")});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(moveTexts(run.out), Lines{"1. Nf5+ {#2/5} 1... gxf5 {#1/5} 2. Qh5# {#1/5} 1-0"}) << run.out;
+
+    // Black's mates count from White's side: negative.
+    dir.write("fool.pgn", "[Event \"Fool\"]\n[Result \"0-1\"]\n\n1. f3 e5 2. g4 Qh4# 0-1\n");
+    const Outcome fool = annotate(dir, {"--depth", "3", "--quiet", dir.file("fool.pgn")});
+    ASSERT_EQ(fool.status, 0) << fool.err;
+    EXPECT_TRUE(std::regex_match(withoutVariations(moveTexts(fool.out).at(0)),
+                                 std::regex(R"(.* 2\. g4 \$4 \{#-1/3\} +2\.\.\. Qh4# \{#-1/3\} 0-1)")))
+        << fool.out;
 }
 
 const char* const threeGames =
