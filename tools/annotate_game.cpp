@@ -51,12 +51,12 @@ Verdict searchPlayed(Position& pos, Move played, const AnnotateOptions& options)
     if (v.found) return v;
     makeMove(pos, played);
     const Verdict after = searchPosition(pos, options, "");
+    const bool mated = inCheck(pos);  // when the position after the move has no legal move
     unmakeMove(pos);
     v = Verdict{};
     v.found = true;
     v.depth = after.depth;
-    // A position after the move without legal moves is mate or stalemate.
-    v.score = after.found ? -after.score : inCheck(pos) ? mateIn(1) : 0;
+    v.score = after.found ? -after.score : mated ? mateIn(1) : 0;
     return v;
 }
 

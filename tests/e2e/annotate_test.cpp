@@ -167,6 +167,25 @@ TEST(Annotate, MateInTwoIsScoredAsMate) {
         << fool.out;
 }
 
+TEST(Annotate, BishopPromotionAndStalemateAreScored) {
+    // The root search leaves bishop promotions out: the move is then
+    // searched from the position after it.
+    ScratchDir dir;
+    dir.write("games.pgn",
+              "[Event \"Bishop\"]\n[FEN \"8/1P6/8/8/8/8/k7/4K3 w - - 0 1\"]\n\n1. b8=B Ka3 *\n\n"
+              "[Event \"Stalemate\"]\n[FEN \"k7/8/1Q6/8/8/8/8/4K3 w - - 0 1\"]\n\n1. Qc7 *\n\n"
+              "[Event \"Bishop mate\"]\n[FEN \"7k/5K2/6P1/8/8/8/8/8 w - - 0 1\"]\n\n1. g7+ Kh7 2. g8=B+ *\n");
+    const Outcome run = annotate(dir, {"--depth", "4", "--quiet", dir.file("games.pgn")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Lines texts = moveTexts(run.out);
+    ASSERT_EQ(texts.size(), 3u) << run.out;
+    EXPECT_TRUE(std::regex_match(texts[0], std::regex(R"(1\. b8=B \$4 \{0\.00/4\} \(1\. b8=Q \{\+\d+\.\d\d/4\} .*\) 1\.\.\. Ka3 \{0\.00/4\} \*)")))
+        << texts[0];
+    EXPECT_TRUE(std::regex_match(texts[1], std::regex(R"(1\. Qc7 \$4 \{0\.00/4\} \(1\. \S+ \{(\+\d+\.\d\d|#\d+)/4\} .*\) \*)")))
+        << texts[1];
+    EXPECT_TRUE(std::regex_search(texts[2], std::regex(R"(2\. g8=B\+ (\$\d )?\{0\.00/4\})"))) << texts[2];
+}
+
 const char* const threeGames =
     "[Event \"One\"]\n[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]\n\n1. d4 d5 2. c4 e6 1-0\n\n"
     "[Event \"Two\"]\n[White \"B\"]\n[Black \"A\"]\n[Result \"0-1\"]\n\n1. e4 {open} c5 (1... e5 2. Nf3) 2. Nf3 d6 0-1\n\n"
