@@ -341,6 +341,13 @@ int main(int argc, char** argv) {
     if (!o.svgDir.empty() && !prepareSvgFolder(o.svgDir)) return 1;
     std::FILE* summary = nullptr;
     if (!o.summaryPath.empty()) {
+        // Opening the summary for writing empties it: never the games themselves.
+        struct stat target, source;
+        if (o.summaryPath != "-" && stat(o.summaryPath.c_str(), &target) == 0 && fstat(fileno(games), &source) == 0 &&
+            target.st_dev == source.st_dev && target.st_ino == source.st_ino) {
+            std::fprintf(stderr, "zarn-annotate: the summary %s is the file of games\n", o.summaryPath.c_str());
+            return 1;
+        }
         summary = o.summaryPath == "-" ? stderr : std::fopen(o.summaryPath.c_str(), "w");
         if (!summary) {
             std::fprintf(stderr, "zarn-annotate: cannot write %s: %s\n", o.summaryPath.c_str(), std::strerror(errno));

@@ -401,6 +401,8 @@ TEST(Annotate, RefusalsAndExitCodes) {
          "zarn-annotate: cannot open the book " + dir.file("missing.bin")},
         {{"--svg", dir.file("games.pgn"), dir.file("games.pgn")}, 1,
          "zarn-annotate: " + dir.file("games.pgn") + " is not a folder"},
+        {{"--summary", dir.file("games.pgn"), dir.file("games.pgn")}, 1,
+         "zarn-annotate: the summary " + dir.file("games.pgn") + " is the file of games"},
         {{"--tables", dir.file("folder"), dir.file("games.pgn")}, 1,
          "zarn-annotate: no usable tablebases in " + dir.file("folder")},
     };
@@ -413,6 +415,7 @@ TEST(Annotate, RefusalsAndExitCodes) {
             EXPECT_NE(run.err.find("Try 'zarn-annotate --help'."), std::string::npos);
         }
     }
+    EXPECT_EQ(readFile(dir.file("games.pgn")), blunderGame) << "the games are left as they were";
     const Outcome help = annotate(dir, {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: zarn-annotate [options] GAMES.pgn > ANNOTATED.pgn\n", 0), 0u) << help.out;
