@@ -1,0 +1,122 @@
+// Games in PGN, read whole and written back in export format. The reader
+// takes the tag pairs, the move text with its comments ({} and ;), nested
+// variations, NAGs and !?-style suffixes, move numbers in any form, escape
+// lines (%) and the termination marker; every move is checked against the
+// legal moves of its position, from the FEN tag when the game has one. A
+// game that cannot be read to its end keeps what was read before the fault
+// and says where reading stopped; the next game is read as usual.
+//
+// The writer puts the seven-tag roster first and in order, the other tags
+// after it, and wraps the move text at ExportLineLength characters, with
+// moves in standard SAN (check marks included) and NAGs as $n.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/position.h"
+
+constexpr int ExportLineLength = 79;  // characters of a move-text line, the line feed not counted
+// Variations nested deeper than this stop the reading of a game: the
+// reader and the writer recurse once per level.
+constexpr int MaxVariationNesting = 64;
+
+// NAGs of the move assessments, and the suffixes that stand for them.
+constexpr int NagGood = 1, NagMistake = 2, NagBrilliant = 3, NagBlunder = 4, NagInteresting = 5, NagDubious = 6;
+constexpr int MaxNag = 255;
+
+struct PgnTag {
+    std::string name;
+    std::string value;
+};
+
+struct PgnLine;
+
+// A move with what follows it: its NAGs, the comments after it, and the
+// variations that replace it (played from the position before it).
+struct PgnNode {
+    Move move = 0;
+    std::vector<int> nags;
+    std::vector<std::string> comments;
+    std::vector<PgnLine> variations;
+};
+
+struct PgnLine {
+    std::vector<std::string> comments;  // before the first move
+    std::vector<PgnNode> moves;
+    std::vector<std::string> after;     // comments after a variation's closing parenthesis
+};
+
+struct PgnGame {
+    std::vector<PgnTag> tags;  // in the order read
+    std::string fen;           // the FEN tag's value when the game starts from it, else empty
+    PgnLine line;              // the moves played
+    std::string result;        // the termination marker read, empty when none was read
+    std::string stopped;       // why reading stopped before the end of the game, empty when read whole
+    long firstLine = 0;        // line of the file where the game begins
+};
+
+// The value of a tag, or nullptr when the game has none.
+const std::string* findTag(const PgnGame& game, const char* name);
+
+// Where the games come from: a file or a block of text.
+class PgnReader {
+public:
+    explicit PgnReader(std::FILE* file);
+    PgnReader(const char* text, std::size_t size);
+    ~PgnReader();
+    PgnReader(const PgnReader&) = delete;
+    PgnReader& operator=(const PgnReader&) = delete;
+
+    // Reads the next game; false at the end of the input, when no game is
+    // left. With `withMoves` false the move text is only passed over, which
+    // is all a count of the games needs.
+    bool next(PgnGame& game, bool withMoves = true);
+    long lineNumber() const { return line_; }
+
+    // The character level, line by line (for the reader's tokenizer): the
+    // character `ahead` places on, '\n' at the end of a line, EOF at the end
+    // of the input; whether the next character begins its line.
+    int peek(std::size_t ahead = 0);
+    int get();
+    bool atLineStart();
+    void skipLine();
+    // A tag met in the move text begins the next game.
+    bool tagPending = false;
+
+private:
+    bool load();
+
+    std::FILE* file_ = nullptr;
+    const char* text_ = nullptr;
+    std::size_t size_ = 0, at_ = 0;  // the block of text and the reading place in it
+    std::string current_;            // the line being read, without its line feed
+    std::size_t column_ = 0;
+    bool loaded_ = false;
+    bool ended_ = false;
+    long line_ = 0;
+    std::unique_ptr<Position> pos_;  // the game being replayed
+};
+
+// The position a game starts from: its FEN tag or the initial position.
+// False, with the reason, when the FEN cannot be used (its board is not a
+// legal position, or the side not to move is in check).
+bool startPosition(const PgnGame& game, Position& pos, std::string* reason = nullptr);
+
+// The move number of the game's first move (the FEN's full-move field, 1
+// when there is none or it is not a positive number).
+int firstMoveNumber(const PgnGame& game);
+
+// The move in standard SAN, disambiguated among the legal moves only, with
+// "+" or "#" when it gives check or mate; `pos` is the position before it
+// and comes back unchanged.
+std::string sanForExport(Position& pos, Move move);
+
+// The legal move of the position that a SAN token (or coordinate move)
+// names, or 0. Check marks and !? suffixes are ignored.
+Move readMoveToken(Position& pos, const char* token);
+
+// The whole game in export format, ending with an empty line.
+std::string writePgnGame(const PgnGame& game);

@@ -1,0 +1,453 @@
+// zarn-annotate seen from outside: the annotated PGN on standard output for
+// small files of games searched to a fixed depth (a hung queen, a mate in
+// two, games read back unchanged when no move is chosen), the same bytes on
+// every run and for a game whatever range it is annotated in, a game that
+// cannot be read to its end, the evaluation graph as XML, the summary,
+// book moves, tablebase scores, the refusals and exit codes, and an
+// independent PGN reader (pgn-extract) reading the output.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/engine_process.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct Outcome {
+    int status = -1;  // exit code, -1 when killed or ended by a signal
+    std::string out, err;
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs a program with standard output and error into files of `dir`;
+// standard input is /dev/null. Searches on a loaded machine take their
+// time: the limit is generous.
+Outcome runProgram(const ScratchDir& dir, const std::string& program, const std::vector<std::string>& args,
+               int timeoutMs = 600000) {
+    const std::string outPath = dir.file("run.out"), errPath = dir.file("run.err");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(in, 0), dup2(out, 1), dup2(err, 2);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    Outcome run;
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << program << " did not end in time";
+            return run;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = readFile(outPath);
+    run.err = readFile(errPath);
+    return run;
+}
+
+Outcome annotate(const ScratchDir& dir, std::vector<std::string> args) {
+    return runProgram(dir, ZARN_ANNOTATE, args);
+}
+
+// The move text of every game on one line each, line breaks as blanks.
+Lines moveTexts(const std::string& pgn) {
+    Lines texts;
+    std::istringstream in(pgn);
+    std::string text;
+    bool inMoves = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty()) {
+            if (inMoves) texts.push_back(text), text.clear();
+            inMoves = false;
+            continue;
+        }
+        if (line[0] == '[' && !inMoves) continue;
+        text += (inMoves ? " " : "") + line;
+        inMoves = true;
+    }
+    if (inMoves) texts.push_back(text);
+    return texts;
+}
+
+int countOf(const std::string& text, const std::regex& pattern) {
+    return int(std::distance(std::sregex_iterator(text.begin(), text.end(), pattern), std::sregex_iterator()));
+}
+
+// The move text without its variations (comments may hold parentheses).
+std::string withoutVariations(const std::string& text) {
+    std::string out;
+    int depth = 0;
+    bool comment = false;
+    for (const char c : text) {
+        if (!comment && c == '(') ++depth;
+        if (depth == 0) out += c;
+        if (!comment && c == ')') --depth;
+        if (c == '{') comment = true;
+        if (c == '}') comment = false;
+    }
+    return out;
+}
+
+const std::regex scoreComment(R"(\{(#-?\d+|[+-]?\d+\.\d\d)/\d+\})");
+
+const char* const blunderGame =
+    "[Event \"Blunder\"]\n[Site \"Club\"]\n[Date \"2026.03.04\"]\n[Round \"1\"]\n"
+    "[White \"Hanger\"]\n[Black \"Misser\"]\n[Result \"*\"]\n\n"
+    "1. e4 e5 2. Qh5 Nc6 3. Qxe5+ Qe7 4. Nf3 a6 *\n\n";
+
+TEST(Annotate, HungQueenIsABlunderAndTheWinningReplyIsShown) {
+    ScratchDir dir;
+    dir.write("games.pgn", blunderGame);
+    const Outcome run = annotate(dir, {"--depth", "6", "--quiet", dir.file("games.pgn")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const Lines texts = moveTexts(run.out);
+    ASSERT_EQ(texts.size(), 1u) << run.out;
+    const std::string& t = texts[0];
+    // White gives the queen away: ?? and a score far below zero.
+    EXPECT_TRUE(std::regex_search(t, std::regex(R"(3\. Qxe5\+ \$4 \{-[5-9]\.\d\d/6\} \(3\. )"))) << t;
+    // Black does not take it: ?? too, and the capture as the better line.
+    EXPECT_TRUE(std::regex_search(t, std::regex(R"(3\.\.\. Qe7 \$4 \{[+-]\d\.\d\d/6\} \(3\.\.\. Nxe5 \{-[5-9]\.\d\d/6\})")))
+        << t;
+    EXPECT_EQ(countOf(withoutVariations(t), std::regex(R"(\d\.(\.\.)? [^ ]+ (\$\d+ )?)" R"(\{[^}]*/6\})")), 8)
+        << "a score after each of the eight moves: " << t;
+}
+
+TEST(Annotate, MateInTwoIsScoredAsMate) {
+    // The first position of the mate-in-two file, with its solution played.
+    std::ifstream epd(std::string(ZARN_DATA_DIR) + "/mate2.epd");
+    std::string fen;
+    std::getline(epd, fen);
+    ASSERT_EQ(fen.rfind("8/1p3Qb1/p5pk/P1p1p1p1/1P2P1P1/2P1N2n/5P1P/4qB1K w - -", 0), 0u) << fen;
+    ScratchDir dir;
+    dir.write("games.pgn", "[Event \"Mate\"]\n[SetUp \"1\"]\n[FEN \"8/1p3Qb1/p5pk/P1p1p1p1/1P2P1P1/2P1N2n/5P1P/4qB1K w - - 0 1\"]\n"
+                           "[Result \"1-0\"]\n\n1. Nf5+ gxf5 2. Qh5# 1-0\n");
+    const Outcome run = annotate(dir, {"--depth", "5", "--quiet", dir.file("games.pgn")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(moveTexts(run.out), Lines{"1. Nf5+ {#2/5} 1... gxf5 {#1/5} 2. Qh5# {#1/5} 1-0"}) << run.out;
+
+    // Black's mates count from White's side: negative.
+    dir.write("fool.pgn", "[Event \"Fool\"]\n[Result \"0-1\"]\n\n1. f3 e5 2. g4 Qh4# 0-1\n");
+    const Outcome fool = annotate(dir, {"--depth", "3", "--quiet", dir.file("fool.pgn")});
+    ASSERT_EQ(fool.status, 0) << fool.err;
+    EXPECT_TRUE(std::regex_match(withoutVariations(moveTexts(fool.out).at(0)),
+                                 std::regex(R"(.* 2\. g4 \$4 \{#-1/3\} +2\.\.\. Qh4# \{#-1/3\} 0-1)")))
+        << fool.out;
+}
+
+TEST(Annotate, BishopPromotionAndStalemateAreScored) {
+    // The root search leaves bishop promotions out: the move is then
+    // searched from the position after it.
+    ScratchDir dir;
+    dir.write("games.pgn",
+              "[Event \"Bishop\"]\n[FEN \"8/1P6/8/8/8/8/k7/4K3 w - - 0 1\"]\n\n1. b8=B Ka3 *\n\n"
+              "[Event \"Stalemate\"]\n[FEN \"k7/8/1Q6/8/8/8/8/4K3 w - - 0 1\"]\n\n1. Qc7 *\n\n"
+              "[Event \"Bishop mate\"]\n[FEN \"7k/5K2/6P1/8/8/8/8/8 w - - 0 1\"]\n\n1. g7+ Kh7 2. g8=B+ *\n");
+    const Outcome run = annotate(dir, {"--depth", "4", "--quiet", dir.file("games.pgn")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Lines texts = moveTexts(run.out);
+    ASSERT_EQ(texts.size(), 3u) << run.out;
+    EXPECT_TRUE(std::regex_match(texts[0], std::regex(R"(1\. b8=B \$4 \{0\.00/4\} \(1\. b8=Q \{\+\d+\.\d\d/4\} .*\) 1\.\.\. Ka3 \{0\.00/4\} \*)")))
+        << texts[0];
+    EXPECT_TRUE(std::regex_match(texts[1], std::regex(R"(1\. Qc7 \$4 \{0\.00/4\} \(1\. \S+ \{(\+\d+\.\d\d|#\d+)/4\} .*\) \*)")))
+        << texts[1];
+    EXPECT_TRUE(std::regex_search(texts[2], std::regex(R"(2\. g8=B\+ (\$\d )?\{0\.00/4\})"))) << texts[2];
+}
+
+const char* const threeGames =
+    "[Event \"One\"]\n[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]\n\n1. d4 d5 2. c4 e6 1-0\n\n"
+    "[Event \"Two\"]\n[White \"B\"]\n[Black \"A\"]\n[Result \"0-1\"]\n\n1. e4 {open} c5 (1... e5 2. Nf3) 2. Nf3 d6 0-1\n\n"
+    "[Event \"Three\"]\n[White \"A\"]\n[Black \"C\"]\n[Result \"*\"]\n\n1. Nf3 Nf6 2. g3 *\n";
+
+TEST(Annotate, SameBytesOnEveryRunAndInAnyRange) {
+    ScratchDir dir;
+    dir.write("games.pgn", threeGames);
+    const std::vector<std::string> args = {"--depth", "5", "--threads", "1", "--quiet", "--range", "2-3",
+                                           dir.file("games.pgn")};
+    const Outcome first = annotate(dir, args), second = annotate(dir, args);
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.out, second.out);
+    const Lines texts = moveTexts(first.out);
+    ASSERT_EQ(texts.size(), 2u) << first.out;
+    EXPECT_EQ(texts[0].rfind("1. e4 {open} {", 0), 0u) << texts[0];
+    // A game comes out the same alone, in a range, or with the whole file.
+    const Outcome whole = annotate(dir, {"--depth", "5", "--quiet", dir.file("games.pgn")});
+    const Outcome alone = annotate(dir, {"--depth", "5", "--quiet", "--range", "3", dir.file("games.pgn")});
+    ASSERT_EQ(moveTexts(whole.out).size(), 3u);
+    EXPECT_EQ(whole.out.substr(whole.out.size() - first.out.size()), first.out);
+    EXPECT_EQ(whole.out.substr(whole.out.size() - alone.out.size()), alone.out);
+    EXPECT_EQ(moveTexts(alone.out).at(0).rfind("1. Nf3 {", 0), 0u);
+}
+
+TEST(Annotate, GamesComeBackUnchangedWhenNoMoveIsChosen) {
+    const std::string input =
+        "[Event \"Round trip\"]\n[Site \"?\"]\n[Date \"2026.??.??\"]\n[Round \"?\"]\n[White \"W\"]\n[Black \"B\"]\n"
+        "[Result \"1/2-1/2\"]\n[Annotator \"me\"]\n\n"
+        "{Start} 1. e4 e5 {a reply} (1... c5 {Sicilian} 2. Nf3 (2. c3 d5) 2... d6)\n2. Nf3 $1 Nc6 1/2-1/2\n\n"
+        "[Event \"Ending\"]\n[Site \"?\"]\n[Date \"????.??.??\"]\n[Round \"?\"]\n[White \"?\"]\n[Black \"?\"]\n"
+        "[Result \"*\"]\n[SetUp \"1\"]\n[FEN \"8/8/4k3/8/8/4K3/4P3/8 b - - 3 60\"]\n\n"
+        "60... Kd6 61. Kd4 {opposition} *\n\n";
+    ScratchDir dir;
+    dir.write("games.pgn", input);
+    const Outcome run = annotate(dir, {"--moves", "500-600", "--quiet", dir.file("games.pgn")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, input);
+}
+
+TEST(Annotate, UnreadableMoveStopsOnlyItsGame) {
+    ScratchDir dir;
+    dir.write("games.pgn",
+              "[Event \"Bad\"]\n[Result \"*\"]\n\n1. e4 e5 2. Bb5 Nc6 3. Bxe8 *\n\n"
+              "[Event \"Good\"]\n[Result \"*\"]\n\n1. d4 Nf6 *\n");
+    const Outcome run = annotate(dir, {"--depth", "3", "--quiet", dir.file("games.pgn")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Lines texts = moveTexts(run.out);
+    ASSERT_EQ(texts.size(), 2u) << run.out;
+    EXPECT_TRUE(std::regex_match(withoutVariations(texts[0]),
+                                 std::regex(R"(1\. e4 \{[^}]*\} .*2\.\.\. Nc6 (\$\d )?\{[^}]*\} +)"
+                                            R"(\{Reading stopped at 3\. Bxe8 \(line 4\): not a legal move\} \*)")))
+        << texts[0];
+    EXPECT_EQ(countOf(withoutVariations(texts[0]), scoreComment), 4) << texts[0];
+    EXPECT_EQ(countOf(withoutVariations(texts[1]), scoreComment), 2) << texts[1];
+}
+
+TEST(Annotate, ChosenMovesOnly) {
+    ScratchDir dir;
+    dir.write("games.pgn", std::string(blunderGame) + threeGames);
+    struct Case {
+        std::vector<std::string> options;
+        std::vector<int> scoresPerGame;
+    } cases[] = {
+        {{"--side", "black"}, {4, 2, 2, 1}},
+        {{"--moves", "2-3", "--side", "white"}, {2, 1, 1, 1}},
+        {{"--player", "a"}, {0, 2, 2, 2}},  // names compared without case
+        {{"--player", "A", "--side", "white"}, {0, 2, 0, 2}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--depth", "2", "--quiet"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(dir.file("games.pgn"));
+        const Outcome run = annotate(dir, args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const Lines texts = moveTexts(run.out);
+        ASSERT_EQ(texts.size(), c.scoresPerGame.size());
+        for (std::size_t g = 0; g < texts.size(); ++g)
+            EXPECT_EQ(countOf(withoutVariations(texts[g]), scoreComment), c.scoresPerGame[g]) << c.options[1] << ": " << texts[g];
+    }
+}
+
+TEST(Annotate, SummaryCountsEachPlayersMarks) {
+    ScratchDir dir;
+    dir.write("games.pgn", blunderGame);
+    const Outcome run = annotate(dir, {"--depth", "6", "--quiet", "--summary", dir.file("summary.txt"), dir.file("games.pgn")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string text = withoutVariations(moveTexts(run.out).at(0));
+    // The marks of each side as written in the game.
+    std::map<std::string, int> marks[2];
+    const std::regex move(R"((\d+)\.(\.\.)? \S+ \$([246]) )");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), move); it != std::sregex_iterator(); ++it) {
+        const bool black = (*it)[2].matched;
+        const std::string nag = (*it)[3];
+        marks[black][nag == "6" ? "?!" : nag == "2" ? "?" : "??"]++;
+    }
+    char hanger[128], misser[128];
+    std::snprintf(hanger, sizeof hanger, "%-32s %6d", "Hanger", 4);
+    std::snprintf(misser, sizeof misser, "%-32s %6d", "Misser", 4);
+    char header[128];
+    std::snprintf(header, sizeof header, "%-32s %6s %9s %5s %5s %5s", "Player", "Moves", "Avg loss", "?!", "?", "??");
+    const Lines expectedStart = {header, hanger, misser};
+    std::istringstream in(readFile(dir.file("summary.txt")));
+    Lines summary;
+    for (std::string line; std::getline(in, line);) summary.push_back(line);
+    ASSERT_EQ(summary.size(), 3u);
+    EXPECT_EQ(summary[0], expectedStart[0]);
+    for (int side = 0; side < 2; ++side) {
+        const std::string& row = summary[1 + side];
+        EXPECT_EQ(row.rfind(expectedStart[1 + side], 0), 0u) << row;
+        std::istringstream fields(row.substr(39));
+        double average;
+        int dubious, mistakes, blunders;
+        fields >> average >> dubious >> mistakes >> blunders;
+        EXPECT_EQ(dubious, marks[side]["?!"]) << row;
+        EXPECT_EQ(mistakes, marks[side]["?"]) << row;
+        EXPECT_EQ(blunders, marks[side]["??"]) << row;
+        EXPECT_GE(blunders, 1) << row;
+        EXPECT_GE(average, 150.0) << row;  // a queen lost within four moves
+    }
+}
+
+TEST(Annotate, EvaluationGraphIsWellFormedXml) {
+    ScratchDir dir;
+    // Tags with markup characters and a Latin-1 byte.
+    dir.write("games.pgn", "[Event \"R&D <cup> \\\"final\\\" Caf\xE9\"]\n[White \"O'Neil & Sons\"]\n[Black \"<script>\"]\n"
+                           "[Result \"*\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 *\n");
+    const Outcome run = annotate(dir, {"--depth", "3", "--quiet", "--svg", dir.file("graphs"), dir.file("games.pgn")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string svg = readFile(dir.file("graphs/game-1.svg"));
+    ASSERT_FALSE(svg.empty());
+    EXPECT_EQ(svg.find("<script>"), std::string::npos);
+    const std::string check =
+        "python3 -c \"import sys, xml.dom.minidom as m; d = m.parse(sys.argv[1]); "
+        "print(d.getElementsByTagName('title')[0].firstChild.data); "
+        "print(len([c for c in d.getElementsByTagName('circle') if c.getAttribute('class') == 'move']))\" " +
+        dir.file("graphs/game-1.svg") + " 2>&1";
+    FILE* p = popen(check.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string result;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, p)) result += buffer;
+    const int status = pclose(p);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127) GTEST_SKIP() << "python3 is missing";
+    EXPECT_EQ(result, "O'Neil & Sons - <script>, R&D <cup> \"final\" Caf\u00e9, ?, *\n5\n");
+}
+
+TEST(Annotate, BookMovesAreMarkedAndNotSearched) {
+    ScratchDir dir;
+    std::string games;
+    for (int i = 0; i < 5; ++i) games += "[Event \"?\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 Nc6 1-0\n\n";
+    dir.write("book.pgn", games);
+    EngineLaunch launch;
+    launch.program = ZARN_ENGINE;
+    launch.workDir = dir.path();
+    launch.arguments = {"/CB", "book.pgn"};
+    {
+        EngineProcess engine(launch);
+        engine.readAll(60000);
+        ASSERT_EQ(engine.waitExit(60000), 0);
+    }
+    dir.write("games.pgn", "[Event \"?\"]\n[Result \"*\"]\n\n1. e4 e5 2. Nf3 Nf6 3. Nxe5 *\n");
+    const Outcome run = annotate(dir, {"--depth", "3", "--quiet", "--book", dir.file("ZarnBook.bin"), dir.file("games.pgn")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string text = moveTexts(run.out).at(0);
+    EXPECT_EQ(text.rfind("1. e4 {book} 1... e5 {book} 2. Nf3 {book} 2... Nf6 {", 0), 0u) << text;
+    EXPECT_EQ(countOf(withoutVariations(text), scoreComment), 2) << text;
+}
+
+TEST(Annotate, TablebasesGiveTheDistanceToMate) {
+    ScratchDir dir;
+    {
+        EngineLaunch launch;
+        launch.program = ZARN_TBGEN;
+        launch.arguments = {"--out", dir.file("tables"), "--pieces", "3", "--threads", "1"};
+        EngineProcess generator(launch);
+        generator.readAll(60000);
+        ASSERT_EQ(generator.waitExit(60000), 0);
+    }
+    // A queen ending far too long for a two-ply search to see the mate.
+    dir.write("games.pgn", "[Event \"KQK\"]\n[FEN \"8/8/8/4k3/8/8/8/KQ6 w - - 0 1\"]\n\n1. Qb5+ Ke4 *\n");
+    const Outcome with = annotate(dir, {"--depth", "2", "--quiet", "--tables", dir.file("tables"), dir.file("games.pgn")});
+    ASSERT_EQ(with.status, 0) << with.err;
+    EXPECT_TRUE(std::regex_match(moveTexts(with.out).at(0), std::regex(R"(1\. Qb5\+ \{#\d+/2\} 1\.\.\. Ke4 \{#\d+/2\} \*)")))
+        << with.out;
+    const Outcome without = annotate(dir, {"--depth", "2", "--quiet", dir.file("games.pgn")});
+    EXPECT_EQ(countOf(without.out, std::regex("#")), 0) << without.out;
+}
+
+TEST(Annotate, RefusalsAndExitCodes) {
+    ScratchDir dir;
+    dir.write("games.pgn", blunderGame);
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    mkdir(dir.file("folder").c_str(), 0700);
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string firstErrorLine;  // empty: standard error stays empty
+    } cases[] = {
+        {{dir.file("fifo")}, 1, "zarn-annotate: " + dir.file("fifo") + " is not a regular file"},
+        {{dir.file("folder")}, 1, "zarn-annotate: " + dir.file("folder") + " is not a regular file"},
+        {{dir.file("missing.pgn")}, 1, "zarn-annotate: cannot open " + dir.file("missing.pgn") + ": No such file or directory"},
+        {{"--depth", "0", dir.file("games.pgn")}, 2, "zarn-annotate: --depth takes 1 to 60, not 0"},
+        {{"--time", "1", "--depth", "3", dir.file("games.pgn")}, 2, "zarn-annotate: --time and --depth exclude each other"},
+        {{"--margins", "100,50,300", dir.file("games.pgn")}, 2,
+         "zarn-annotate: --margins takes three rising centipawn values A,B,C, not 100,50,300"},
+        {{"--side", "red", dir.file("games.pgn")}, 2, "zarn-annotate: --side takes white, black or both, not red"},
+        {{"--range", "3-2", dir.file("games.pgn")}, 2, "zarn-annotate: --range takes A-B, not 3-2"},
+        {{"--frobnicate", dir.file("games.pgn")}, 2, "zarn-annotate: unknown option --frobnicate"},
+        {{}, 2, "zarn-annotate: no file of games given"},
+        {{"--depth"}, 2, "zarn-annotate: --depth needs a value"},
+        {{"--book", dir.file("missing.bin"), dir.file("games.pgn")}, 1,
+         "zarn-annotate: cannot open the book " + dir.file("missing.bin")},
+        {{"--svg", dir.file("games.pgn"), dir.file("games.pgn")}, 1,
+         "zarn-annotate: " + dir.file("games.pgn") + " is not a folder"},
+        {{"--summary", dir.file("games.pgn"), dir.file("games.pgn")}, 1,
+         "zarn-annotate: the summary " + dir.file("games.pgn") + " is the file of games"},
+        {{"--tables", dir.file("folder"), dir.file("games.pgn")}, 1,
+         "zarn-annotate: no usable tablebases in " + dir.file("folder")},
+    };
+    for (const Case& c : cases) {
+        const Outcome run = annotate(dir, c.args);
+        EXPECT_EQ(run.status, c.status) << c.firstErrorLine;
+        EXPECT_EQ(run.out, "") << c.firstErrorLine;
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.firstErrorLine);
+        if (c.status == 2) {
+            EXPECT_NE(run.err.find("Try 'zarn-annotate --help'."), std::string::npos);
+        }
+    }
+    EXPECT_EQ(readFile(dir.file("games.pgn")), blunderGame) << "the games are left as they were";
+    const Outcome help = annotate(dir, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: zarn-annotate [options] GAMES.pgn > ANNOTATED.pgn\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.err, "");
+}
+
+// pgn-extract, an independent reader, takes the annotated games without a
+// complaint and finds the same games and moves as in the input.
+TEST(Annotate, IndependentReaderAgrees) {
+    std::string reader;
+    for (const char* path : {"/usr/games/pgn-extract", "/usr/bin/pgn-extract"})
+        if (access(path, X_OK) == 0) reader = path;
+    if (reader.empty()) GTEST_SKIP() << "pgn-extract is missing (apt-get install pgn-extract)";
+    ScratchDir dir;
+    dir.write("games.pgn",
+              std::string(blunderGame) + threeGames +
+                  "\n\n[Event \"Mate\"]\n[SetUp \"1\"]\n"
+                  "[FEN \"8/1p3Qb1/p5pk/P1p1p1p1/1P2P1P1/2P1N2n/5P1P/4qB1K w - - 0 1\"]\n"
+                  "[Result \"1-0\"]\n\n1. Nf5+ gxf5 2. Qh5# 1-0\n");
+    const Outcome annotated = annotate(dir, {"--depth", "4", "--quiet", dir.file("games.pgn")});
+    ASSERT_EQ(annotated.status, 0) << annotated.err;
+    dir.write("annotated.pgn", annotated.out);
+    // The main lines alone, with a ply count, of the input and of the output.
+    const auto mainLines = [&](const std::string& file) {
+        return runProgram(dir, reader, {"-s", "--plycount", "-C", "-N", "-V", file});
+    };
+    const Outcome original = mainLines(dir.file("games.pgn"));
+    const Outcome again = mainLines(dir.file("annotated.pgn"));
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.err, "");
+    EXPECT_EQ(countOf(again.out, std::regex(R"(\[PlyCount ")")), 5) << again.out;
+    EXPECT_EQ(again.out, original.out);
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+// The full PGN reader and writer on arbitrary bytes. Every game read is
+// written in export format: the move-text lines keep to the line length
+// (a ';' comment that holds a brace is the one exception), no line starts
+// an escape, and reading the written game gives one game with the same
+// main line that writes the same text again. Passing over the move text
+// (as a count of the games does) finds the same games.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "pgn/pgn.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+std::vector<Move> mainLine(const PgnGame& game) {
+    std::vector<Move> moves;
+    for (const PgnNode& n : game.line.moves) moves.push_back(n.move);
+    return moves;
+}
+
+void checkLines(const std::string& text) {
+    bool tags = true;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        if (line.empty()) tags = false;
+        fuzzCheck(line.empty() || line[0] != '%', "no escape line is written");
+        if (!tags && line.find(';') == std::string::npos)
+            fuzzCheck(line.size() <= std::size_t(ExportLineLength), "a move-text line within the length");
+        start = end + 1;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::silenceOutput();
+    PgnReader reader(reinterpret_cast<const char*>(data), size);
+    PgnGame game;
+    std::vector<long> starts;
+    for (int n = 0; n < 64 && reader.next(game); ++n) {
+        starts.push_back(game.firstLine);
+        const std::string written = writePgnGame(game);
+        checkLines(written);
+        PgnReader again(written.data(), written.size());
+        PgnGame copy;
+        fuzzCheck(again.next(copy), "the written game reads back");
+        fuzzCheck(mainLine(copy) == mainLine(game), "the same main line");
+        fuzzCheck(writePgnGame(copy) == written, "written the same way again");
+        PgnGame extra;
+        fuzzCheck(!again.next(extra), "one game written, one read");
+    }
+    // Passing over the move text finds the same games.
+    PgnReader counting(reinterpret_cast<const char*>(data), size);
+    std::vector<long> counted;
+    for (int n = 0; n < 64 && counting.next(game, false); ++n) counted.push_back(game.firstLine);
+    fuzzCheck(counted == starts, "the games found without reading their moves");
+    return 0;
+}

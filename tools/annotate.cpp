@@ -1,0 +1,416 @@
+// zarn-annotate: a file of games analysed move by move, written back as PGN
+// on standard output with the engine's scores, marks for the weaker moves
+// and the better lines as variations; optionally an evaluation graph per
+// game and a table per player. Each game's output depends only on the game
+// and the options: the tables are cleared between games, and with one
+// thread and a depth limit every run writes the same bytes.
+//
+//   zarn-annotate [options] GAMES.pgn > ANNOTATED.pgn     (--help lists the options)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "book/book_file.h"
+#include "common/game_state.h"
+#include "common/settings.h"
+#include "pgn/pgn.h"
+#include "platform/console_out.h"
+#include "search/init.h"
+#include "search/parallel.h"
+#include "search/tt.h"
+#include "search/values.h"
+#include "shell/config.h"
+#include "tablebase/probe.h"
+#include "tools/annotate_game.h"
+#include "tools/annotate_svg.h"
+
+namespace {
+
+constexpr const char* Usage =
+    "usage: zarn-annotate [options] GAMES.pgn > ANNOTATED.pgn\n"
+    "Analyses every game of GAMES.pgn and writes it back as PGN with the engine's\n"
+    "score after each move ({+0.35/14}: pawns from White's side / depth; mates as\n"
+    "#5 or #-3), a NAG for each weaker move and the engine's line as a variation.\n"
+    "\n"
+    "  --time SECONDS     search time per position (default 1)\n"
+    "  --depth N          search each position to depth N instead (1..60)\n"
+    "  --threads N        search threads (1..8, default 1)\n"
+    "  --hash MB          transposition table size (8..1024, default 64)\n"
+    "  --moves FROM-TO    annotate only these move numbers (FROM- for all from FROM)\n"
+    "  --side SIDE        annotate only white's, black's or both sides' moves\n"
+    "  --player NAME      annotate only the moves of the player named NAME\n"
+    "  --margins A,B,C    losses in centipawns for ?! ($6), ? ($2) and ?? ($4)\n"
+    "                     (default 50,100,300)\n"
+    "  --range A-B        annotate only games A to B of the file (1-based)\n"
+    "  --book FILE        mark moves found in the opening book FILE as {book}\n"
+    "  --tables DIR       use the endgame tablebases in DIR\n"
+    "  --svg DIR          write an evaluation graph of each game to DIR/game-N.svg\n"
+    "  --summary FILE     write a table of each player's losses to FILE (- for\n"
+    "                     standard error)\n"
+    "  --quiet            no progress line on standard error\n"
+    "  --help             this text\n";
+
+// "zarn-annotate: ..." and the usage hint; exit status 2.
+int badOption(const std::string& message) {
+    std::fprintf(stderr, "zarn-annotate: %s\nTry 'zarn-annotate --help'.\n", message.c_str());
+    return 2;
+}
+
+bool readInt(const std::string& text, long lowest, long highest, int* out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (*end != '\0' || errno != 0 || value < lowest || value > highest || !(text[0] >= '0' && text[0] <= '9'))
+        return false;
+    *out = int(value);
+    return true;
+}
+
+// "A-B", "A-" (to the end) or "A"; 1-based and A <= B.
+bool readSpan(const std::string& text, int* from, int* to) {
+    const std::size_t dash = text.find('-');
+    if (dash == std::string::npos) return readInt(text, 1, 1 << 30, from) && (*to = *from, true);
+    if (!readInt(text.substr(0, dash), 1, 1 << 30, from)) return false;
+    if (dash + 1 == text.size()) {
+        *to = 1 << 30;
+        return true;
+    }
+    return readInt(text.substr(dash + 1), 1, 1 << 30, to) && *from <= *to;
+}
+
+struct Options {
+    AnnotateOptions annotate;
+    bool timeGiven = false;
+    int threads = 1;
+    int hashMb = 64;
+    int firstGame = 1, lastGame = 1 << 30;
+    std::string bookPath, tablesDir, svgDir, summaryPath, gamesPath;
+    bool quiet = false;
+};
+
+// Reads the command line; 0 to go on, else the exit status (help 0, bad 2).
+int readOptions(int argc, char** argv, Options& o, bool* help) {
+    *help = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--help" || word == "-h") {
+            *help = true;
+            return 0;
+        }
+        if (word == "--quiet") {
+            o.quiet = true;
+            continue;
+        }
+        if (word.rfind("--", 0) != 0) {
+            if (!o.gamesPath.empty()) return badOption("one file of games only, not also " + std::string(argv[i]));
+            o.gamesPath = argv[i];
+            continue;
+        }
+        if (i + 1 >= argc) return badOption(word + " needs a value");
+        const std::string value = argv[++i];
+        AnnotateOptions& a = o.annotate;
+        if (word == "--time") {
+            char* end = nullptr;
+            const double seconds = std::strtod(value.c_str(), &end);
+            if (value.empty() || *end != '\0' || !(seconds >= 0.01 && seconds <= 36000))
+                return badOption("--time takes seconds from 0.01 to 36000, not " + value);
+            a.timeCs = int(std::lround(seconds * 100));
+            o.timeGiven = true;
+        } else if (word == "--depth") {
+            if (!readInt(value, 1, MaxDepthPlies, &a.depth))
+                return badOption("--depth takes 1 to " + std::to_string(MaxDepthPlies) + ", not " + value);
+        } else if (word == "--threads") {
+            if (!readInt(value, 1, MaxSearchThreads, &o.threads))
+                return badOption("--threads takes 1 to " + std::to_string(MaxSearchThreads) + ", not " + value);
+        } else if (word == "--hash") {
+            if (!readInt(value, MinHashMegabytes, MaxHashMegabytes, &o.hashMb))
+                return badOption("--hash takes " + std::to_string(MinHashMegabytes) + " to " +
+                                 std::to_string(MaxHashMegabytes) + " MB, not " + value);
+        } else if (word == "--moves") {
+            if (!readSpan(value, &a.fromMove, &a.toMove)) return badOption("--moves takes FROM-TO, not " + value);
+        } else if (word == "--range") {
+            if (!readSpan(value, &o.firstGame, &o.lastGame)) return badOption("--range takes A-B, not " + value);
+        } else if (word == "--side") {
+            if (value != "white" && value != "black" && value != "both")
+                return badOption("--side takes white, black or both, not " + value);
+            a.sides[White] = value != "black";
+            a.sides[Black] = value != "white";
+        } else if (word == "--player") {
+            if (value.empty()) return badOption("--player needs a name");
+            a.player = value;
+        } else if (word == "--margins") {
+            int m[3];
+            const std::size_t c1 = value.find(','), c2 = c1 == std::string::npos ? c1 : value.find(',', c1 + 1);
+            if (c2 == std::string::npos || !readInt(value.substr(0, c1), 1, 100000, &m[0]) ||
+                !readInt(value.substr(c1 + 1, c2 - c1 - 1), 1, 100000, &m[1]) ||
+                !readInt(value.substr(c2 + 1), 1, 100000, &m[2]) || !(m[0] < m[1] && m[1] < m[2]))
+                return badOption("--margins takes three rising centipawn values A,B,C, not " + value);
+            for (int k = 0; k < 3; ++k) a.margins[k] = m[k];
+        } else if (word == "--book") {
+            o.bookPath = value;
+        } else if (word == "--tables") {
+            o.tablesDir = value;
+        } else if (word == "--svg") {
+            o.svgDir = value;
+        } else if (word == "--summary") {
+            o.summaryPath = value;
+        } else {
+            return badOption("unknown option " + word);
+        }
+    }
+    if (o.timeGiven && o.annotate.depth) return badOption("--time and --depth exclude each other");
+    if (o.gamesPath.empty()) return badOption("no file of games given");
+    return 0;
+}
+
+// Opens the games without blocking on a FIFO or device: only a regular file is read.
+std::FILE* openGames(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        std::fprintf(stderr, "zarn-annotate: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
+        return nullptr;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        std::fprintf(stderr, "zarn-annotate: %s is not a regular file\n", path.c_str());
+        close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = fdopen(fd, "r");
+    if (!file) close(fd);
+    return file;
+}
+
+// The engine's text (tablebase messages) goes to standard error: standard
+// output carries the games alone.
+void toStandardError(void*, const char* text, std::size_t length) { std::fwrite(text, 1, length, stderr); }
+void flushStandardError(void*) { std::fflush(stderr); }
+const OutputSink engineTextSink{toStandardError, flushStandardError, nullptr};
+
+bool prepareEngine(const Options& o) {
+    setOutputSink(&engineTextSink);
+    setDefaultSettings();
+    settings.threads = o.threads;
+    settings.ttMask = ttMaskForMegabytes(o.hashMb);
+    // No thinking output; the tables stay between the searches of a game
+    // (they are cleared when a game begins), and draws count 0 for both sides.
+    settings.optionFlags = FlagPreserveHash;
+    settings.drawContempt = 0;
+    settings.multiPv = 1;
+    if (!initEngineTables() || startSearchThreads(o.threads) < o.threads) {
+        std::fprintf(stderr, "zarn-annotate: not enough memory for the search tables\n");
+        return false;
+    }
+    if (!o.tablesDir.empty()) {
+        settings.tablebasePath = o.tablesDir;
+        initTablebases();
+        if (tablebaseMaxPieces <= 0) {
+            std::fprintf(stderr, "zarn-annotate: no usable tablebases in %s\n", o.tablesDir.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool prepareSvgFolder(const std::string& dir) {
+    struct stat info;
+    if (stat(dir.c_str(), &info) != 0 && mkdir(dir.c_str(), 0777) != 0) {
+        std::fprintf(stderr, "zarn-annotate: cannot make the folder %s: %s\n", dir.c_str(), std::strerror(errno));
+        return false;
+    }
+    if (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        std::fprintf(stderr, "zarn-annotate: %s is not a folder\n", dir.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool writeFile(const std::string& path, const std::string& text) {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && written;
+}
+
+// ------------------------------------------------------------ progress
+
+std::string duration(double seconds) {
+    const long s = std::lround(seconds);
+    char text[32];
+    if (s >= 3600)
+        std::snprintf(text, sizeof text, "%ldh%02ldm", s / 3600, s / 60 % 60);
+    else if (s >= 60)
+        std::snprintf(text, sizeof text, "%ldm%02lds", s / 60, s % 60);
+    else
+        std::snprintf(text, sizeof text, "%lds", s);
+    return text;
+}
+
+struct Progress {
+    bool quiet = false;
+    bool terminal = false;  // one line rewritten in place; otherwise a line per game
+    int game = 0, games = 0;
+    int shownGame = 0;
+    long movesDone = 0, movesTotal = 0;
+    std::uint32_t startMs = 0;
+
+    static void beforeMove(void* context, int moveNumber, int side) {
+        auto& p = *static_cast<Progress*>(context);
+        const bool firstOfGame = p.game != p.shownGame;
+        p.shownGame = p.game;
+        if (!p.quiet && (p.terminal || firstOfGame)) {
+            const double elapsed = (gameClockMs() - p.startMs) / 1000.0;
+            std::string left = "";
+            if (p.movesDone > 0 && p.movesTotal >= p.movesDone)
+                left = ", about " + duration(elapsed / p.movesDone * (p.movesTotal - p.movesDone)) + " left";
+            std::fprintf(stderr, "%sgame %d of %d, move %d%s%s%s", p.terminal ? "\r" : "", p.game, p.games,
+                         moveNumber, side == White ? "." : "...", left.c_str(), p.terminal ? "\033[K" : "\n");
+            std::fflush(stderr);
+        }
+        ++p.movesDone;
+    }
+};
+
+// ------------------------------------------------------------ summary
+
+struct PlayerTotals {
+    long moves = 0;
+    long loss = 0;  // centipawns
+    int marks[3] = {};  // ?!, ?, ??
+};
+
+void addToSummary(std::map<std::string, PlayerTotals>& table, const PgnGame& game, const GameReport& report) {
+    for (const MoveVerdict& m : report.moves) {
+        const std::string* name = findTag(game, m.side == White ? "White" : "Black");
+        PlayerTotals& t = table[name && !name->empty() ? *name : "?"];
+        ++t.moves;
+        t.loss += m.loss;
+        if (m.nag == NagDubious) ++t.marks[0];
+        if (m.nag == NagMistake) ++t.marks[1];
+        if (m.nag == NagBlunder) ++t.marks[2];
+    }
+}
+
+bool writeSummary(std::FILE* f, const std::map<std::string, PlayerTotals>& table) {
+    std::fprintf(f, "%-32s %6s %9s %5s %5s %5s\n", "Player", "Moves", "Avg loss", "?!", "?", "??");
+    for (const auto& [name, t] : table)
+        std::fprintf(f, "%-32s %6ld %9.1f %5d %5d %5d\n", name.c_str(), t.moves,
+                     t.moves ? double(t.loss) / t.moves : 0.0, t.marks[0], t.marks[1], t.marks[2]);
+    return std::fflush(f) == 0 && !std::ferror(f);
+}
+
+// First pass: the number of games, and the moves the chosen games will have
+// searched (for the time estimate).
+void countGames(std::FILE* file, const Options& o, Progress& progress) {
+    PgnReader reader(file);
+    PgnGame game;
+    int n = 0;
+    while (true) {
+        const bool chosen = n + 1 >= o.firstGame && n + 1 <= o.lastGame;
+        if (!reader.next(game, chosen)) break;
+        ++n;
+        if (chosen) progress.movesTotal += movesToAnnotate(game, o.annotate);
+    }
+    progress.games = n;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    bool help = false;
+    if (const int status = readOptions(argc, argv, o, &help)) return status;
+    if (help) {
+        std::fputs(Usage, stdout);
+        return 0;
+    }
+
+    std::FILE* games = openGames(o.gamesPath);
+    if (!games) return 1;
+    if (!o.svgDir.empty() && !prepareSvgFolder(o.svgDir)) return 1;
+    std::FILE* summary = nullptr;
+    if (!o.summaryPath.empty()) {
+        // Opening the summary for writing empties it: never the games themselves.
+        struct stat target, source;
+        if (o.summaryPath != "-" && stat(o.summaryPath.c_str(), &target) == 0 && fstat(fileno(games), &source) == 0 &&
+            target.st_dev == source.st_dev && target.st_ino == source.st_ino) {
+            std::fprintf(stderr, "zarn-annotate: the summary %s is the file of games\n", o.summaryPath.c_str());
+            return 1;
+        }
+        summary = o.summaryPath == "-" ? stderr : std::fopen(o.summaryPath.c_str(), "w");
+        if (!summary) {
+            std::fprintf(stderr, "zarn-annotate: cannot write %s: %s\n", o.summaryPath.c_str(), std::strerror(errno));
+            return 1;
+        }
+    }
+    BookFile book;
+    if (!o.bookPath.empty()) {
+        // The annotator only reads the book: another user's book serves as well.
+        if (!bookFileOpen(book, o.bookPath.c_str(), BookAccess::ReadOnly)) {
+            std::fprintf(stderr, "zarn-annotate: cannot open the book %s\n", o.bookPath.c_str());
+            return 1;
+        }
+        o.annotate.book = &book;
+    }
+    restartGameClock();
+    if (!prepareEngine(o)) return 1;
+
+    Progress progress;
+    progress.quiet = o.quiet;
+    progress.terminal = isatty(STDERR_FILENO) != 0;
+    countGames(games, o, progress);
+    if (std::fseek(games, 0, SEEK_SET) != 0) {
+        std::fprintf(stderr, "zarn-annotate: cannot read %s again\n", o.gamesPath.c_str());
+        return 1;
+    }
+    progress.startMs = gameClockMs();
+
+    std::map<std::string, PlayerTotals> table;
+    PgnReader reader(games);
+    PgnGame game;
+    bool failed = false;
+    for (int n = 1; n <= o.lastGame; ++n) {
+        const bool chosen = n >= o.firstGame;
+        if (!reader.next(game, chosen)) break;
+        if (!chosen) continue;
+        progress.game = n;
+        const GameReport report = annotateGame(game, o.annotate, {Progress::beforeMove, &progress});
+        const std::string text = writePgnGame(game);
+        // Each game is out as soon as it is done: an interrupted run keeps them.
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+            std::fprintf(stderr, "\nzarn-annotate: cannot write the annotated games: %s\n", std::strerror(errno));
+            failed = true;
+            break;
+        }
+        if (!o.svgDir.empty()) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/game-%d.svg", n);
+            if (!writeFile(o.svgDir + name, evaluationGraph(game, report))) {
+                std::fprintf(stderr, "\nzarn-annotate: cannot write %s%s\n", o.svgDir.c_str(), name);
+                failed = true;
+            }
+        }
+        addToSummary(table, game, report);
+    }
+    std::fclose(games);
+    if (!o.quiet && progress.movesDone > 0) {
+        std::fprintf(stderr, "%sannotated %ld moves in %s\n", progress.terminal ? "\r\033[K" : "", progress.movesDone,
+                     duration((gameClockMs() - progress.startMs) / 1000.0).c_str());
+    }
+    if (summary) {
+        failed |= !writeSummary(summary, table);
+        if (summary != stderr) failed |= std::fclose(summary) != 0;
+    }
+    bookFileClose(book);
+    return failed ? 1 : 0;
+}
