@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/book_fixture.h"
 #include "tests/e2e/engine_process.h"
 
 namespace {
@@ -335,18 +336,7 @@ TEST(Annotate, EvaluationGraphIsWellFormedXml) {
 
 TEST(Annotate, BookMovesAreMarkedAndNotSearched) {
     ScratchDir dir;
-    std::string games;
-    for (int i = 0; i < 5; ++i) games += "[Event \"?\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 Nc6 1-0\n\n";
-    dir.write("book.pgn", games);
-    EngineLaunch launch;
-    launch.program = ZARN_ENGINE;
-    launch.workDir = dir.path();
-    launch.arguments = {"/CB", "book.pgn"};
-    {
-        EngineProcess engine(launch);
-        engine.readAll(60000);
-        ASSERT_EQ(engine.waitExit(60000), 0);
-    }
+    buildBookIn(dir, fiveGames());
     dir.write("games.pgn", "[Event \"?\"]\n[Result \"*\"]\n\n1. e4 e5 2. Nf3 Nf6 3. Nxe5 *\n");
     const Outcome run = annotate(dir, {"--depth", "3", "--quiet", "--book", dir.file("ZarnBook.bin"), dir.file("games.pgn")});
     ASSERT_EQ(run.status, 0) << run.err;

@@ -8,18 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/book_fixture.h"
 #include "tests/e2e/engine_process.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-// Five games of one line: every position of it has frequency 5.
-std::string fiveGames() {
-    std::string pgn;
-    for (int i = 0; i < 5; ++i) pgn += "[Event \"?\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 1-0\n\n";
-    return pgn;
-}
 
 EngineLaunch launchIn(const ScratchDir& dir, std::vector<std::string> arguments = {}) {
     EngineLaunch launch;
@@ -27,16 +21,6 @@ EngineLaunch launchIn(const ScratchDir& dir, std::vector<std::string> arguments 
     launch.workDir = dir.path();
     launch.arguments = std::move(arguments);
     return launch;
-}
-
-// Builds the book of `pgn` in `dir` with "/CB"; returns the lines after the
-// banner. The exit status is 0 when a book was written.
-Lines buildBookIn(const ScratchDir& dir, const std::string& pgn, int status = 0) {
-    dir.write("games.pgn", pgn);
-    EngineProcess engine(launchIn(dir, {"/CB", "games.pgn"}));
-    Lines lines = engine.readAll();
-    EXPECT_EQ(engine.waitExit(), status);
-    return lines.size() > 3 ? Lines(lines.begin() + 3, lines.end()) : Lines{};
 }
 
 // The line before `wanted` once `wanted` arrives, or nothing.

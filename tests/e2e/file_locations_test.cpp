@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/book_fixture.h"
 #include "tests/e2e/engine_process.h"
 
 namespace {
@@ -18,25 +19,11 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-// Five games of one line: the book plays 1. e4 at once.
-std::string fiveGames() {
-    std::string pgn;
-    for (int i = 0; i < 5; ++i) pgn += "[Event \"?\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 Nc6 1-0\n\n";
-    return pgn;
-}
-
 // A book built once by the engine itself ("/CB").
 const std::string& builtBook() {
     static ScratchDir dir;
     static const std::string path = [] {
-        dir.write("games.pgn", fiveGames());
-        EngineLaunch launch;
-        launch.program = ZARN_ENGINE;
-        launch.workDir = dir.path();
-        launch.arguments = {"/CB", "games.pgn"};
-        EngineProcess builder(launch);
-        builder.readAll(20000);
-        EXPECT_EQ(builder.waitExit(20000), 0);
+        buildBookIn(dir, fiveGames());
         return dir.file("ZarnBook.bin");
     }();
     return path;

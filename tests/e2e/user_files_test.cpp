@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/book_fixture.h"
 #include "tests/e2e/engine_process.h"
 
 namespace {
@@ -113,21 +114,11 @@ TEST(UserFiles, BuildingFromNothingKeepsTheOldBook) {
 
 // ---------------------------------------------------------- read-only book
 
-// Five games of one line: every position of it has frequency 5.
-std::string fiveGames() {
-    std::string pgn;
-    for (int i = 0; i < 5; ++i) pgn += "[Event \"?\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 1-0\n\n";
-    return pgn;
-}
-
 // A book the engine may read but not write: another user's file of mode
 // 0644. Root may write any file, so as root the engine runs as "nobody".
 TEST(UserFiles, ABookTheEngineMayNotWriteIsPlayedWithoutLearning) {
     ScratchDir dir;
-    dir.write("games.pgn", fiveGames());
-    EngineProcess builder(launchIn(dir, ZARN_ENGINE, {"/CB", "games.pgn"}));
-    builder.readAll(Wait);
-    ASSERT_EQ(builder.waitExit(Wait), 0);
+    buildBookIn(dir, fiveGames());
     const std::string book = readText(dir.file("ZarnBook.bin"));
     ASSERT_GT(book.size(), 0x20000u);
 
