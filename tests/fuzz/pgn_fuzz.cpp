@@ -1,7 +1,8 @@
 // The PGN reader of book building on arbitrary bytes: once as a whole file
 // through "/CB"'s reader and writer, once as one game's move text. The book
 // written must be one the engine reads back whole: every bucket inside the
-// file, every entry of a position met at least once.
+// file, every entry of a position met at least once; input that holds no
+// game writes no book.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -59,8 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         char path[64];
         std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
         const std::string book = scratchFolder() + "/ZarnBook.bin";
-        buildBook(path, book.c_str());
-        checkBook(book);
+        // Input without a game leaves no book behind (an old one would stay
+        // as it was); anything read gives a book the engine reads whole.
+        std::remove(book.c_str());
+        if (buildBook(path, book.c_str()))
+            checkBook(book);
+        else
+            fuzzCheck(access(book.c_str(), F_OK) != 0, "no book is written when no game was read");
     }
     close(fd);
 
