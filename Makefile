@@ -198,7 +198,8 @@ tablebases: x64
 # Installed as Debian installs its chess engines: the programs in
 # PREFIX/games (the 64-bit edition 3.1 as `zarn`, the others under their own
 # names), the default book in PREFIX/share/games/zarn, a manual page for every
-# program in section 6, and the file through which xboard lists the engine.
+# program in section 6 (a program without a page in doc/man shares the
+# engine's), and the file through which xboard lists the engine.
 # DESTDIR stages the whole tree elsewhere (packages, tests).
 PREFIX ?= /usr/local
 GAMES_DIR = $(DESTDIR)$(PREFIX)/games
@@ -222,7 +223,6 @@ install: x64 book
 	@$(foreach p,$(INSTALL_PROGRAMS),install -m 755 $(p) $(GAMES_DIR)/$(call installed-name,$(p)) &&) true
 	@install -m 644 $(BOOK) $(DATA_DIR)/ZarnBook.bin
 	@install -m 644 doc/man/*.6 $(MAN_DIR)/
-	@# A program without a page of its own shares the engine's.
 	@$(foreach p,$(INSTALL_PROGRAMS),[ -f doc/man/$(call installed-name,$(p)).6 ] \
 	  || echo '.so man6/zarn.6' >$(MAN_DIR)/$(call installed-name,$(p)).6 &&) true
 	@install -m 644 data/zarn.eng $(XBOARD_DIR)/zarn.eng
@@ -234,12 +234,13 @@ uninstall:
 	  $(DATA_DIR)/ZarnBook.bin $(XBOARD_DIR)/zarn.eng
 	@rmdir $(DATA_DIR) 2>/dev/null || true
 
-# zarn_VERSION-1_amd64.deb in this folder, from an install into build/deb;
-# the 32-bit programs are left out (an amd64 package).
+# zarn_VERSION-1_amd64.deb in this folder, from an install into build/deb
+# of what is built already; the 32-bit programs are left out (an amd64
+# package).
 deb: x64 book
 	@tools/ensure-deps.sh deb
 	@rm -rf build/deb
-	@$(MAKE) --no-print-directory install DESTDIR=$(abspath build/deb/root) PREFIX=/usr \
+	@$(MAKE) --no-print-directory -o x64 -o book install DESTDIR=$(abspath build/deb/debian/zarn) PREFIX=/usr \
 	  X86=build/no-x86 >/dev/null
 	@tools/make-deb.sh build/deb $(shell cat VERSION) .
 

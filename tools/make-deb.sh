@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian package zarn_VERSION-1_ARCH.deb into OUT_DIR from a tree
-# that `make install DESTDIR=STAGE/root PREFIX=/usr` staged, with Debian's own
+# that `make install DESTDIR=STAGE/debian/zarn PREFIX=/usr` staged, with Debian's own
 # tools: dpkg-shlibdeps computes the library dependencies, dpkg-gencontrol
 # writes the control file (installed size included), dpkg-deb builds.
 #   make-deb.sh STAGE VERSION OUT_DIR
@@ -10,8 +10,8 @@ set -eu
 stage=$(readlink -f "$1")
 version=$2
 out=$(readlink -f "$3")
-root=$stage/root
 debian=$stage/debian
+root=$debian/zarn
 here=$(cd "$(dirname "$0")" && pwd)
 [ -d "$root/usr/games" ] || { echo "make-deb: nothing staged in $root" >&2; exit 1; }
 
@@ -93,9 +93,10 @@ chmod 755 "$root"/usr/games/*
 
 cd "$stage"
 rm -f debian/substvars debian/files
-dpkg-shlibdeps -Tdebian/substvars "$root"/usr/games/*
+dpkg-shlibdeps -Tdebian/substvars debian/zarn/usr/games/*
 mkdir -p "$root/DEBIAN"
 dpkg-gencontrol -pzarn -P"$root" -Tdebian/substvars -fdebian/files
+(cd "$root" && find usr -type f | LC_ALL=C sort | xargs md5sum) >"$root/DEBIAN/md5sums"
 deb=$out/zarn_${package_version}_$arch.deb
 dpkg-deb --root-owner-group -Zxz --build "$root" "$deb" >/dev/null
 echo "Built $deb"
