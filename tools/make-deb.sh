@@ -93,8 +93,8 @@ chmod 755 "$root"/usr/games/*
 
 cd "$stage"
 rm -f debian/substvars debian/files
+mkdir -p "$root/DEBIAN"  # also how dpkg-shlibdeps finds the package's root
 dpkg-shlibdeps -Tdebian/substvars debian/zarn/usr/games/*
-mkdir -p "$root/DEBIAN"
 dpkg-gencontrol -pzarn -P"$root" -Tdebian/substvars -fdebian/files
 (cd "$root" && find usr -type f | LC_ALL=C sort | xargs md5sum) >"$root/DEBIAN/md5sums"
 deb=$out/zarn_${package_version}_$arch.deb
