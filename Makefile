@@ -23,7 +23,7 @@ BOOK_PGN := data/selfplay.pgn
 
 .PHONY: all run run-engine test test-stages x64 x86 asan tsan tsan-build fuzz-build fuzz fuzz-short deps deps-base smoke clean long-perft \
         soak soak-xboard book tablebases install uninstall deb \
-        $(addprefix test-,$(TEST_STAGES))
+        test-ctest test-smoke test-asan test-tsan test-fuzz test-install
 
 all: x64
 
