@@ -127,7 +127,7 @@ fuzz-short: fuzz-build
 
 SMOKE_PROGRAMS := $(X64)/zarn-3.0-x64 $(X86)/zarn-3.1-x86 $(X86)/zarn-3.0-x86
 smoke: x64 x86
-	@tests/e2e/smoke.sh $(SMOKE_PROGRAMS)
+	@$(MAKE) --no-print-directory test-smoke
 
 # `make test` builds first, then runs every stage even when one fails, each
 # ending on its own verdict line, and ends on the count of stages passed and
