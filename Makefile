@@ -52,9 +52,9 @@ x64: deps-base $(PROFILE)/recorded
 	     -DZARN_PGO=use -DZARN_PGO_DIR=$(abspath $(PROFILE)) && cmake --build $(X64) -j $(JOBS)"
 
 # `make run` builds the engine alone, without tests, profile or link-time
-# optimisation (a third of the time of `make x64`; the engine plays the same
-# moves, somewhat slower), in a folder of its own so that neither build
-# undoes the other's settings.
+# optimisation (a tenth of the processor time of `make x64`; the engine
+# plays the same moves, somewhat slower), in a folder of its own so that
+# neither build undoes the other's settings.
 run-engine: deps-base
 	@$(STEP) build/run.log "Building the engine" \
 	  "cmake -S . -B $(RUN) -DCMAKE_BUILD_TYPE=Release -DZARN_ARCH=x64 -DZARN_TESTS=OFF \
