@@ -120,10 +120,10 @@ fuzz-build: deps-base
 	   && cmake --build $(FUZZ) -j $(JOBS) --target $(patsubst tests/fuzz/%_fuzz.cpp,fuzz-%,$(wildcard tests/fuzz/*_fuzz.cpp))"
 
 fuzz: fuzz-build
-	tests/fuzz/run.sh $(FUZZ) $(FUZZ_SECONDS)
+	@tests/fuzz/run.sh $(FUZZ) $(FUZZ_SECONDS)
 
 fuzz-short: fuzz-build
-	tests/fuzz/run.sh $(FUZZ) $(FUZZ_TEST_SECONDS)
+	@tests/fuzz/run.sh $(FUZZ) $(FUZZ_TEST_SECONDS)
 
 SMOKE_PROGRAMS := $(X64)/zarn-3.0-x64 $(X86)/zarn-3.1-x86 $(X86)/zarn-3.0-x86
 smoke: x64 x86
