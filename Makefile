@@ -1,7 +1,12 @@
-# Two entry points: `make run` builds and starts the engine,
+# Two entry points: `make run` builds the engine alone and starts it,
 # `make test` builds all four programs and runs every test, a short fuzzing
 # run included; `make fuzz FUZZ_SECONDS=3600` fuzzes each target that long.
+# `make install` (PREFIX, DESTDIR) and `make deb` install or package the
+# release programs, the default book and the manual pages.
 JOBS ?= $(shell nproc)
+# Each build step prints one line and sends its output to a log under build/.
+STEP := tools/step.sh
+RUN := build/run
 X64 := build/x64
 X86 := build/x86
 ASAN := build/asan
@@ -16,7 +21,9 @@ FUZZ_TEST_SECONDS ?= 15
 BOOK := ZarnBook.bin
 BOOK_PGN := data/selfplay.pgn
 
-.PHONY: all run test x64 x86 asan tsan fuzz-build fuzz fuzz-short deps deps-base smoke clean long-perft soak soak-xboard book tablebases
+.PHONY: all run run-engine test test-stages x64 x86 asan tsan tsan-build fuzz-build fuzz fuzz-short deps deps-base smoke clean long-perft \
+        soak soak-xboard book tablebases install uninstall deb \
+        test-ctest test-smoke test-asan test-tsan test-fuzz test-install
 
 all: x64
 
@@ -30,30 +37,44 @@ PROFILE_SOURCES := $(shell find board book common eval platform search shell tab
                      -name '*.cpp' -o -name '*.h') CMakeLists.txt
 
 $(PROFILE)/recorded: $(PROFILE_SOURCES) | deps-base
-	@echo "Recording the optimisation profile: benchmark and perft"
-	rm -rf $(PROFILE)
-	cmake -S . -B $(PROFILE_BUILD) -DCMAKE_BUILD_TYPE=Release -DZARN_ARCH=x64 -DZARN_TESTS=OFF \
-	  -DZARN_PGO=generate -DZARN_PGO_DIR=$(abspath $(PROFILE)) >/dev/null
-	cmake --build $(PROFILE_BUILD) -j $(JOBS) --target zarn-searchbench zarn-perft
-	$(PROFILE_BUILD)/zarn-searchbench >/dev/null
-	$(PROFILE_BUILD)/zarn-perft --epd tests/data/perft.epd --max-nodes 300000 >/dev/null
-	touch $@
+	@rm -rf $(PROFILE)
+	@$(STEP) build/profile.log "Recording the optimisation profile: benchmark and perft" \
+	  "cmake -S . -B $(PROFILE_BUILD) -DCMAKE_BUILD_TYPE=Release -DZARN_ARCH=x64 -DZARN_TESTS=OFF \
+	     -DZARN_PGO=generate -DZARN_PGO_DIR=$(abspath $(PROFILE)) \
+	   && cmake --build $(PROFILE_BUILD) -j $(JOBS) --target zarn-searchbench zarn-perft \
+	   && $(PROFILE_BUILD)/zarn-searchbench \
+	   && $(PROFILE_BUILD)/zarn-perft --epd tests/data/perft.epd --max-nodes 300000"
+	@touch $@
 
 x64: deps-base $(PROFILE)/recorded
-	cmake -S . -B $(X64) -DCMAKE_BUILD_TYPE=Release -DZARN_ARCH=x64 -DZARN_LTO=ON \
-	  -DZARN_PGO=use -DZARN_PGO_DIR=$(abspath $(PROFILE)) >/dev/null
-	cmake --build $(X64) -j $(JOBS)
+	@$(STEP) build/x64.log "Building the 64-bit programs and tests with the profile" \
+	  "cmake -S . -B $(X64) -DCMAKE_BUILD_TYPE=Release -DZARN_ARCH=x64 -DZARN_LTO=ON \
+	     -DZARN_PGO=use -DZARN_PGO_DIR=$(abspath $(PROFILE)) && cmake --build $(X64) -j $(JOBS)"
 
-run: x64 book
-	@$(X64)/zarn-3.1-x64
+# `make run` builds the engine alone, without tests, profile or link-time
+# optimisation (a tenth of the processor time of `make x64`; the engine
+# plays the same moves, somewhat slower), in a folder of its own so that
+# neither build undoes the other's settings.
+run-engine: deps-base
+	@$(STEP) build/run.log "Building the engine" \
+	  "cmake -S . -B $(RUN) -DCMAKE_BUILD_TYPE=Release -DZARN_ARCH=x64 -DZARN_TESTS=OFF \
+	   && cmake --build $(RUN) -j $(JOBS) --target zarn-3.1-x64"
 
-# Built when missing or older than its games.
+run: run-engine
+	@$(call build-book,$(RUN)/zarn-3.1-x64)
+	@$(RUN)/zarn-3.1-x64
+
+# The book is built when missing or older than its games, by the engine
+# given ($(1)); both builds make the same book.
+define build-book
+if [ ! -f $(BOOK) ] || [ $(BOOK_PGN) -nt $(BOOK) ]; then \
+  $(STEP) build/book.log "Building the opening book $(BOOK) from $(BOOK_PGN)" \
+    "$(1) /CB $(BOOK_PGN)" && [ -f $(BOOK) ] && [ ! $(BOOK_PGN) -nt $(BOOK) ]; \
+fi
+endef
+
 book: x64
-	@if [ ! -f $(BOOK) ] || [ $(BOOK_PGN) -nt $(BOOK) ]; then \
-	  echo "Building $(BOOK) from $(BOOK_PGN)"; \
-	  $(X64)/zarn-3.1-x64 /CB $(BOOK_PGN) | tr '\r' '\n' | tail -n 2; \
-	  [ -f $(BOOK) ] && [ ! $(BOOK_PGN) -nt $(BOOK) ]; \
-	fi
+	@$(call build-book,$(X64)/zarn-3.1-x64)
 
 # Each installs only what is missing, and says what it installs.
 deps-base:
@@ -63,50 +84,91 @@ deps: deps-base
 	@tools/ensure-deps.sh x86
 
 x86: deps
-	cmake -S . -B $(X86) -DCMAKE_BUILD_TYPE=Release -DZARN_ARCH=x86 -DZARN_TESTS=OFF \
-	  -DCMAKE_CXX_FLAGS=-m32 -DCMAKE_EXE_LINKER_FLAGS=-m32 >/dev/null
-	cmake --build $(X86) -j $(JOBS) --target zarn-3.1-x86 zarn-3.0-x86
+	@$(STEP) build/x86.log "Building the 32-bit programs" \
+	  "cmake -S . -B $(X86) -DCMAKE_BUILD_TYPE=Release -DZARN_ARCH=x86 -DZARN_TESTS=OFF \
+	     -DCMAKE_CXX_FLAGS=-m32 -DCMAKE_EXE_LINKER_FLAGS=-m32 \
+	   && cmake --build $(X86) -j $(JOBS) --target zarn-3.1-x86 zarn-3.0-x86"
 
 # The debug build: invariant checks on, under the address and
 # undefined-behaviour sanitizers.
 asan: deps-base
-	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DZARN_ARCH=x64 -DZARN_ASSERTS=ON \
-	  -DCMAKE_CXX_FLAGS="-O1 -g -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -Wno-maybe-uninitialized" \
-	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
-	cmake --build $(ASAN) -j $(JOBS) --target unit_tests
+	@$(STEP) build/asan.log "Building the unit tests under AddressSanitizer and UBSan" \
+	  "cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DZARN_ARCH=x64 -DZARN_ASSERTS=ON \
+	     -DCMAKE_CXX_FLAGS='-O1 -g -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -Wno-maybe-uninitialized' \
+	     -DCMAKE_EXE_LINKER_FLAGS='-fsanitize=address,undefined' \
+	   && cmake --build $(ASAN) -j $(JOBS) --target unit_tests"
 
 # The threaded tests under the thread sanitizer: any data race fails them.
 TSAN_TESTS := 'Parallel*:Threads/*:GeneratorThreads.*'
-tsan: deps-base
-	cmake -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=Debug -DZARN_ARCH=x64 \
-	  -DCMAKE_CXX_FLAGS="-O1 -g -fsanitize=thread -fno-omit-frame-pointer" \
-	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
-	cmake --build $(TSAN) -j $(JOBS) --target unit_tests
-	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN)/unit_tests --gtest_brief=1 --gtest_filter=$(TSAN_TESTS)
+tsan-build: deps-base
+	@$(STEP) build/tsan.log "Building the unit tests under ThreadSanitizer" \
+	  "cmake -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=Debug -DZARN_ARCH=x64 \
+	     -DCMAKE_CXX_FLAGS='-O1 -g -fsanitize=thread -fno-omit-frame-pointer' \
+	     -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
+	   && cmake --build $(TSAN) -j $(JOBS) --target unit_tests"
+
+tsan: tsan-build
+	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN)/unit_tests --gtest_brief=1 --gtest_filter=$(TSAN_TESTS)
 
 # libFuzzer targets (tests/fuzz), built with clang under the address and
 # undefined-behaviour sanitizers and the invariant checks.
 fuzz-build: deps-base
 	@tools/ensure-deps.sh fuzz
-	cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DZARN_FUZZ=ON \
-	  -DZARN_ASSERTS=ON -DZARN_TESTS=OFF >/dev/null
-	cmake --build $(FUZZ) -j $(JOBS) --target $(patsubst tests/fuzz/%_fuzz.cpp,fuzz-%,$(wildcard tests/fuzz/*_fuzz.cpp))
+	@$(STEP) build/fuzz.log "Building the fuzz targets" \
+	  "cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DZARN_FUZZ=ON \
+	     -DZARN_ASSERTS=ON -DZARN_TESTS=OFF \
+	   && cmake --build $(FUZZ) -j $(JOBS) --target $(patsubst tests/fuzz/%_fuzz.cpp,fuzz-%,$(wildcard tests/fuzz/*_fuzz.cpp))"
 
 fuzz: fuzz-build
-	tests/fuzz/run.sh $(FUZZ) $(FUZZ_SECONDS)
+	@tests/fuzz/run.sh $(FUZZ) $(FUZZ_SECONDS)
 
 fuzz-short: fuzz-build
-	tests/fuzz/run.sh $(FUZZ) $(FUZZ_TEST_SECONDS)
+	@tests/fuzz/run.sh $(FUZZ) $(FUZZ_TEST_SECONDS)
 
+SMOKE_PROGRAMS := $(X64)/zarn-3.0-x64 $(X86)/zarn-3.1-x86 $(X86)/zarn-3.0-x86
 smoke: x64 x86
-	@tests/e2e/smoke.sh $(X64)/zarn-3.0-x64 $(X86)/zarn-3.1-x86 $(X86)/zarn-3.0-x86
+	@$(MAKE) --no-print-directory test-smoke
 
+# `make test` builds first, then runs every stage even when one fails, each
+# ending on its own verdict line, and ends on the count of stages passed and
+# failed; it fails when any stage failed. `make test-stages TEST_STAGES=...`
+# runs stages again without building.
+TEST_STAGES := ctest smoke asan tsan fuzz install
 test: x64 x86 asan book
-	cd $(X64) && ctest --output-on-failure
-	$(MAKE) --no-print-directory smoke
-	cd $(ASAN) && ./unit_tests --gtest_brief=1
-	$(MAKE) --no-print-directory tsan
-	$(MAKE) --no-print-directory fuzz-short
+	@$(MAKE) --no-print-directory test-stages
+
+test-stages:
+	@passed=0; failed=0; \
+	for stage in $(TEST_STAGES); do \
+	  echo "== $$stage"; \
+	  if $(MAKE) --no-print-directory test-$$stage; then \
+	    passed=$$((passed + 1)); \
+	  else \
+	    failed=$$((failed + 1)); echo "FAILED: stage $$stage"; \
+	  fi; \
+	done; \
+	echo "stages: $$passed passed, $$failed failed"; \
+	[ $$failed -eq 0 ]
+
+# Unit, perft, end-to-end tests and real games on the release build.
+test-ctest:
+	@cd $(X64) && ctest --output-on-failure
+
+test-smoke:
+	@tests/e2e/smoke.sh $(SMOKE_PROGRAMS)
+
+# Engine output of a unit test is shown only when that test fails.
+test-asan:
+	@cd $(ASAN) && ./unit_tests --gtest_brief=1
+
+test-tsan:
+	@$(MAKE) --no-print-directory tsan
+
+test-fuzz:
+	@$(MAKE) --no-print-directory fuzz-short
+
+test-install:
+	@tests/install/install.sh
 
 # Every perft count of the data file, the deep ones included (minutes).
 long-perft: x64
@@ -132,6 +194,55 @@ soak-xboard: x64
 TB_PIECES ?= 4
 tablebases: x64
 	$(X64)/zarn-tbgen --out tablebases --pieces $(TB_PIECES)
+
+# Installed as Debian installs its chess engines: the programs in
+# PREFIX/games (the 64-bit edition 3.1 as `zarn`, the others under their own
+# names), the default book in PREFIX/share/games/zarn, a manual page for every
+# program in section 6 (a program without a page in doc/man shares the
+# engine's), and the file through which xboard lists the engine.
+# DESTDIR stages the whole tree elsewhere (packages, tests).
+PREFIX ?= /usr/local
+GAMES_DIR = $(DESTDIR)$(PREFIX)/games
+DATA_DIR = $(DESTDIR)$(PREFIX)/share/games/zarn
+MAN_DIR = $(DESTDIR)$(PREFIX)/share/man/man6
+XBOARD_DIR = $(DESTDIR)$(PREFIX)/share/games/plugins/xboard
+# The programs installed, from the build folders: the 32-bit ones only when
+# `make x86` built them, zarn-annotate when the build has it. Looked up when
+# the recipe runs, after the build.
+INSTALL_PROGRAMS = $(X64)/zarn-3.1-x64 $(X64)/zarn-3.0-x64 $(X64)/zarn-tbgen \
+  $(shell ls -d $(X64)/zarn-annotate $(X86)/zarn-3.1-x86 $(X86)/zarn-3.0-x86 2>/dev/null)
+# Every name an install may leave, for uninstall.
+INSTALLABLE_NAMES := zarn zarn-3.0-x64 zarn-3.1-x86 zarn-3.0-x86 zarn-tbgen zarn-annotate
+
+# The programs' names as installed: zarn-3.1-x64 is `zarn`.
+installed-name = $(patsubst zarn-3.1-x64,zarn,$(notdir $(1)))
+
+install: x64 book
+	@echo "Installing into $(DESTDIR)$(PREFIX)"
+	@install -d $(GAMES_DIR) $(DATA_DIR) $(MAN_DIR) $(XBOARD_DIR)
+	@$(foreach p,$(INSTALL_PROGRAMS),install -m 755 $(p) $(GAMES_DIR)/$(call installed-name,$(p)) &&) true
+	@install -m 644 $(BOOK) $(DATA_DIR)/ZarnBook.bin
+	@install -m 644 doc/man/*.6 $(MAN_DIR)/
+	@$(foreach p,$(INSTALL_PROGRAMS),[ -f doc/man/$(call installed-name,$(p)).6 ] \
+	  || echo '.so man6/zarn.6' >$(MAN_DIR)/$(call installed-name,$(p)).6 &&) true
+	@install -m 644 data/zarn.eng $(XBOARD_DIR)/zarn.eng
+
+uninstall:
+	@echo "Removing Zarn from $(DESTDIR)$(PREFIX)"
+	@rm -f $(addprefix $(GAMES_DIR)/,$(INSTALLABLE_NAMES)) \
+	  $(addprefix $(MAN_DIR)/,$(addsuffix .6,$(INSTALLABLE_NAMES))) \
+	  $(DATA_DIR)/ZarnBook.bin $(XBOARD_DIR)/zarn.eng
+	@rmdir $(DATA_DIR) 2>/dev/null || true
+
+# zarn_VERSION-1_amd64.deb in this folder, from an install into build/deb
+# of what is built already; the 32-bit programs are left out (an amd64
+# package).
+deb: x64 book
+	@tools/ensure-deps.sh deb
+	@rm -rf build/deb
+	@$(MAKE) --no-print-directory -o x64 -o book install DESTDIR=$(abspath build/deb/debian/zarn) PREFIX=/usr \
+	  X86=build/no-x86 >/dev/null
+	@tools/make-deb.sh build/deb $(shell cat VERSION) .
 
 clean:
 	rm -rf build

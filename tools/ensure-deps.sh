@@ -4,6 +4,8 @@
 #   ensure-deps.sh fuzz  clang and its libFuzzer and sanitizer runtimes
 #   ensure-deps.sh x86   the multilib toolchain when -m32 does not link, and
 #                        qemu-user when the kernel cannot start an i386 program
+#   ensure-deps.sh deb   dpkg-dev and binutils for `make deb`
+#   ensure-deps.sh lintian  lintian, which checks the package
 #   ensure-deps.sh packages WHY PACKAGE...
 #                        the packages given, which the caller found missing
 # Debian packages; runs apt-get as root, or through sudo for other users.
@@ -77,12 +79,21 @@ fuzz)
     link_fuzzer || { echo "ERROR: clang++ -fsanitize=fuzzer still does not link" >&2; exit 1; }
   fi
   ;;
+deb)
+  need=()
+  command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
+  command -v strip >/dev/null || need+=(binutils)
+  [ ${#need[@]} -eq 0 ] || install_packages "the Debian package" "${need[@]}"
+  ;;
+lintian)
+  command -v lintian >/dev/null || install_packages "checking the Debian package" lintian
+  ;;
 packages)
   [ $# -ge 3 ] || { echo "usage: $0 packages WHY PACKAGE..." >&2; exit 2; }
   install_packages "$2" "${@:3}"
   ;;
 *)
-  echo "usage: $0 base|x86|fuzz|packages" >&2
+  echo "usage: $0 base|x86|fuzz|deb|lintian|packages" >&2
   exit 2
   ;;
 esac

@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# Installing, uninstalling and packaging, checked on the built tree:
+#  - `make install` into a staging folder puts every file where Debian puts
+#    its engines, and the manual pages render without a warning;
+#  - `make uninstall` from there removes every file it installed;
+#  - `make deb` builds a package with exactly the expected paths, and
+#    lintian finds no error in it;
+#  - the installed engine, started in an empty folder with an empty home,
+#    names the installed book and plays its first move from it.
+#
+#   tests/install/install.sh [MAKE ARGUMENT ...]
+#
+# The arguments go to every make call (X64=build/dev -o x64 -o book tries
+# a build other than the release one). Run by `make test` after its builds.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+make_args=("$@")
+x64=build/x64
+x86=build/x86
+for arg in "$@"; do
+  case $arg in X64=*) x64=${arg#X64=} ;; X86=*) x86=${arg#X86=} ;; esac
+done
+work=$(mktemp -d /tmp/zarn-install.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+pass() { echo "ok   $1"; passed=$((passed + 1)); }
+fail() { echo "FAIL $1"; shift; printf '     | %s\n' "$@"; failed=$((failed + 1)); }
+
+run_make() { make --no-print-directory -C "$root" "${make_args[@]}" "$@"; }
+
+# The programs the build has, by installed name.
+programs=(zarn zarn-3.0-x64 zarn-tbgen)
+[ -x "$root/$x64/zarn-annotate" ] && programs+=(zarn-annotate)
+deb_programs=("${programs[@]}")
+for p in zarn-3.1-x86 zarn-3.0-x86; do [ -x "$root/$x86/$p" ] && programs+=("$p"); done
+
+# -- install into a staging folder
+stage=$work/stage
+if ! run_make install DESTDIR="$stage" PREFIX=/usr >"$work/install.log" 2>&1; then
+  fail "make install" "$(tail -n 20 "$work/install.log")"
+else
+  expected=()
+  for p in "${programs[@]}"; do expected+=("usr/games/$p" "usr/share/man/man6/$p.6"); done
+  expected+=(usr/share/games/zarn/ZarnBook.bin usr/share/games/plugins/xboard/zarn.eng)
+  for page in "$root"/doc/man/*.6; do expected+=("usr/share/man/man6/${page##*/}"); done
+  want=$(printf '%s\n' "${expected[@]}" | sort -u)
+  have=$(cd "$stage" && find . -type f | sed 's|^\./||' | sort)
+  if [ "$want" = "$have" ]; then pass "make install: every file, nothing else"
+  else fail "make install: the files differ (< expected, > installed)" "$(diff <(echo "$want") <(echo "$have") | grep '^[<>]')"
+  fi
+
+  bad=()
+  for p in "${programs[@]}"; do [ -x "$stage/usr/games/$p" ] || bad+=("$p is not executable"); done
+  cmp -s "$root/ZarnBook.bin" "$stage/usr/share/games/zarn/ZarnBook.bin" || bad+=("the installed book differs from ZarnBook.bin")
+  [ "$(head -n 1 "$stage/usr/share/games/plugins/xboard/zarn.eng")" = "plugin spec 0.0" ] \
+    && [ "$(sed -n 2p "$stage/usr/share/games/plugins/xboard/zarn.eng")" = zarn ] \
+    || bad+=("zarn.eng does not register the command zarn")
+  if [ ${#bad[@]} -eq 0 ]; then pass "make install: programs, book and xboard registration"
+  else fail "make install: programs, book and xboard registration" "${bad[@]}"
+  fi
+
+  # Every page renders without a warning, a shared page through its .so line.
+  bad=()
+  for page in "$stage"/usr/share/man/man6/*.6; do
+    warnings=$(cd "$stage/usr/share/man" && LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+    text=$(cd "$stage/usr/share/man" && LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null)
+    if [ -n "$warnings" ]; then bad+=("${page##*/}: $warnings")
+    elif ! grep -q '^NAME' <<<"$text" || ! grep -q '^SYNOPSIS' <<<"$text"; then bad+=("${page##*/}: no NAME or SYNOPSIS")
+    fi
+  done
+  if [ ${#bad[@]} -eq 0 ]; then pass "manual pages render without warnings"
+  else fail "manual pages render without warnings" "${bad[@]}"
+  fi
+
+  # -- the installed engine in an empty folder (needs the engine to look for
+  # its book beside the program; an engine without --version predates that)
+  engine=$stage/usr/games/zarn
+  if ! (cd "$work" && "$engine" --version </dev/null 2>/dev/null | grep -q 'release'); then
+    echo "SKIP the installed engine plays from the installed book: this engine does not look for it yet (no --version)"
+  else
+    empty=$work/empty
+    mkdir -p "$empty"
+    coproc ENGINE { cd "$empty" && env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$empty" timeout 60 "$engine" 2>&1; }
+    printf 'uci\nposition startpos\ngo wtime 60000 btime 60000\n' >&"${ENGINE[1]}"
+    transcript=$work/engine.txt
+    : >"$transcript"
+    while IFS= read -r -t 60 line <&"${ENGINE[0]}"; do
+      echo "$line" >>"$transcript"
+      case $line in bestmove*) break ;; esac
+    done
+    echo quit >&"${ENGINE[1]}"
+    wait "$ENGINE_PID" 2>/dev/null
+    book=$(readlink -f "$stage/usr/share/games/zarn/ZarnBook.bin")
+    after_go=$(sed -n '/^uciok$/,$p' "$transcript")
+    if ! grep -qx "info string opening book: $book" "$transcript"; then
+      fail "the installed engine names the installed book" "$(cat "$transcript")"
+    elif ! grep -q '^bestmove ' <<<"$after_go" || grep -q '^info depth' <<<"$after_go"; then
+      fail "the installed engine plays its first move from the book, without searching" "$(cat "$transcript")"
+    else
+      pass "the installed engine names the installed book and plays from it"
+    fi
+  fi
+fi
+
+# -- uninstall from the same folder
+if ! run_make uninstall DESTDIR="$stage" PREFIX=/usr >"$work/uninstall.log" 2>&1; then
+  fail "make uninstall" "$(tail -n 20 "$work/uninstall.log")"
+else
+  left=$(cd "$stage" 2>/dev/null && find . ! -type d)
+  if [ -z "$left" ]; then pass "make uninstall removes every file"
+  else fail "make uninstall leaves files" "$left"
+  fi
+fi
+
+# -- the Debian package
+if ! run_make deb >"$work/deb.log" 2>&1; then
+  fail "make deb" "$(tail -n 20 "$work/deb.log")"
+else
+  deb=$(ls -t "$root"/zarn_*_"$(dpkg --print-architecture)".deb | head -n 1)
+  expected=(usr/share/games/zarn/ZarnBook.bin usr/share/games/plugins/xboard/zarn.eng
+            usr/share/doc/zarn/copyright usr/share/doc/zarn/changelog.Debian.gz)
+  for p in "${deb_programs[@]}"; do expected+=("usr/games/$p" "usr/share/man/man6/$p.6.gz"); done
+  for page in "$root"/doc/man/*.6; do expected+=("usr/share/man/man6/${page##*/}.gz"); done
+  want=$(printf '%s\n' "${expected[@]}" | sort -u)
+  have=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./||' | sort)
+  if [ "$want" = "$have" ]; then pass "make deb: the package holds every file, nothing else"
+  else fail "make deb: the package's files differ (< expected, > packaged)" "$(diff <(echo "$want") <(echo "$have") | grep '^[<>]')"
+  fi
+  if ! "$root/tools/ensure-deps.sh" lintian >"$work/lintian-install.log" 2>&1; then
+    echo "SKIP lintian: it is not installed and could not be installed"
+  elif lintian "$deb" >"$work/lintian.log" 2>&1; then
+    pass "lintian finds no error in ${deb##*/}"
+    grep '^W:' "$work/lintian.log" | sed 's/^/     /'
+  else
+    fail "lintian finds errors in ${deb##*/}" "$(grep -v '^N:' "$work/lintian.log")"
+  fi
+fi
+
+echo "install: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
