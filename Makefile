@@ -51,14 +51,14 @@ x64: deps-base $(PROFILE)/recorded
 	  "cmake -S . -B $(X64) -DCMAKE_BUILD_TYPE=Release -DZARN_ARCH=x64 -DZARN_LTO=ON \
 	     -DZARN_PGO=use -DZARN_PGO_DIR=$(abspath $(PROFILE)) && cmake --build $(X64) -j $(JOBS)"
 
-# `make run` builds the engine alone, without tests, profile or link-time
-# optimisation (a tenth of the processor time of `make x64`; the engine
+# `make run` builds the engine (and the annotator beside it, a few files
+# more) without tests, profile or link-time optimisation (a tenth of the processor time of `make x64`; the engine
 # plays the same moves, somewhat slower), in a folder of its own so that
 # neither build undoes the other's settings.
 run-engine: deps-base
-	@$(STEP) build/run.log "Building the engine" \
+	@$(STEP) build/run.log "Building the engine and zarn-annotate" \
 	  "cmake -S . -B $(RUN) -DCMAKE_BUILD_TYPE=Release -DZARN_ARCH=x64 -DZARN_TESTS=OFF \
-	   && cmake --build $(RUN) -j $(JOBS) --target zarn-3.1-x64"
+	   && cmake --build $(RUN) -j $(JOBS) --target zarn-3.1-x64 zarn-annotate"
 
 run: run-engine
 	@$(call build-book,$(RUN)/zarn-3.1-x64)
