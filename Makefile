@@ -150,9 +150,10 @@ test-stages:
 	echo "stages: $$passed passed, $$failed failed"; \
 	[ $$failed -eq 0 ]
 
-# Unit, perft, end-to-end tests and real games on the release build.
+# Unit, perft, end-to-end tests and real games on the release build, as
+# many at once as there are processors (each is one process at a time).
 test-ctest:
-	@cd $(X64) && ctest --output-on-failure
+	@cd $(X64) && ctest --output-on-failure -j $(JOBS)
 
 test-smoke:
 	@tests/e2e/smoke.sh $(SMOKE_PROGRAMS)

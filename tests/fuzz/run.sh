@@ -14,16 +14,18 @@ if [ ${#targets[@]} -eq 0 ]; then
   for program in "$build"/fuzz-*; do targets+=("${program##*/fuzz-}"); done
 fi
 
-status=0
-for target in "${targets[@]}"; do
-  program=$build/fuzz-$target
-  scratch=$build/corpus/$target
-  artifacts=$build/artifacts/$target/
+# One target's regressions and fuzzing; its lines go to stdout, its verdict
+# to the exit status.
+run_target() {
+  local target=$1 status=0
+  local program=$build/fuzz-$target
+  local scratch=$build/corpus/$target
+  local artifacts=$build/artifacts/$target/
   mkdir -p "$scratch" "$artifacts" "$here/corpus/$target"
   # Inputs up to twice the input buffer of the engine (4096 bytes), so that
   # over-long lines reach the reader.
-  options=(-timeout=20 -max_len=8192 -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$artifacts")
-  regressions=("$here/regressions/$target"/*)
+  local options=(-timeout=20 -max_len=8192 -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$artifacts")
+  local regressions=("$here/regressions/$target"/*)
   if [ -e "${regressions[0]}" ]; then
     echo "== fuzz-$target: replaying ${#regressions[@]} saved inputs"
     if ! "$program" "${options[@]}" "${regressions[@]}" >"$build/$target-regressions.log" 2>&1; then
@@ -39,5 +41,21 @@ for target in "${targets[@]}"; do
     status=1
   fi
   grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$build/$target.log" | sed 's/^/   /'
+  return $status
+}
+
+# Each fuzzer runs on one processor: as many targets run at once as there
+# are processors (FUZZ_JOBS), each for the full time, and their lines are
+# printed in the order of the targets when all are done.
+jobs=${FUZZ_JOBS:-$(nproc)}
+for target in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
+  { run_target "$target"; echo $? >"$build/$target.status"; } >"$build/$target.summary" 2>&1 &
+done
+wait
+status=0
+for target in "${targets[@]}"; do
+  cat "$build/$target.summary"
+  [ "$(cat "$build/$target.status" 2>/dev/null)" = 0 ] || status=1
 done
 exit $status
