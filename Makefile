@@ -101,14 +101,14 @@ asan: deps-base
 # The threaded tests under the thread sanitizer: any data race fails them.
 TSAN_TESTS := 'Parallel*:Threads/*:GeneratorThreads.*'
 tsan-build: deps-base
-	@$(STEP) build/tsan.log "Building the unit tests under ThreadSanitizer" \
+	@$(STEP) build/tsan.log "Building the threaded tests under ThreadSanitizer" \
 	  "cmake -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=Debug -DZARN_ARCH=x64 \
 	     -DCMAKE_CXX_FLAGS='-O1 -g -fsanitize=thread -fno-omit-frame-pointer' \
 	     -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
-	   && cmake --build $(TSAN) -j $(JOBS) --target unit_tests"
+	   && cmake --build $(TSAN) -j $(JOBS) --target thread_tests"
 
 tsan: tsan-build
-	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN)/unit_tests --gtest_brief=1 --gtest_filter=$(TSAN_TESTS)
+	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN)/thread_tests --gtest_brief=1 --gtest_filter=$(TSAN_TESTS)
 
 # libFuzzer targets (tests/fuzz), built with clang under the address and
 # undefined-behaviour sanitizers and the invariant checks.
@@ -158,9 +158,11 @@ test-ctest:
 test-smoke:
 	@tests/e2e/smoke.sh $(SMOKE_PROGRAMS)
 
-# Engine output of a unit test is shown only when that test fails.
+# Engine output of a unit test is shown only when that test fails. The
+# tests are shared among as many processes as there are processors, each in
+# a working folder of its own.
 test-asan:
-	@cd $(ASAN) && ./unit_tests --gtest_brief=1
+	@tests/run-shards.sh $(JOBS) $(ASAN)/unit_tests --gtest_brief=1
 
 test-tsan:
 	@$(MAKE) --no-print-directory tsan
