@@ -83,10 +83,16 @@ deps-base:
 deps: deps-base
 	@tools/ensure-deps.sh x86
 
-x86: deps
-	@$(STEP) build/x86.log "Building the 32-bit programs" \
+# The 32-bit programs use the 64-bit build's profile: the same code takes the
+# same branches, and recording a profile of their own would mean running the
+# benchmark under an emulator here. Functions whose code differs between the
+# two (a few that the 64-bit build compiles otherwise) are optimised as without
+# a profile.
+x86: deps $(PROFILE)/recorded
+	@$(STEP) build/x86.log "Building the 32-bit programs with the profile" \
 	  "cmake -S . -B $(X86) -DCMAKE_BUILD_TYPE=Release -DZARN_ARCH=x86 -DZARN_TESTS=OFF \
-	     -DCMAKE_CXX_FLAGS=-m32 -DCMAKE_EXE_LINKER_FLAGS=-m32 \
+	     -DCMAKE_CXX_FLAGS=-m32 -DCMAKE_EXE_LINKER_FLAGS=-m32 -DZARN_LTO=ON \
+	     -DZARN_PGO=use -DZARN_PGO_DIR=$(abspath $(PROFILE)) \
 	   && cmake --build $(X86) -j $(JOBS) --target zarn-3.1-x86 zarn-3.0-x86"
 
 # The debug build: invariant checks on, under the address and

@@ -4,7 +4,12 @@
 
 #include <cstdint>
 
-using U64 = std::uint64_t;
+// unsigned long long rather than std::uint64_t (unsigned long on 64-bit
+// Linux): the same type, hence the same function names, on both
+// architectures, so that the 32-bit build can use the profile the 64-bit
+// build records.
+using U64 = unsigned long long;
+static_assert(sizeof(U64) == 8);
 using U32 = std::uint32_t;
 
 // a1 = 0, b1 = 1, ..., h8 = 63; 64 means "no square" everywhere.
