@@ -26,7 +26,7 @@ static_assert(std::endian::native == std::endian::little);
 // increasing squares and m the other way (64 for the edge), now see s. Both
 // come from occupied and the rays; a write for an edge lands in the scratch
 // row 64.
-inline void placeLinks(Position& pos, Square s, U64 occ) {
+inline U64 placeLinks(Position& pos, Square s, U64 occ) {
     const U64* lines = ray[s];
     U64 row = 0;  // s's new row, entry d in byte d
 #pragma GCC unroll 4
@@ -41,6 +41,7 @@ inline void placeLinks(Position& pos, Square s, U64 occ) {
         row |= U64(n) << (8 * d) | U64(m) << (8 * d + 8);
     }
     std::memcpy(pos.neighbour[s], &row, sizeof row);
+    return row;
 }
 inline void place(Position& pos, Square s, int colour, int type) {
     const U64 occ = pos.occupied;
@@ -131,12 +132,13 @@ inline void swapCaptureBits(Position& pos, Square to, int mover, int moverType, 
 // (they differ for a promotion): placed on an empty square, or taking over
 // the victim's bits on a capture. Make calls it from three places; left to
 // itself GCC keeps one out-of-line copy, which costs more than it saves.
-// fromRow is from's row as saved in the undo entry.
-[[gnu::always_inline]] inline void transfer(Position& pos, Square from, Square to, const std::uint8_t (&fromRow)[8],
-                                            int mover, int leaving, int arriving, int victim, int victimType) {
+// u is the move's undo entry, from's row saved in it; a quiet move saves
+// to's new row there too.
+[[gnu::always_inline]] inline void transfer(Position& pos, Square from, Square to, UndoEntry& u, int mover,
+                                            int leaving, int arriving, int victim, int victimType) {
     pos.board[from] = Empty;
     pos.board[to] = makeCode(mover, arriving);
-    unlinkRow(pos, fromRow);
+    unlinkRow(pos, u.fromRow);
     const U64 fromBit = bitOf[from], toBit = bitOf[to];
     pos.colourOcc[mover] ^= fromBit | toBit;
     pos.pieces[mover][leaving] ^= fromBit;
@@ -144,7 +146,8 @@ inline void swapCaptureBits(Position& pos, Square to, int mover, int moverType, 
     if (victimType == NoType) {
         // lift then place, with the bitboards changed once
         const U64 occ = pos.occupied ^ fromBit;
-        placeLinks(pos, to, occ);
+        const U64 row = placeLinks(pos, to, occ);
+        std::memcpy(u.toRow, &row, sizeof row);
         pos.occupied = occ | toBit;
     } else {
         pos.occupied ^= fromBit;
@@ -315,11 +318,11 @@ int makeMove(Position& pos, Move move) {
     const int t = typeOf(pos.board[from]);
     if (t != Pawn) {
         if (t == King) pos.kingSquare[s] = to;
-        transfer(pos, from, to, u.fromRow, s, t, t, x, victim);
+        transfer(pos, from, to, u, s, t, t, x, victim);
         pos.key ^= pieceKeys[s][t][from] ^ pieceKeys[s][t][to];
     } else if (isPromotion(move)) {
         const int p = promotionType(move);
-        transfer(pos, from, to, u.fromRow, s, Pawn, p, x, victim);
+        transfer(pos, from, to, u, s, Pawn, p, x, victim);
         pos.pieceCount[s][Pawn]--;
         clearPawnBit(pos, s, from);
         pos.materialKey = materialKeyMinus(pos.materialKey, materialKeyValue[s][Pawn]);
@@ -338,7 +341,7 @@ int makeMove(Position& pos, Move move) {
                 pos.key ^= epKeys[pos.epSquare];
             }
         }
-        transfer(pos, from, to, u.fromRow, s, Pawn, Pawn, x, victim);
+        transfer(pos, from, to, u, s, Pawn, Pawn, x, victim);
         clearPawnBit(pos, s, from);
         setPawnBit(pos, s, to);
         pos.key ^= pieceKeys[s][Pawn][from] ^ pieceKeys[s][Pawn][to];
@@ -409,7 +412,7 @@ void unmakeMove(Position& pos) {
         const int leaving = isPromotion(move) ? Pawn : t;
         pos.board[to] = Empty;
         pos.board[from] = makeCode(s, leaving);
-        liftLinks(pos, to);
+        unlinkRow(pos, e.toRow);
         relinkLinks(pos, from, e.fromRow);
         const U64 fromBit = bitOf[from], toBit = bitOf[to];
         pos.occupied ^= fromBit | toBit;
