@@ -180,9 +180,14 @@ bool squareAttacked(const Position& pos, Square q, int colour) {
     if (pawnAttackSources[colour][q] & pos.pieces[colour][Pawn]) return true;
     if (knightAttacks[q] & pos.pieces[colour][Knight]) return true;
     if (kingAttacks[q] & pos.pieces[colour][King]) return true;
+    // A line is searched only when a slider that moves along it stands
+    // somewhere on its ray from q; the nearest piece there must be one.
+    const U64 queens = pos.pieces[colour][Queen];
+    const U64 sliders[2] = {pos.pieces[colour][Rook] | queens, pos.pieces[colour][Bishop] | queens};
     for (int d = 0; d < 8; ++d) {
-        int p = nearestAlong(pos, q, d);
-        if (slidesAlong(pos.board[p], colour, d)) return true;
+        const U64 along = sliders[d >> 2];
+        if (!(ray[q][d] & along)) continue;
+        if (bitOf[nearestAlong(pos, q, d)] & along) return true;
     }
     return false;
 }

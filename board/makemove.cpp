@@ -26,8 +26,7 @@ static_assert(std::endian::native == std::endian::little);
 // increasing squares and m the other way (64 for the edge), now see s. Both
 // come from occupied and the rays; a write for an edge lands in the scratch
 // row 64.
-inline void place(Position& pos, Square s, int colour, int type) {
-    const U64 occ = pos.occupied;
+inline U64 placeLinks(Position& pos, Square s, U64 occ) {
     const U64* lines = ray[s];
     U64 row = 0;  // s's new row, entry d in byte d
 #pragma GCC unroll 4
@@ -42,6 +41,11 @@ inline void place(Position& pos, Square s, int colour, int type) {
         row |= U64(n) << (8 * d) | U64(m) << (8 * d + 8);
     }
     std::memcpy(pos.neighbour[s], &row, sizeof row);
+    return row;
+}
+inline void place(Position& pos, Square s, int colour, int type) {
+    const U64 occ = pos.occupied;
+    placeLinks(pos, s, occ);
     const U64 bit = bitOf[s];
     pos.colourOcc[colour] |= bit;
     pos.occupied = occ | bit;
@@ -51,12 +55,13 @@ inline void place(Position& pos, Square s, int colour, int type) {
 // relink (s empty): the reverse of lift, with s's row as it was before the
 // lift. It holds when every other square is occupied as it was then, so
 // unmake calls it last, after the other pieces are back.
-inline void relink(Position& pos, Square s, const std::uint8_t (&savedRow)[8], int colour, int type) {
-    std::uint8_t row[8];
-    std::memcpy(row, savedRow, sizeof row);
-    std::memcpy(pos.neighbour[s], row, sizeof row);
+inline void relinkLinks(Position& pos, Square s, const std::uint8_t (&savedRow)[8]) {
+    std::memcpy(pos.neighbour[s], savedRow, sizeof savedRow);
 #pragma GCC unroll 8
-    for (int d = 0; d < 8; ++d) pos.neighbour[row[d]][d ^ 1] = std::uint8_t(s);
+    for (int d = 0; d < 8; ++d) pos.neighbour[savedRow[d]][d ^ 1] = std::uint8_t(s);
+}
+inline void relink(Position& pos, Square s, const std::uint8_t (&savedRow)[8], int colour, int type) {
+    relinkLinks(pos, s, savedRow);
     const U64 bit = bitOf[s];
     pos.colourOcc[colour] |= bit;
     pos.occupied |= bit;
@@ -64,14 +69,23 @@ inline void relink(Position& pos, Square s, const std::uint8_t (&savedRow)[8], i
 }
 
 // lift: the pieces on both sides of s see each other; s's own row is left.
-inline void lift(Position& pos, Square s, int colour, int type) {
-    std::uint8_t row[8];
-    std::memcpy(row, pos.neighbour[s], sizeof row);
+// lift's stores from a copy of the square's row. A copy kept in memory
+// outside the table (make's undo entry) is read byte by byte where needed,
+// cheaper than taking a row word apart.
+inline void unlinkRow(Position& pos, const std::uint8_t (&row)[8]) {
 #pragma GCC unroll 4
     for (int d = 0; d < 8; d += 2) {
         pos.neighbour[row[d]][d + 1] = row[d + 1];
         pos.neighbour[row[d + 1]][d] = row[d];
     }
+}
+inline void liftLinks(Position& pos, Square s) {
+    std::uint8_t row[8];
+    std::memcpy(row, pos.neighbour[s], sizeof row);
+    unlinkRow(pos, row);
+}
+inline void lift(Position& pos, Square s, int colour, int type) {
+    liftLinks(pos, s);
     const U64 keep = notBitOf[s];
     pos.colourOcc[colour] &= keep;
     pos.occupied &= keep;
@@ -116,16 +130,30 @@ inline void swapCaptureBits(Position& pos, Square to, int mover, int moverType, 
 
 // The mover leaves from as type `leaving` and stands on to as `arriving`
 // (they differ for a promotion): placed on an empty square, or taking over
-// the victim's bits on a capture.
-inline void transfer(Position& pos, Square from, Square to, int mover, int leaving, int arriving, int victim,
-                     int victimType) {
+// the victim's bits on a capture. Make calls it from three places; left to
+// itself GCC keeps one out-of-line copy, which costs more than it saves.
+// u is the move's undo entry, from's row saved in it; a quiet move saves
+// to's new row there too.
+[[gnu::always_inline]] inline void transfer(Position& pos, Square from, Square to, UndoEntry& u, int mover,
+                                            int leaving, int arriving, int victim, int victimType) {
     pos.board[from] = Empty;
     pos.board[to] = makeCode(mover, arriving);
-    lift(pos, from, mover, leaving);
-    if (victimType == NoType)
-        place(pos, to, mover, arriving);
-    else
-        swapCaptureBits(pos, to, mover, arriving, victim, victimType);
+    unlinkRow(pos, u.fromRow);
+    const U64 fromBit = bitOf[from], toBit = bitOf[to];
+    pos.colourOcc[mover] ^= fromBit | toBit;
+    pos.pieces[mover][leaving] ^= fromBit;
+    pos.pieces[mover][arriving] ^= toBit;
+    if (victimType == NoType) {
+        // lift then place, with the bitboards changed once
+        const U64 occ = pos.occupied ^ fromBit;
+        const U64 row = placeLinks(pos, to, occ);
+        std::memcpy(u.toRow, &row, sizeof row);
+        pos.occupied = occ | toBit;
+    } else {
+        pos.occupied ^= fromBit;
+        pos.colourOcc[victim] ^= toBit;
+        pos.pieces[victim][victimType] ^= toBit;
+    }
 }
 
 // Refuses a move of a piece other than the king that would expose the king.
@@ -246,6 +274,9 @@ int makeMove(Position& pos, Move move) {
         pos.board[g.rookTo] = makeCode(s, Rook);
         place(pos, g.rookTo, s, Rook);
         pos.key ^= pieceKeys[s][Rook][g.rookFrom] ^ pieceKeys[s][Rook][g.rookTo];
+        // The king's saved row, which transfer lifts it by, now sees the
+        // rook on its new square; unmake puts the old neighbour back.
+        u.fromRow[g.towardsRook] = std::uint8_t(g.rookTo);
     } else if (from != pos.kingSquare[s]) {
         if (exposesKing(pos, move, from, to, pos.kingSquare[s], x)) return 0;
     }
@@ -287,11 +318,11 @@ int makeMove(Position& pos, Move move) {
     const int t = typeOf(pos.board[from]);
     if (t != Pawn) {
         if (t == King) pos.kingSquare[s] = to;
-        transfer(pos, from, to, s, t, t, x, victim);
+        transfer(pos, from, to, u, s, t, t, x, victim);
         pos.key ^= pieceKeys[s][t][from] ^ pieceKeys[s][t][to];
     } else if (isPromotion(move)) {
         const int p = promotionType(move);
-        transfer(pos, from, to, s, Pawn, p, x, victim);
+        transfer(pos, from, to, u, s, Pawn, p, x, victim);
         pos.pieceCount[s][Pawn]--;
         clearPawnBit(pos, s, from);
         pos.materialKey = materialKeyMinus(pos.materialKey, materialKeyValue[s][Pawn]);
@@ -310,7 +341,7 @@ int makeMove(Position& pos, Move move) {
                 pos.key ^= epKeys[pos.epSquare];
             }
         }
-        transfer(pos, from, to, s, Pawn, Pawn, x, victim);
+        transfer(pos, from, to, u, s, Pawn, Pawn, x, victim);
         clearPawnBit(pos, s, from);
         setPawnBit(pos, s, to);
         pos.key ^= pieceKeys[s][Pawn][from] ^ pieceKeys[s][Pawn][to];
@@ -375,6 +406,35 @@ void unmakeMove(Position& pos) {
     const int t = typeOf(pos.board[to]);
     const int v = e.captured;
 
+    if (v == NoType && !(move & (EnPassantFlag | CastleFlags))) {
+        // A quiet move: no other piece comes back, so the mover goes from to
+        // to from in one step.
+        const int leaving = isPromotion(move) ? Pawn : t;
+        pos.board[to] = Empty;
+        pos.board[from] = makeCode(s, leaving);
+        unlinkRow(pos, e.toRow);
+        relinkLinks(pos, from, e.fromRow);
+        const U64 fromBit = bitOf[from], toBit = bitOf[to];
+        pos.occupied ^= fromBit | toBit;
+        pos.colourOcc[s] ^= fromBit | toBit;
+        pos.pieces[s][t] ^= toBit;
+        pos.pieces[s][leaving] ^= fromBit;
+        if (t == King) {
+            pos.kingSquare[s] = from;
+        } else if (leaving == Pawn) {
+            setPawnBit(pos, s, from);
+            if (t == Pawn) {
+                clearPawnBit(pos, s, to);
+            } else {
+                pos.pieceCount[s][Pawn]++;
+                pos.nonPawnMaterial[s] -= nonPawnValue[t];
+                pos.pieceCount[s][t]--;
+            }
+        }
+        ZARN_ASSERT(positionIsOk(pos));
+        return;
+    }
+
     if (v == NoType) {
         pos.board[to] = Empty;
         lift(pos, to, s, t);
@@ -403,6 +463,7 @@ void unmakeMove(Position& pos) {
         lift(pos, g.rookTo, s, Rook);
         pos.board[g.rookFrom] = makeCode(s, Rook);
         place(pos, g.rookFrom, s, Rook);
+        pos.undo[h].fromRow[g.towardsRook] = std::uint8_t(g.rookFrom);
     }
 
     if (isPromotion(move)) {

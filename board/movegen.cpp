@@ -53,6 +53,38 @@ inline void addPawnMove(const Position& pos, MoveStack& list, Square from, Squar
     if (promotions == Promotions::All) addMove(pos, list, from, to, promo | promotionBits(Bishop));
 }
 
+// The current ply's list with its end held in a local while one generator
+// appends piece by piece (a store of a move could otherwise overwrite the
+// end in list.first as far as the compiler knows, so pushMove reads it back
+// for every move); finish writes the end back. Same moves, same order, same
+// rule for a full list as pushMove.
+struct ListWriter {
+    MoveStack& list;
+    int ply;
+    std::int32_t end;
+    ListWriter(const Position& pos, MoveStack& l) : list(l), ply(pos.ply), end(l.first[pos.ply + 1]) {}
+    void push(Move m) {
+        ZARN_ASSERT(end < MoveListSlots);
+        if (end >= MoveListSlots) return;
+        list.entry[end++].move = m;
+    }
+    void finish() const { list.first[ply + 1] = end; }
+};
+
+inline void addMove(ListWriter& out, Square from, Square to, U32 flags) { out.push(makeMoveWord(from, to, flags)); }
+
+inline void addPawnMove(ListWriter& out, Square from, Square to, U32 flags, Promotions promotions) {
+    if (rankOf(to) != 0 && rankOf(to) != 7) {
+        addMove(out, from, to, flags);
+        return;
+    }
+    const U32 promo = flags | PromotionFlag;
+    addMove(out, from, to, promo | promotionBits(Queen));
+    addMove(out, from, to, promo | promotionBits(Knight));
+    addMove(out, from, to, promo | promotionBits(Rook));
+    if (promotions == Promotions::All) addMove(out, from, to, promo | promotionBits(Bishop));
+}
+
 // The directions a slider moves along: bishops 4..7, rooks 0..3, queens all.
 struct DirectionRange {
     int first, last;
@@ -327,6 +359,7 @@ bool kingDestinationAttacked(const Position& pos, Square t, Square K, int x) {
 
 void genAll(const Position& pos, MoveStack& list, Promotions promotions) {
     startList(pos, list);
+    ListWriter out(pos, list);
     const int s = pos.side, x = pos.xside;
     const PieceCode* board = pos.board;
     for (U64 own = pos.colourOcc[s]; own;) {
@@ -338,19 +371,19 @@ void genAll(const Position& pos, MoveStack& list, Promotions promotions) {
             const int r = rankOf(from), f = fileOf(from);
             if (s == White) {
                 if (r == 7) break;  // a pawn on its last rank (bad set-up) has no moves
-                if (f != 0 && isColour(board[from + 7], x)) addPawnMove(pos, list, from, from + 7, PawnCapture, promotions);
-                if (f != 7 && isColour(board[from + 9], x)) addPawnMove(pos, list, from, from + 9, PawnCapture, promotions);
+                if (f != 0 && isColour(board[from + 7], x)) addPawnMove(out, from, from + 7, PawnCapture, promotions);
+                if (f != 7 && isColour(board[from + 9], x)) addPawnMove(out, from, from + 9, PawnCapture, promotions);
                 if (board[from + 8] == Empty) {
-                    addPawnMove(pos, list, from, from + 8, PawnPush, promotions);
-                    if (r == 1 && board[from + 16] == Empty) addMove(pos, list, from, from + 16, PawnDoublePush);
+                    addPawnMove(out, from, from + 8, PawnPush, promotions);
+                    if (r == 1 && board[from + 16] == Empty) addMove(out, from, from + 16, PawnDoublePush);
                 }
             } else {
                 if (r == 0) break;
-                if (f != 0 && isColour(board[from - 9], x)) addPawnMove(pos, list, from, from - 9, PawnCapture, promotions);
-                if (f != 7 && isColour(board[from - 7], x)) addPawnMove(pos, list, from, from - 7, PawnCapture, promotions);
+                if (f != 0 && isColour(board[from - 9], x)) addPawnMove(out, from, from - 9, PawnCapture, promotions);
+                if (f != 7 && isColour(board[from - 7], x)) addPawnMove(out, from, from - 7, PawnCapture, promotions);
                 if (board[from - 8] == Empty) {
-                    addPawnMove(pos, list, from, from - 8, PawnPush, promotions);
-                    if (r == 6 && board[from - 16] == Empty) addMove(pos, list, from, from - 16, PawnDoublePush);
+                    addPawnMove(out, from, from - 8, PawnPush, promotions);
+                    if (r == 6 && board[from - 16] == Empty) addMove(out, from, from - 16, PawnDoublePush);
                 }
             }
             break;
@@ -358,9 +391,9 @@ void genAll(const Position& pos, MoveStack& list, Promotions promotions) {
         case Knight:
             for (const int* t = knightTargets[from]; *t >= 0; ++t) {
                 if (board[*t] == Empty)
-                    addMove(pos, list, from, *t, 0);
+                    addMove(out, from, *t, 0);
                 else if (isColour(board[*t], x))
-                    addMove(pos, list, from, *t, CaptureFlag);
+                    addMove(out, from, *t, CaptureFlag);
             }
             break;
         case Bishop:
@@ -369,8 +402,8 @@ void genAll(const Position& pos, MoveStack& list, Promotions promotions) {
             const DirectionRange dirs = directionsOf(type);
             for (int d = dirs.first; d <= dirs.last; ++d) {
                 int to = step[from][d];
-                for (; to != NoSquare && board[to] == Empty; to = step[to][d]) addMove(pos, list, from, to, 0);
-                if (to != NoSquare && isColour(board[to], x)) addMove(pos, list, from, to, CaptureFlag);
+                for (; to != NoSquare && board[to] == Empty; to = step[to][d]) addMove(out, from, to, 0);
+                if (to != NoSquare && isColour(board[to], x)) addMove(out, from, to, CaptureFlag);
             }
             break;
         }
@@ -379,15 +412,16 @@ void genAll(const Position& pos, MoveStack& list, Promotions promotions) {
                 const int to = step[from][d];
                 if (to == NoSquare) continue;
                 if (board[to] == Empty)
-                    addMove(pos, list, from, to, 0);
+                    addMove(out, from, to, 0);
                 else if (isColour(board[to], x))
-                    addMove(pos, list, from, to, CaptureFlag);
+                    addMove(out, from, to, CaptureFlag);
             }
             break;
         default:
             break;
         }
     }
+    out.finish();
     castlingMoves(pos, list);
     const int ep = pos.epSquare;
     if (ep >= 0) {

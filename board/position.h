@@ -44,6 +44,9 @@ struct UndoEntry {
     // neighbour row of the from-square before the move: unmake links the
     // piece back in from it instead of searching the lines again
     std::uint8_t fromRow[8];
+    // neighbour row of the to-square of a quiet move after it: unmake lifts
+    // the piece out from it (the row is the same again by then)
+    std::uint8_t toRow[8];
 };
 
 struct Position {
