@@ -24,40 +24,14 @@ constexpr U64 Rank8 = 0xFFULL << 56;
 constexpr U64 FileA = 0x0101010101010101ULL;
 constexpr U64 FileH = FileA << 7;
 
-// Appends one move without touching its score slot. Callers leave room for
-// a whole position's moves before they generate (the search's
-// hasMoveListRoom), so a full list is a fault: debug builds stop at it,
-// others drop the move rather than write past the list.
-inline void pushMove(const Position& pos, MoveStack& list, Move m) {
-    std::int32_t& end = list.first[pos.ply + 1];
-    ZARN_ASSERT(end < MoveListSlots);
-    if (end >= MoveListSlots) return;
-    list.entry[end++].move = m;
-}
-
-inline void startList(const Position& pos, MoveStack& list) { clearPlyList(list, pos.ply); }
-
-inline void addMove(const Position& pos, MoveStack& list, Square from, Square to, U32 flags) { pushMove(pos, list, makeMoveWord(from, to, flags)); }
-
-// A pawn move; onto the last rank it becomes the promotion set: queen,
-// knight, rook and, when asked for, bishop (in that order).
-inline void addPawnMove(const Position& pos, MoveStack& list, Square from, Square to, U32 flags, Promotions promotions) {
-    if (rankOf(to) != 0 && rankOf(to) != 7) {
-        addMove(pos, list, from, to, flags);
-        return;
-    }
-    const U32 promo = flags | PromotionFlag;
-    addMove(pos, list, from, to, promo | promotionBits(Queen));
-    addMove(pos, list, from, to, promo | promotionBits(Knight));
-    addMove(pos, list, from, to, promo | promotionBits(Rook));
-    if (promotions == Promotions::All) addMove(pos, list, from, to, promo | promotionBits(Bishop));
-}
-
-// The current ply's list with its end held in a local while one generator
-// appends piece by piece (a store of a move could otherwise overwrite the
-// end in list.first as far as the compiler knows, so pushMove reads it back
-// for every move); finish writes the end back. Same moves, same order, same
-// rule for a full list as pushMove.
+// The current ply's list with its end held in a local while a generator
+// appends (a store of a move could otherwise overwrite the end in
+// list.first as far as the compiler knows, so it would be read back for
+// every move); finish writes the end back. Moves are appended without
+// touching their score slots. Callers leave room for a whole position's
+// moves before they generate (the search's hasMoveListRoom), so a full list
+// is a fault: debug builds stop at it, others drop the move rather than
+// write past the list.
 struct ListWriter {
     MoveStack& list;
     int ply;
@@ -73,6 +47,8 @@ struct ListWriter {
 
 inline void addMove(ListWriter& out, Square from, Square to, U32 flags) { out.push(makeMoveWord(from, to, flags)); }
 
+// A pawn move; onto the last rank it becomes the promotion set: queen,
+// knight, rook and, when asked for, bishop (in that order).
 inline void addPawnMove(ListWriter& out, Square from, Square to, U32 flags, Promotions promotions) {
     if (rankOf(to) != 0 && rankOf(to) != 7) {
         addMove(out, from, to, flags);
@@ -83,6 +59,24 @@ inline void addPawnMove(ListWriter& out, Square from, Square to, U32 flags, Prom
     addMove(out, from, to, promo | promotionBits(Knight));
     addMove(out, from, to, promo | promotionBits(Rook));
     if (promotions == Promotions::All) addMove(out, from, to, promo | promotionBits(Bishop));
+}
+
+// The same rule for generators that append a move at a time.
+inline void pushMove(const Position& pos, MoveStack& list, Move m) {
+    std::int32_t& end = list.first[pos.ply + 1];
+    ZARN_ASSERT(end < MoveListSlots);
+    if (end >= MoveListSlots) return;
+    list.entry[end++].move = m;
+}
+
+inline void startList(const Position& pos, MoveStack& list) { clearPlyList(list, pos.ply); }
+
+inline void addMove(const Position& pos, MoveStack& list, Square from, Square to, U32 flags) { pushMove(pos, list, makeMoveWord(from, to, flags)); }
+
+inline void addPawnMove(const Position& pos, MoveStack& list, Square from, Square to, U32 flags, Promotions promotions) {
+    ListWriter out(pos, list);
+    addPawnMove(out, from, to, flags, promotions);
+    out.finish();
 }
 
 // The directions a slider moves along: bishops 4..7, rooks 0..3, queens all.
