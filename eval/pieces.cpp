@@ -67,12 +67,13 @@ struct SideScore {
     std::int32_t eg = 0;
 };
 
-// Bishops stuck on a7/b8/a6 (h7/g8/h6) behind an enemy pawn, own frame.
+// Bishops stuck on a7/b8/a6 (h7/g8/h6) behind an enemy pawn on b6/c7/b5
+// (g6/f7/g5), own frame: the pawn stands one step south-east (south-west) of
+// the bishop.
 bool bishopTrapped(U64 ownBishops, U64 enemyPawns) {
-    static constexpr Square pairs[6][2] = {{48, 41}, {57, 50}, {40, 33}, {55, 46}, {62, 53}, {47, 38}};
-    for (const auto& p : pairs)
-        if ((ownBishops & bitOf[p[0]]) && (enemyPawns & bitOf[p[1]])) return true;
-    return false;
+    constexpr U64 queenSideTraps = 0x0201010000000000ULL;  // a6, a7, b8
+    constexpr U64 kingSideTraps = 0x4080800000000000ULL;   // h6, h7, g8
+    return (ownBishops & queenSideTraps & (enemyPawns << 7)) | (ownBishops & kingSideTraps & (enemyPawns << 9));
 }
 
 template <int Us>
@@ -162,10 +163,12 @@ void piecesOfSide(const Position& pos, EvalFrame& frame) {
         // Shut in by its own uncastled king: a1/b1/a2 with the king on b1/c1,
         // g1/h1/h2 with the king on f1/g1 (own frame).
         constexpr U64 longCorner = 0x103ULL, shortCorner = 0x80C0ULL;
+        // The corner holds this rook, so it holds one alone when clearing
+        // the lowest leaves none.
         if ((bitOf[rel] & longCorner) && (relOwnKing == 1 || relOwnKing == 2))
-            score.mg -= popCount(relRooks & longCorner) == 1 ? ShutInRookMg : ShutInRookPairMg;
+            score.mg -= clearLowest(relRooks & longCorner) == 0 ? ShutInRookMg : ShutInRookPairMg;
         if ((bitOf[rel] & shortCorner) && (relOwnKing == 5 || relOwnKing == 6))
-            score.mg -= popCount(relRooks & shortCorner) == 1 ? ShutInRookMg : ShutInRookPairMg;
+            score.mg -= clearLowest(relRooks & shortCorner) == 0 ? ShutInRookMg : ShutInRookPairMg;
     }
 
     // Queens are visited highest square first for both colours; the last one
