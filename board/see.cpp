@@ -69,38 +69,35 @@ int nextAttacker(const Position& pos, SeeState& st, int colour) {
         if (takePawn(pos, st, colour, dirH, target + directionDelta[dirH])) return PawnValue;
     }
     if (stage == 2) {
-        const int* list = knightTargets[target];
-        const PieceCode knight = makeCode(colour, Knight);
-        while (list[st.knightIndex[colour]] >= 0) {
-            const Square sq = list[st.knightIndex[colour]++];
-            if (pos.board[sq] == knight && sq != st.from) return MinorValue;
+        // Which knight recaptures makes no difference: none stands on a line.
+        if (st.knights[colour]) {
+            st.knights[colour] = clearLowest(st.knights[colour]);
+            return MinorValue;
         }
         stage = 3;
     }
     if (stage != 3) return SeeNoAttacker;
 
-    // Sliders, least valuable first; among equals the lowest square.
-    int best = NoSquare, bestLine = -1, value = 0;
-    const PieceCode bishop = makeCode(colour, Bishop), rook = makeCode(colour, Rook),
-                    queen = makeCode(colour, Queen);
-    for (int d = 4; d < 8; ++d)
-        if (pos.board[st.rayHead[d]] == bishop && st.rayHead[d] < best) best = st.rayHead[d], bestLine = d;
-    if (bestLine >= 0) {
-        value = MinorValue;
-    } else {
-        for (int d = 0; d < 4; ++d)
-            if (pos.board[st.rayHead[d]] == rook && st.rayHead[d] < best) best = st.rayHead[d], bestLine = d;
-        if (bestLine >= 0) {
-            value = RookValue;
-        } else {
-            constexpr int queenOrder[8] = {4, 5, 6, 7, 0, 1, 2, 3};
-            for (int d : queenOrder)
-                if (pos.board[st.rayHead[d]] == queen && st.rayHead[d] < best) best = st.rayHead[d], bestLine = d;
-            if (bestLine >= 0) value = QueenValue;
+    // Sliders, least valuable first; among equals the lowest square. The
+    // heads of different lines are different squares, each on its own line
+    // seen from the target, so a head's square tells its line.
+    const U64 diagonalHeads = bitOf[st.rayHead[NorthWest]] | bitOf[st.rayHead[SouthEast]] |
+                              bitOf[st.rayHead[NorthEast]] | bitOf[st.rayHead[SouthWest]];
+    const U64 fileRankHeads = bitOf[st.rayHead[North]] | bitOf[st.rayHead[South]] | bitOf[st.rayHead[East]] |
+                              bitOf[st.rayHead[West]];
+    int value = MinorValue;
+    U64 candidates = diagonalHeads & pos.pieces[colour][Bishop];
+    if (!candidates) {
+        value = RookValue;
+        candidates = fileRankHeads & pos.pieces[colour][Rook];
+        if (!candidates) {
+            value = QueenValue;
+            candidates = (diagonalHeads | fileRankHeads) & pos.pieces[colour][Queen];
         }
     }
-    if (bestLine >= 0) {
-        advanceLine(pos, st, colour, bestLine, best);
+    if (candidates) {
+        const Square best = lowestSquare(candidates);
+        advanceLine(pos, st, colour, directionTo[target][best], best);
         return value;
     }
     if (chebyshevDistance(pos.kingSquare[colour], target) == 1) {
@@ -118,7 +115,9 @@ void initSeeState(const Position& pos, Move move, SeeState& st) {
     st.from = from;
     st.target = to;
     st.stage[0] = st.stage[1] = 0;
-    st.knightIndex[0] = st.knightIndex[1] = 0;
+    const U64 knightSources = knightAttacks[to] & notBitOf[from];
+    st.knights[White] = knightSources & pos.pieces[White][Knight];
+    st.knights[Black] = knightSources & pos.pieces[Black][Knight];
     for (int d = 0; d < 8; ++d) {
         int n = nearestFrom(pos, to, d);
         if (n == from) n = pos.neighbour[from][d];  // the mover has left its square
