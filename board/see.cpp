@@ -118,12 +118,21 @@ void initSeeState(const Position& pos, Move move, SeeState& st) {
     const U64 knightSources = knightAttacks[to] & notBitOf[from];
     st.knights[White] = knightSources & pos.pieces[White][Knight];
     st.knights[Black] = knightSources & pos.pieces[Black][Knight];
-    for (int d = 0; d < 8; ++d) {
-        int n = nearestFrom(pos, to, d);
-        if (n == from) n = pos.neighbour[from][d];  // the mover has left its square
-        st.rayHead[d] = n;
-        st.rayState[d] = 0;
+    // A capture's target is occupied and its neighbour row exact; an empty
+    // target looks along the rays.
+    const std::uint8_t* pastMover = pos.neighbour[from];
+    if (pos.board[to] != Empty) {
+        const std::uint8_t* around = pos.neighbour[to];
+#pragma GCC unroll 8
+        for (int d = 0; d < 8; ++d) st.rayHead[d] = around[d] == from ? pastMover[d] : around[d];
+    } else {
+        for (int d = 0; d < 8; ++d) {
+            const int n = nearestAlong(pos, to, d);
+            st.rayHead[d] = n == from ? pastMover[d] : n;
+        }
     }
+#pragma GCC unroll 8
+    for (int d = 0; d < 8; ++d) st.rayState[d] = 0;
 }
 
 int nextWhiteAttacker(const Position& pos, SeeState& state) { return nextAttacker(pos, state, White); }
@@ -141,9 +150,11 @@ int seeNotLosing(const Position& pos, Move move) {
         // Losing more than a minor to a minor's recapture: knights, and the
         // nearest piece on each side along both diagonals.
         if (knightAttacks[to] & pos.pieces[enemy][Knight]) return 0;
-        const PieceCode enemyBishop = makeCode(enemy, Bishop);
-        for (int d = 4; d < 8; ++d)
-            if (pos.board[nearestFrom(pos, to, d)] == enemyBishop) return 0;
+        if (bishopReach[to] & pos.pieces[enemy][Bishop]) {
+            const PieceCode enemyBishop = makeCode(enemy, Bishop);
+            for (int d = 4; d < 8; ++d)
+                if (pos.board[nearestFrom(pos, to, d)] == enemyBishop) return 0;
+        }
     }
     if (pawnAttackSources[side][to] & pos.pieces[side][Pawn]) return 1;
 

@@ -35,11 +35,15 @@ constexpr int codeTarget(int code) { return code >> 8; }
 // two lines meet the zone (a rook beside the king on its rank) the northern
 // one is kept for either colour. File-and-rank code: -1 when no file or rank
 // line meets the zone.
+// Both are -1 at once when no line of that kind through s meets the zone.
 int fileRankCode(Square k, Square s) {
+    if ((rookReach[s] & kingAttacks[k]) == 0) return -1;
     const int code = kingZoneAim[k][0][s];
     return code >= 0 && codeDirection(code) < 4 ? code : -1;
 }
-int diagonalCode(Square k, Square s) { return kingZoneAim[k][1][s]; }
+int diagonalCode(Square k, Square s) {
+    return bishopReach[s] & kingAttacks[k] ? kingZoneAim[k][1][s] : -1;
+}
 
 // A slider on s reaches the zone along the code when the nearest piece in the
 // code's direction stands on the target square or beyond it.
