@@ -77,8 +77,9 @@ const void* materialSettings() { return &settings.minorVsPawns; }
 }  // namespace
 
 int evaluate(const Position& pos, EvalState& state, std::int32_t nodes) {
+    // A null move's child: the score the search stored in the slot.
     if (pos.historyPly > 0 && pos.undo[pos.historyPly - 1].move == NullMove)
-        return evaluateWith<false>(pos, state, nullptr);  // the stored score, no cost
+        return pos.undo[pos.historyPly - 1].materialKey;
     EvalState::Last& last = state.last;
     if (last.pos == &pos && last.key == pos.key && std::uint32_t(nodes - last.nodes) <= 1 &&
         last.lazyLow == state.lazyLow && last.lazyHigh == state.lazyHigh &&
