@@ -17,15 +17,15 @@ inline int forSideToMove(const Position& pos, int whiteView) {
     return pos.side == White ? whiteView + Tempo : Tempo - whiteView;
 }
 
+// A null move hands its child the score the search stored in the slot.
+inline bool afterNullMove(const Position& pos) {
+    return pos.historyPly > 0 && pos.undo[pos.historyPly - 1].move == NullMove;
+}
+inline int storedScore(const Position& pos) { return pos.undo[pos.historyPly - 1].materialKey; }
+
+// The evaluation of a position that no null move led to.
 template <bool Trace>
 int evaluateWith(const Position& pos, const EvalState& state, EvalBreakdown* trace) {
-    // A null move hands its child the score the search stored in the slot.
-    if (pos.historyPly > 0 && pos.undo[pos.historyPly - 1].move == NullMove) {
-        const int stored = pos.undo[pos.historyPly - 1].materialKey;
-        if constexpr (Trace) *trace = {EvalExit::NullMove, stored, 0, 0, 0, 0, 0};
-        return stored;
-    }
-
     const MaterialEntry entry = materialProbe(pos);
     const int balance = materialBalanceOf(pos.materialKey);  // pawns, White minus Black
     const std::int32_t material = balance * 3200 + materialScore(entry);  // 1/32 cp
@@ -77,9 +77,7 @@ const void* materialSettings() { return &settings.minorVsPawns; }
 }  // namespace
 
 int evaluate(const Position& pos, EvalState& state, std::int32_t nodes) {
-    // A null move's child: the score the search stored in the slot.
-    if (pos.historyPly > 0 && pos.undo[pos.historyPly - 1].move == NullMove)
-        return pos.undo[pos.historyPly - 1].materialKey;
+    if (afterNullMove(pos)) return storedScore(pos);
     EvalState::Last& last = state.last;
     if (last.pos == &pos && last.key == pos.key && std::uint32_t(nodes - last.nodes) <= 1 &&
         last.lazyLow == state.lazyLow && last.lazyHigh == state.lazyHigh &&
@@ -96,10 +94,15 @@ int evaluate(const Position& pos, EvalState& state, std::int32_t nodes) {
     return value;
 }
 
-int evaluate(const Position& pos, const EvalState& state) { return evaluateWith<false>(pos, state, nullptr); }
+int evaluate(const Position& pos, const EvalState& state) {
+    return afterNullMove(pos) ? storedScore(pos) : evaluateWith<false>(pos, state, nullptr);
+}
 
 EvalBreakdown evaluateBreakdown(const Position& pos, const EvalState& state) {
     EvalBreakdown trace{};
-    evaluateWith<true>(pos, state, &trace);
+    if (afterNullMove(pos))
+        trace = {EvalExit::NullMove, storedScore(pos), 0, 0, 0, 0, 0};
+    else
+        evaluateWith<true>(pos, state, &trace);
     return trace;
 }
