@@ -139,6 +139,34 @@ int nextWhiteAttacker(const Position& pos, SeeState& state) { return nextAttacke
 
 int nextBlackAttacker(const Position& pos, SeeState& state) { return nextAttacker(pos, state, Black); }
 
+namespace {
+
+// The exchange played out, for the moves that the quick tests of
+// seeNotLosing leave open (kept apart so that those tests pay no set-up of
+// the exchange record).
+[[gnu::noinline]] int playExchange(const Position& pos, Move move, int mover, int captured) {
+    const int side = pos.side, enemy = pos.xside;
+    SeeState st;
+    initSeeState(pos, move, st);
+    auto first = [&] { return nextAttacker(pos, st, enemy); };  // the opponent
+    auto second = [&] { return nextAttacker(pos, st, side); };  // the moving side
+    int gain = captured, onSquare = mover;
+    int a = first();
+    if (a == SeeNoAttacker) return 1;
+    for (;;) {
+        const int g = gain - onSquare;  // the opponent takes the piece on the square
+        if (g >= 0) return 1;
+        const int b = second();
+        if (b == SeeNoAttacker || g + a < 0) return 0;
+        gain = g + a;  // the moving side takes back
+        onSquare = b;
+        a = first();
+        if (a == SeeNoAttacker) return gain >= 0 ? 1 : 0;
+    }
+}
+
+}  // namespace
+
 int seeNotLosing(const Position& pos, Move move) {
     const Square from = fromSquare(move), to = toSquare(move);
     const int side = pos.side, enemy = pos.xside;
@@ -157,22 +185,5 @@ int seeNotLosing(const Position& pos, Move move) {
         }
     }
     if (pawnAttackSources[side][to] & pos.pieces[side][Pawn]) return 1;
-
-    SeeState st;
-    initSeeState(pos, move, st);
-    auto first = [&] { return nextAttacker(pos, st, enemy); };  // the opponent
-    auto second = [&] { return nextAttacker(pos, st, side); };  // the moving side
-    int gain = captured, onSquare = mover;
-    int a = first();
-    if (a == SeeNoAttacker) return 1;
-    for (;;) {
-        const int g = gain - onSquare;  // the opponent takes the piece on the square
-        if (g >= 0) return 1;
-        const int b = second();
-        if (b == SeeNoAttacker || g + a < 0) return 0;
-        gain = g + a;  // the moving side takes back
-        onSquare = b;
-        a = first();
-        if (a == SeeNoAttacker) return gain >= 0 ? 1 : 0;
-    }
+    return playExchange(pos, move, mover, captured);
 }
