@@ -11,6 +11,29 @@ namespace {
 constexpr U64 FileA = 0x0101010101010101ULL;
 constexpr U64 FileH = 0x8080808080808080ULL;
 
+// Squares from which a pawn of each colour attacks a square of the zone
+// around a king on k (the squares a king on k attacks): a White pawn on p
+// hits p + 7 off the a-file and p + 9 off the h-file, a Black one p - 9 and
+// p - 7 likewise.
+struct ZonePawnSources {
+    U64 of[2][64];
+};
+constexpr ZonePawnSources buildZonePawnSources() {
+    ZonePawnSources t{};
+    for (int k = 0; k < 64; ++k) {
+        U64 zone = 0;
+        for (int df = -1; df <= 1; ++df)
+            for (int dr = -1; dr <= 1; ++dr) {
+                const int f = fileOf(k) + df, r = rankOf(k) + dr;
+                if ((df || dr) && f >= 0 && f < 8 && r >= 0 && r < 8) zone |= U64(1) << makeSquare(f, r);
+            }
+        t.of[White][k] = ((zone >> 9) & ~FileH) | ((zone >> 7) & ~FileA);
+        t.of[Black][k] = ((zone << 9) & ~FileA) | ((zone << 7) & ~FileH);
+    }
+    return t;
+}
+constexpr ZonePawnSources zonePawnSources = buildZonePawnSources();
+
 // Squares in a colour's own frame: White's as they are, Black's with the
 // ranks flipped, so that one body of code serves both colours exactly.
 template <int Us>
@@ -93,10 +116,7 @@ void piecesOfSide(const Position& pos, EvalFrame& frame) {
     SideScore score;
     int attackers = 0, weight = 0;
 
-    const U64 pawns = pos.pieces[Us][Pawn];
-    const U64 pawnHits = Us == White ? ((pawns & ~FileH) << 9) | ((pawns & ~FileA) << 7)
-                                     : ((pawns & ~FileA) >> 9) | ((pawns & ~FileH) >> 7);
-    if (pawnHits & zone) attackers = 1;
+    if (pos.pieces[Us][Pawn] & zonePawnSources.of[Us][enemyKing]) attackers = 1;
 
     for (U64 b = relativeBoard<Us>(pos.pieces[Us][Knight]); b; b = clearLowest(b)) {
         const Square rel = lowestSquare(b), s = flip<Us>(rel);
