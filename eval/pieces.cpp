@@ -183,17 +183,16 @@ void piecesOfSide(const Position& pos, EvalFrame& frame) {
                 score.eg += RookSeventhEg;
             }
         }
-
-        // Shut in by its own uncastled king: a1/b1/a2 with the king on b1/c1,
-        // g1/h1/h2 with the king on f1/g1 (own frame).
-        constexpr U64 longCorner = 0x103ULL, shortCorner = 0x80C0ULL;
-        // The corner holds this rook, so it holds one alone when clearing
-        // the lowest leaves none.
-        if ((bitOf[rel] & longCorner) && (relOwnKing == 1 || relOwnKing == 2))
-            score.mg -= clearLowest(relRooks & longCorner) == 0 ? ShutInRookMg : ShutInRookPairMg;
-        if ((bitOf[rel] & shortCorner) && (relOwnKing == 5 || relOwnKing == 6))
-            score.mg -= clearLowest(relRooks & shortCorner) == 0 ? ShutInRookMg : ShutInRookPairMg;
     }
+
+    // Rooks shut in by their own uncastled king: on a1/b1/a2 with the king
+    // on b1/c1, on g1/h1/h2 with the king on f1/g1 (own frame). A rook alone
+    // in the corner costs the full penalty, each of several the smaller one.
+    constexpr U64 longCorner = 0x103ULL, shortCorner = 0x80C0ULL;
+    const U64 shutIn = relRooks & (relOwnKing == 1 || relOwnKing == 2   ? longCorner
+                                   : relOwnKing == 5 || relOwnKing == 6 ? shortCorner
+                                                                        : 0);
+    if (shutIn) score.mg -= clearLowest(shutIn) == 0 ? ShutInRookMg : popCount(shutIn) * ShutInRookPairMg;
 
     // Queens are visited highest square first for both colours; the last one
     // visited (the lowest square) is the one the king safety of both sides
