@@ -78,9 +78,10 @@ int nextAttacker(const Position& pos, SeeState& st, int colour) {
     }
     if (stage != 3) return SeeNoAttacker;
 
-    // Sliders, least valuable first; among equals the lowest square. The
-    // heads of different lines are different squares, each on its own line
-    // seen from the target, so a head's square tells its line.
+    // Sliders, least valuable first; among equals the lowest square, taken
+    // from the first line in the order searched (diagonals first) whose head
+    // it is. (A line whose walk turned back past an empty target can share
+    // its head with another line.)
     const U64 diagonalHeads = bitOf[st.rayHead[NorthWest]] | bitOf[st.rayHead[SouthEast]] |
                               bitOf[st.rayHead[NorthEast]] | bitOf[st.rayHead[SouthWest]];
     const U64 fileRankHeads = bitOf[st.rayHead[North]] | bitOf[st.rayHead[South]] | bitOf[st.rayHead[East]] |
@@ -97,7 +98,9 @@ int nextAttacker(const Position& pos, SeeState& st, int colour) {
     }
     if (candidates) {
         const Square best = lowestSquare(candidates);
-        advanceLine(pos, st, colour, directionTo[target][best], best);
+        int line = value == RookValue ? North : NorthWest;
+        while (st.rayHead[line] != best) line = (line + 1) & 7;
+        advanceLine(pos, st, colour, line, best);
         return value;
     }
     if (chebyshevDistance(pos.kingSquare[colour], target) == 1) {

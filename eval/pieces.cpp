@@ -57,8 +57,8 @@ constexpr int codeTarget(int code) { return code >> 8; }
 // meets the zone. Both colours read the same table of real squares, so where
 // two lines meet the zone (a rook beside the king on its rank) the northern
 // one is kept for either colour. File-and-rank code: -1 when no file or rank
-// line meets the zone.
-// Both are -1 at once when no line of that kind through s meets the zone.
+// line meets the zone. A mask test gives -1 for both kinds without reading
+// the table when no line of the kind through s meets the zone.
 int fileRankCode(Square k, Square s) {
     if ((rookReach[s] & kingAttacks[k]) == 0) return -1;
     const int code = kingZoneAim[k][0][s];
