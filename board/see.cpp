@@ -78,10 +78,11 @@ int nextAttacker(const Position& pos, SeeState& st, int colour) {
     }
     if (stage != 3) return SeeNoAttacker;
 
-    // Sliders, least valuable first; among equals the lowest square, taken
-    // from the first line in the order searched (diagonals first) whose head
-    // it is. (A line whose walk turned back past an empty target can share
-    // its head with another line.)
+    // Sliders, least valuable first; among equals the lowest square. A
+    // line's head always stands on that line's ray from the target (a walk
+    // that turns back stops at a piece used before on the same ray, short of
+    // the target), so heads of different lines differ and a head's square
+    // tells its line.
     const U64 diagonalHeads = bitOf[st.rayHead[NorthWest]] | bitOf[st.rayHead[SouthEast]] |
                               bitOf[st.rayHead[NorthEast]] | bitOf[st.rayHead[SouthWest]];
     const U64 fileRankHeads = bitOf[st.rayHead[North]] | bitOf[st.rayHead[South]] | bitOf[st.rayHead[East]] |
@@ -98,9 +99,7 @@ int nextAttacker(const Position& pos, SeeState& st, int colour) {
     }
     if (candidates) {
         const Square best = lowestSquare(candidates);
-        int line = value == RookValue ? North : NorthWest;
-        while (st.rayHead[line] != best) line = (line + 1) & 7;
-        advanceLine(pos, st, colour, line, best);
+        advanceLine(pos, st, colour, directionTo[target][best], best);
         return value;
     }
     if (chebyshevDistance(pos.kingSquare[colour], target) == 1) {
