@@ -48,7 +48,9 @@ int evaluateWith(const Position& pos, const EvalState& state, EvalBreakdown* tra
     EvalFrame frame{start + pawns.pawnMg, start + pawns.pawnEg, flags, pawns, phase,
                     {0, 0},            {0, 0},            {NoSquare, NoSquare},
                     {RaceNone, RaceNone}, 0};
-    evaluatePassedPawns(pos, pawns, frame);
+    // Without a passer the pass adds nothing (the frame's race values stay
+    // RaceNone): the call is saved.
+    if (pawns.passedFiles[White] | pawns.passedFiles[Black]) evaluatePassedPawns(pos, pawns, frame);
     evaluatePieces(pos, frame);
     std::int32_t mgTotal = frame.mg + evaluateKings(pos, frame);
     std::int32_t egTotal = frame.eg;
