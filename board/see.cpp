@@ -69,38 +69,37 @@ int nextAttacker(const Position& pos, SeeState& st, int colour) {
         if (takePawn(pos, st, colour, dirH, target + directionDelta[dirH])) return PawnValue;
     }
     if (stage == 2) {
-        const int* list = knightTargets[target];
-        const PieceCode knight = makeCode(colour, Knight);
-        while (list[st.knightIndex[colour]] >= 0) {
-            const Square sq = list[st.knightIndex[colour]++];
-            if (pos.board[sq] == knight && sq != st.from) return MinorValue;
+        // Which knight recaptures makes no difference: none stands on a line.
+        if (st.knights[colour]) {
+            st.knights[colour] = clearLowest(st.knights[colour]);
+            return MinorValue;
         }
         stage = 3;
     }
     if (stage != 3) return SeeNoAttacker;
 
-    // Sliders, least valuable first; among equals the lowest square.
-    int best = NoSquare, bestLine = -1, value = 0;
-    const PieceCode bishop = makeCode(colour, Bishop), rook = makeCode(colour, Rook),
-                    queen = makeCode(colour, Queen);
-    for (int d = 4; d < 8; ++d)
-        if (pos.board[st.rayHead[d]] == bishop && st.rayHead[d] < best) best = st.rayHead[d], bestLine = d;
-    if (bestLine >= 0) {
-        value = MinorValue;
-    } else {
-        for (int d = 0; d < 4; ++d)
-            if (pos.board[st.rayHead[d]] == rook && st.rayHead[d] < best) best = st.rayHead[d], bestLine = d;
-        if (bestLine >= 0) {
-            value = RookValue;
-        } else {
-            constexpr int queenOrder[8] = {4, 5, 6, 7, 0, 1, 2, 3};
-            for (int d : queenOrder)
-                if (pos.board[st.rayHead[d]] == queen && st.rayHead[d] < best) best = st.rayHead[d], bestLine = d;
-            if (bestLine >= 0) value = QueenValue;
+    // Sliders, least valuable first; among equals the lowest square. A
+    // line's head always stands on that line's ray from the target (a walk
+    // that turns back stops at a piece used before on the same ray, short of
+    // the target), so heads of different lines differ and a head's square
+    // tells its line.
+    const U64 diagonalHeads = bitOf[st.rayHead[NorthWest]] | bitOf[st.rayHead[SouthEast]] |
+                              bitOf[st.rayHead[NorthEast]] | bitOf[st.rayHead[SouthWest]];
+    const U64 fileRankHeads = bitOf[st.rayHead[North]] | bitOf[st.rayHead[South]] | bitOf[st.rayHead[East]] |
+                              bitOf[st.rayHead[West]];
+    int value = MinorValue;
+    U64 candidates = diagonalHeads & pos.pieces[colour][Bishop];
+    if (!candidates) {
+        value = RookValue;
+        candidates = fileRankHeads & pos.pieces[colour][Rook];
+        if (!candidates) {
+            value = QueenValue;
+            candidates = (diagonalHeads | fileRankHeads) & pos.pieces[colour][Queen];
         }
     }
-    if (bestLine >= 0) {
-        advanceLine(pos, st, colour, bestLine, best);
+    if (candidates) {
+        const Square best = lowestSquare(candidates);
+        advanceLine(pos, st, colour, directionTo[target][best], best);
         return value;
     }
     if (chebyshevDistance(pos.kingSquare[colour], target) == 1) {
@@ -118,36 +117,37 @@ void initSeeState(const Position& pos, Move move, SeeState& st) {
     st.from = from;
     st.target = to;
     st.stage[0] = st.stage[1] = 0;
-    st.knightIndex[0] = st.knightIndex[1] = 0;
-    for (int d = 0; d < 8; ++d) {
-        int n = nearestFrom(pos, to, d);
-        if (n == from) n = pos.neighbour[from][d];  // the mover has left its square
-        st.rayHead[d] = n;
-        st.rayState[d] = 0;
+    const U64 knightSources = knightAttacks[to] & notBitOf[from];
+    st.knights[White] = knightSources & pos.pieces[White][Knight];
+    st.knights[Black] = knightSources & pos.pieces[Black][Knight];
+    // A capture's target is occupied and its neighbour row exact; an empty
+    // target looks along the rays.
+    const std::uint8_t* pastMover = pos.neighbour[from];
+    if (pos.board[to] != Empty) {
+        const std::uint8_t* around = pos.neighbour[to];
+#pragma GCC unroll 8
+        for (int d = 0; d < 8; ++d) st.rayHead[d] = around[d] == from ? pastMover[d] : around[d];
+    } else {
+        for (int d = 0; d < 8; ++d) {
+            const int n = nearestAlong(pos, to, d);
+            st.rayHead[d] = n == from ? pastMover[d] : n;
+        }
     }
+#pragma GCC unroll 8
+    for (int d = 0; d < 8; ++d) st.rayState[d] = 0;
 }
 
 int nextWhiteAttacker(const Position& pos, SeeState& state) { return nextAttacker(pos, state, White); }
 
 int nextBlackAttacker(const Position& pos, SeeState& state) { return nextAttacker(pos, state, Black); }
 
-int seeNotLosing(const Position& pos, Move move) {
-    const Square from = fromSquare(move), to = toSquare(move);
-    const int side = pos.side, enemy = pos.xside;
-    const int mover = pieceValue[typeOf(pos.board[from])];
-    const int captured = pieceValue[typeOf(pos.board[to])];
-    if (captured >= mover || isEnPassant(move)) return 1;
-    if (pawnAttackSources[enemy][to] & pos.pieces[enemy][Pawn]) return 0;
-    if (mover - captured > MinorValue) {
-        // Losing more than a minor to a minor's recapture: knights, and the
-        // nearest piece on each side along both diagonals.
-        if (knightAttacks[to] & pos.pieces[enemy][Knight]) return 0;
-        const PieceCode enemyBishop = makeCode(enemy, Bishop);
-        for (int d = 4; d < 8; ++d)
-            if (pos.board[nearestFrom(pos, to, d)] == enemyBishop) return 0;
-    }
-    if (pawnAttackSources[side][to] & pos.pieces[side][Pawn]) return 1;
+namespace {
 
+// The exchange played out, for the moves that the quick tests of
+// seeNotLosing leave open (kept apart so that those tests pay no set-up of
+// the exchange record).
+[[gnu::noinline]] int playExchange(const Position& pos, Move move, int mover, int captured) {
+    const int side = pos.side, enemy = pos.xside;
     SeeState st;
     initSeeState(pos, move, st);
     auto first = [&] { return nextAttacker(pos, st, enemy); };  // the opponent
@@ -165,4 +165,27 @@ int seeNotLosing(const Position& pos, Move move) {
         a = first();
         if (a == SeeNoAttacker) return gain >= 0 ? 1 : 0;
     }
+}
+
+}  // namespace
+
+int seeNotLosing(const Position& pos, Move move) {
+    const Square from = fromSquare(move), to = toSquare(move);
+    const int side = pos.side, enemy = pos.xside;
+    const int mover = pieceValue[typeOf(pos.board[from])];
+    const int captured = pieceValue[typeOf(pos.board[to])];
+    if (captured >= mover || isEnPassant(move)) return 1;
+    if (pawnAttackSources[enemy][to] & pos.pieces[enemy][Pawn]) return 0;
+    if (mover - captured > MinorValue) {
+        // Losing more than a minor to a minor's recapture: knights, and the
+        // nearest piece on each side along both diagonals.
+        if (knightAttacks[to] & pos.pieces[enemy][Knight]) return 0;
+        if (bishopReach[to] & pos.pieces[enemy][Bishop]) {
+            const PieceCode enemyBishop = makeCode(enemy, Bishop);
+            for (int d = 4; d < 8; ++d)
+                if (pos.board[nearestFrom(pos, to, d)] == enemyBishop) return 0;
+        }
+    }
+    if (pawnAttackSources[side][to] & pos.pieces[side][Pawn]) return 1;
+    return playExchange(pos, move, mover, captured);
 }

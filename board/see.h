@@ -20,7 +20,7 @@ struct SeeState {
     std::int32_t from;    // the moving piece's square
     std::int32_t target;  // square of the exchange
     std::int16_t stage[2];        // per colour: 0 first pawn, 1 second pawn, 2 knights, 3 sliders, 4 king used
-    std::int16_t knightIndex[2];  // per colour: position in knightTargets[target]
+    U64 knights[2];               // per colour: knights attacking the target not yet used
     std::int32_t rayHead[8];      // nearest piece still standing on each line, 64 when none
     std::uint8_t rayState[8];     // x-ray state of each line: 0, 1, 2 or 255
 };

@@ -17,15 +17,15 @@ inline int forSideToMove(const Position& pos, int whiteView) {
     return pos.side == White ? whiteView + Tempo : Tempo - whiteView;
 }
 
+// A null move hands its child the score the search stored in the slot.
+inline bool afterNullMove(const Position& pos) {
+    return pos.historyPly > 0 && pos.undo[pos.historyPly - 1].move == NullMove;
+}
+inline int storedScore(const Position& pos) { return pos.undo[pos.historyPly - 1].materialKey; }
+
+// The evaluation of a position that no null move led to.
 template <bool Trace>
 int evaluateWith(const Position& pos, const EvalState& state, EvalBreakdown* trace) {
-    // A null move hands its child the score the search stored in the slot.
-    if (pos.historyPly > 0 && pos.undo[pos.historyPly - 1].move == NullMove) {
-        const int stored = pos.undo[pos.historyPly - 1].materialKey;
-        if constexpr (Trace) *trace = {EvalExit::NullMove, stored, 0, 0, 0, 0, 0};
-        return stored;
-    }
-
     const MaterialEntry entry = materialProbe(pos);
     const int balance = materialBalanceOf(pos.materialKey);  // pawns, White minus Black
     const std::int32_t material = balance * 3200 + materialScore(entry);  // 1/32 cp
@@ -48,7 +48,9 @@ int evaluateWith(const Position& pos, const EvalState& state, EvalBreakdown* tra
     EvalFrame frame{start + pawns.pawnMg, start + pawns.pawnEg, flags, pawns, phase,
                     {0, 0},            {0, 0},            {NoSquare, NoSquare},
                     {RaceNone, RaceNone}, 0};
-    evaluatePassedPawns(pos, pawns, frame);
+    // Without a passer the pass adds nothing (the frame's race values stay
+    // RaceNone): the call is saved.
+    if (pawns.passedFiles[White] | pawns.passedFiles[Black]) evaluatePassedPawns(pos, pawns, frame);
     evaluatePieces(pos, frame);
     std::int32_t mgTotal = frame.mg + evaluateKings(pos, frame);
     std::int32_t egTotal = frame.eg;
@@ -77,8 +79,7 @@ const void* materialSettings() { return &settings.minorVsPawns; }
 }  // namespace
 
 int evaluate(const Position& pos, EvalState& state, std::int32_t nodes) {
-    if (pos.historyPly > 0 && pos.undo[pos.historyPly - 1].move == NullMove)
-        return evaluateWith<false>(pos, state, nullptr);  // the stored score, no cost
+    if (afterNullMove(pos)) return storedScore(pos);
     EvalState::Last& last = state.last;
     if (last.pos == &pos && last.key == pos.key && std::uint32_t(nodes - last.nodes) <= 1 &&
         last.lazyLow == state.lazyLow && last.lazyHigh == state.lazyHigh &&
@@ -95,10 +96,15 @@ int evaluate(const Position& pos, EvalState& state, std::int32_t nodes) {
     return value;
 }
 
-int evaluate(const Position& pos, const EvalState& state) { return evaluateWith<false>(pos, state, nullptr); }
+int evaluate(const Position& pos, const EvalState& state) {
+    return afterNullMove(pos) ? storedScore(pos) : evaluateWith<false>(pos, state, nullptr);
+}
 
 EvalBreakdown evaluateBreakdown(const Position& pos, const EvalState& state) {
     EvalBreakdown trace{};
-    evaluateWith<true>(pos, state, &trace);
+    if (afterNullMove(pos))
+        trace = {EvalExit::NullMove, storedScore(pos), 0, 0, 0, 0, 0};
+    else
+        evaluateWith<true>(pos, state, &trace);
     return trace;
 }

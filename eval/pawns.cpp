@@ -8,6 +8,19 @@
 
 namespace {
 
+// King distances (Chebyshev) between two squares, by table: read for every
+// advanced passer on every evaluation.
+struct DistanceTable {
+    std::int8_t of[64][64];
+};
+constexpr DistanceTable buildDistanceTable() {
+    DistanceTable t{};
+    for (int a = 0; a < 64; ++a)
+        for (int b = 0; b < 64; ++b) t.of[a][b] = std::int8_t(chebyshevDistance(a, b));
+    return t;
+}
+constexpr DistanceTable kingDistance = buildDistanceTable();
+
 // Masks over the rank bits of one pawnFiles byte, seen by colour us.
 // Ranks strictly ahead of rank r:
 constexpr unsigned ranksAhead(int us, int r) {
@@ -319,8 +332,8 @@ void passedPawnsOfSide(const Position& pos, const PawnEntry& entry, EvalFrame& f
         if (r >= 3) {
             if (enemyPieces) eg += passedPathTerms<Us>(pos, sq, r);
             const Square stop = Square(sq + (Us == White ? 8 : -8));
-            eg += enemyKingDistance[r] * chebyshevDistance(enemyKing, stop) -
-                  ownKingDistance[r] * chebyshevDistance(ownKing, stop);
+            eg += enemyKingDistance[r] * kingDistance.of[enemyKing][stop] -
+                  ownKingDistance[r] * kingDistance.of[ownKing][stop];
         }
         if (r >= 5 && enemyPieces >= 1 && enemyPieces <= nonPawnValue[Rook])
             sideToMove += connectedPassers<Us>(pos, entry, sq, r);
@@ -372,6 +385,9 @@ void evaluatePawnStructure(const Position& pos, PawnEntry& entry) {
 }
 
 void evaluatePassedPawns(const Position& pos, const PawnEntry& entry, EvalFrame& frame) {
+    // Without passers there are no terms and no race: the frame keeps its
+    // race values (none) as they are.
+    if ((entry.passedFiles[White] | entry.passedFiles[Black]) == 0) return;
     RaceScan race[2];
     passedPawnsOfSide<White>(pos, entry, frame, race[White]);
     passedPawnsOfSide<Black>(pos, entry, frame, race[Black]);

@@ -11,6 +11,29 @@ namespace {
 constexpr U64 FileA = 0x0101010101010101ULL;
 constexpr U64 FileH = 0x8080808080808080ULL;
 
+// Squares from which a pawn of each colour attacks a square of the zone
+// around a king on k (the squares a king on k attacks): a White pawn on p
+// hits p + 7 off the a-file and p + 9 off the h-file, a Black one p - 9 and
+// p - 7 likewise.
+struct ZonePawnSources {
+    U64 of[2][64];
+};
+constexpr ZonePawnSources buildZonePawnSources() {
+    ZonePawnSources t{};
+    for (int k = 0; k < 64; ++k) {
+        U64 zone = 0;
+        for (int df = -1; df <= 1; ++df)
+            for (int dr = -1; dr <= 1; ++dr) {
+                const int f = fileOf(k) + df, r = rankOf(k) + dr;
+                if ((df || dr) && f >= 0 && f < 8 && r >= 0 && r < 8) zone |= U64(1) << makeSquare(f, r);
+            }
+        t.of[White][k] = ((zone >> 9) & ~FileH) | ((zone >> 7) & ~FileA);
+        t.of[Black][k] = ((zone << 9) & ~FileA) | ((zone << 7) & ~FileH);
+    }
+    return t;
+}
+constexpr ZonePawnSources zonePawnSources = buildZonePawnSources();
+
 // Squares in a colour's own frame: White's as they are, Black's with the
 // ranks flipped, so that one body of code serves both colours exactly.
 template <int Us>
@@ -34,12 +57,16 @@ constexpr int codeTarget(int code) { return code >> 8; }
 // meets the zone. Both colours read the same table of real squares, so where
 // two lines meet the zone (a rook beside the king on its rank) the northern
 // one is kept for either colour. File-and-rank code: -1 when no file or rank
-// line meets the zone.
+// line meets the zone. A mask test gives -1 for both kinds without reading
+// the table when no line of the kind through s meets the zone.
 int fileRankCode(Square k, Square s) {
+    if ((rookReach[s] & kingAttacks[k]) == 0) return -1;
     const int code = kingZoneAim[k][0][s];
     return code >= 0 && codeDirection(code) < 4 ? code : -1;
 }
-int diagonalCode(Square k, Square s) { return kingZoneAim[k][1][s]; }
+int diagonalCode(Square k, Square s) {
+    return bishopReach[s] & kingAttacks[k] ? kingZoneAim[k][1][s] : -1;
+}
 
 // A slider on s reaches the zone along the code when the nearest piece in the
 // code's direction stands on the target square or beyond it.
@@ -67,12 +94,13 @@ struct SideScore {
     std::int32_t eg = 0;
 };
 
-// Bishops stuck on a7/b8/a6 (h7/g8/h6) behind an enemy pawn, own frame.
+// Bishops stuck on a7/b8/a6 (h7/g8/h6) behind an enemy pawn on b6/c7/b5
+// (g6/f7/g5), own frame: the pawn stands one step south-east (south-west) of
+// the bishop.
 bool bishopTrapped(U64 ownBishops, U64 enemyPawns) {
-    static constexpr Square pairs[6][2] = {{48, 41}, {57, 50}, {40, 33}, {55, 46}, {62, 53}, {47, 38}};
-    for (const auto& p : pairs)
-        if ((ownBishops & bitOf[p[0]]) && (enemyPawns & bitOf[p[1]])) return true;
-    return false;
+    constexpr U64 queenSideTraps = 0x0201010000000000ULL;  // a6, a7, b8
+    constexpr U64 kingSideTraps = 0x4080800000000000ULL;   // h6, h7, g8
+    return (ownBishops & queenSideTraps & (enemyPawns << 7)) | (ownBishops & kingSideTraps & (enemyPawns << 9));
 }
 
 template <int Us>
@@ -88,10 +116,7 @@ void piecesOfSide(const Position& pos, EvalFrame& frame) {
     SideScore score;
     int attackers = 0, weight = 0;
 
-    const U64 pawns = pos.pieces[Us][Pawn];
-    const U64 pawnHits = Us == White ? ((pawns & ~FileH) << 9) | ((pawns & ~FileA) << 7)
-                                     : ((pawns & ~FileA) >> 9) | ((pawns & ~FileH) >> 7);
-    if (pawnHits & zone) attackers = 1;
+    if (pos.pieces[Us][Pawn] & zonePawnSources.of[Us][enemyKing]) attackers = 1;
 
     for (U64 b = relativeBoard<Us>(pos.pieces[Us][Knight]); b; b = clearLowest(b)) {
         const Square rel = lowestSquare(b), s = flip<Us>(rel);
@@ -158,15 +183,16 @@ void piecesOfSide(const Position& pos, EvalFrame& frame) {
                 score.eg += RookSeventhEg;
             }
         }
-
-        // Shut in by its own uncastled king: a1/b1/a2 with the king on b1/c1,
-        // g1/h1/h2 with the king on f1/g1 (own frame).
-        constexpr U64 longCorner = 0x103ULL, shortCorner = 0x80C0ULL;
-        if ((bitOf[rel] & longCorner) && (relOwnKing == 1 || relOwnKing == 2))
-            score.mg -= popCount(relRooks & longCorner) == 1 ? ShutInRookMg : ShutInRookPairMg;
-        if ((bitOf[rel] & shortCorner) && (relOwnKing == 5 || relOwnKing == 6))
-            score.mg -= popCount(relRooks & shortCorner) == 1 ? ShutInRookMg : ShutInRookPairMg;
     }
+
+    // Rooks shut in by their own uncastled king: on a1/b1/a2 with the king
+    // on b1/c1, on g1/h1/h2 with the king on f1/g1 (own frame). A rook alone
+    // in the corner costs the full penalty, each of several the smaller one.
+    constexpr U64 longCorner = 0x103ULL, shortCorner = 0x80C0ULL;
+    const U64 shutIn = relRooks & (relOwnKing == 1 || relOwnKing == 2   ? longCorner
+                                   : relOwnKing == 5 || relOwnKing == 6 ? shortCorner
+                                                                        : 0);
+    if (shutIn) score.mg -= clearLowest(shutIn) == 0 ? ShutInRookMg : popCount(shutIn) * ShutInRookPairMg;
 
     // Queens are visited highest square first for both colours; the last one
     // visited (the lowest square) is the one the king safety of both sides
