@@ -385,9 +385,6 @@ void evaluatePawnStructure(const Position& pos, PawnEntry& entry) {
 }
 
 void evaluatePassedPawns(const Position& pos, const PawnEntry& entry, EvalFrame& frame) {
-    // Without passers there are no terms and no race: the frame keeps its
-    // race values (none) as they are.
-    if ((entry.passedFiles[White] | entry.passedFiles[Black]) == 0) return;
     RaceScan race[2];
     passedPawnsOfSide<White>(pos, entry, frame, race[White]);
     passedPawnsOfSide<Black>(pos, entry, frame, race[Black]);

@@ -81,6 +81,6 @@ void evaluatePawnStructure(const Position& pos, PawnEntry& entry);
 
 // Adds the passed-pawn terms, connected passers and the pawn race to the
 // frame's mg and eg, and records the race values and the side-to-move part.
-// Without a passer on the board the frame is left as it is: its race values
-// must already read RaceNone.
+// The evaluation calls it only when the entry has a passer: without one
+// there are no terms and the frame's race values stay RaceNone.
 void evaluatePassedPawns(const Position& pos, const PawnEntry& entry, EvalFrame& frame);
