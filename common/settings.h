@@ -49,10 +49,6 @@ extern EngineSettings settings;
 // initialised, 0 when initialised without usable tables.
 extern int tablebaseMaxPieces;
 
-// Analysis mode flag of game control; the search reads it (it plays bishop
-// promotions only while analysing).
-extern int analysisMode;
-
 inline bool hasFlag(std::uint32_t flag) { return (settings.optionFlags & flag) != 0; }
 inline void setFlag(std::uint32_t flag, bool on) {
     if (on)

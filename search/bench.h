@@ -19,14 +19,11 @@ struct BenchPosition {
 constexpr int BenchPositionCount = 4;
 extern const BenchPosition benchPositions[BenchPositionCount];
 
+// Fixed depth (displayed plies), no clock: the limits of a benchmark search.
+TimeControl depthOnly(int depth);
+
 // Searches one position to the displayed depth with cleared tables and the
 // game clock restarted first, as a new game would, so that the game clock
 // then reads the time it took; returns the search's result (no move and no
-// nodes for an unusable FEN). The game position is left alone.
-SearchResult searchBenchPosition(const char* fen, int depth);
-
-// Searches the four positions and prints the results. `startNewGame` is the
-// game controller's new game with cleared tables, run before each position.
-// Leaves the game position as the last one; the time settings and the
-// option word stay as they were.
-void runBenchmark(void (*startNewGame)());
+// nodes for an unusable FEN). Nothing is reported and no input is read.
+SearchResult searchBenchPosition(const char* fen, int depth, const SearchOptions& options);

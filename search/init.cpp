@@ -4,8 +4,8 @@
 #include "eval/pawn_table.h"
 #include "search/tt.h"
 
-bool initEngineTables() {
-    ttAllocate();
+bool initEngineTables(std::int32_t ttMask) {
+    ttAllocate(ttMask);
     allocatePawnTables();
     buildMaterialTable();
     return transTable.entries && pawnTables[PawnTableCount - 1] && materialTable;

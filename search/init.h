@@ -3,9 +3,11 @@
 // The engine, the tools and the tests share it.
 #pragma once
 
-// Allocates the tables: the transposition table from settings.ttMask, the
-// material table from the current settings.
+// Allocates the tables: the transposition table for `ttMask` (entries - 4,
+// a power of two minus one), the material table from its parameters.
 // False when memory is short (the engine then reports it and stops).
-bool initEngineTables();
+#include <cstdint>
+
+bool initEngineTables(std::int32_t ttMask);
 // Releases the tables initEngineTables allocated; the pointers become null.
 void freeEngineTables();

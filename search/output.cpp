@@ -1,47 +1,16 @@
 #include "search/output.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
-#include "common/settings.h"
-#include "platform/console_out.h"
-#include "search/parallel.h"
 #include "search/tt.h"
 
-constexpr int LineSize = ThinkingLineSize;
-
-// Appends formatted text, never past the end of the buffer.
-static void appendText(char* buffer, int* used, const char* format, ...) {
-    if (*used >= LineSize - 1) return;
-    va_list args;
-    va_start(args, format);
-    int n = std::vsnprintf(buffer + *used, std::size_t(LineSize - *used), format, args);
-    va_end(args);
-    if (n > 0) *used = *used + n < LineSize - 1 ? *used + n : LineSize - 1;
-}
-
-// Mate scores count plies to the mate from the root, the UCI line full moves.
-const char* uciScoreKind(int score, int* value) {
-    if (!isMateScore(score)) {
-        *value = score;
-        return "cp";
-    }
-    *value = score > 0 ? movesToMate(score) : -movesToMate(-score);
-    return "mate";
-}
-
 // A drawn tablebase root shows its draw as 0 whatever the contempt.
-static int printedScore(const RootSearch& rs, int score) {
+static int reportedScore(const RootSearch& rs, int score) {
     return rs.context.tbMaxPieces == DrawnTablebaseRoot ? 0 : score;
-}
-
-static int nodesPerSecond(std::uint64_t nodes, std::uint32_t elapsedMs) {
-    double seconds = (elapsedMs > 0 ? elapsedMs : 1) * 0.001;
-    return int(double(nodes) / seconds);
 }
 
 // The generated move of the position with the same identity (squares,
@@ -93,8 +62,9 @@ static void restoreMoveLists(SearchThread& th, const MoveStack& copy) {
     std::memcpy(th.list.entry + from, copy.entry + from, sizeof(MoveEntry) * std::size_t(MoveListSlots - from));
 }
 
-// Appends the best line's moves, checking each one by playing it.
-static void appendBestLine(RootSearch& rs, char* text, int* used, int depth, bool uci) {
+// Checks the best line by playing it, and copies it with each move's SAN
+// into the report.
+static void checkBestLine(RootSearch& rs, LineReport& report, int depth) {
     SearchThread& th = *rs.th;
     Position& pos = th.pos;
     saveMoveLists(th, rs.savedLists);
@@ -110,105 +80,82 @@ static void appendBestLine(RootSearch& rs, char* text, int* used, int depth, boo
             th.pvLength[0] = made + 1;
         }
         Move m = playableMove(th, line[made]);
-        char san[16] = "";
-        if (m && !uci) std::snprintf(san, sizeof san, "%s", moveToSan(pos, m));
+        char* san = report.san[made];
+        if (m) std::snprintf(san, LineSanSize, "%s", moveToSan(pos, m));
         if (!m || !makeMove(pos, m)) {
             th.pvLength[0] = made;
             break;
         }
+        if (inCheck(pos)) {
+            const std::size_t n = std::strlen(san);
+            if (n + 1 < std::size_t(LineSanSize)) {
+                san[n] = '+';
+                san[n + 1] = '\0';
+            }
+        }
         line[made] = m;
+        report.moves[made] = m;
         made++;
-        if (uci)
-            appendText(text, used, " %s", moveToCoord(m));
-        else
-            appendText(text, used, " %s%s", san, inCheck(pos) ? "+" : "");
     }
     if (th.pvLength[0] > made) th.pvLength[0] = made;
+    report.length = made;
     for (int i = 0; i < made; ++i) unmakeMove(pos);
     restoreMoveLists(th, rs.savedLists);
 }
 
-void printSearchInfo(RootSearch& rs, int depth, int score) {
-    char* lastLine = rs.lastLine;
+static std::uint32_t searchMs(const RootSearch& rs) { return gameClockMs() - rs.startMs; }
+
+void reportBestLine(RootSearch& rs, int depth, int score) {
     SearchThread& th = *rs.th;
-    const bool post = hasFlag(FlagPost);
-    if (depth < 1) {
-        if (post && lastLine[0]) {
-            out("%s\n", lastLine);
-            outFlush();
-        }
-        return;
+    LineReport& report = rs.line;
+    report.depth = depth;
+    report.score = reportedScore(rs, score);
+    report.timeMs = searchMs(rs);
+    report.nodes = rs.totalNodes;
+    report.selDepth = th.selDepth;
+    report.tbHits = rs.context.tbHits;
+    report.length = 0;
+    if (th.pvLength[0] > 0) checkBestLine(rs, report, depth);
+    if (rs.reporter.bestLine) rs.reporter.bestLine(rs.reporter.owner, report);
+}
+
+void reportIterationStart(const RootSearch& rs, int plies) {
+    if (rs.reporter.iterationStart) rs.reporter.iterationStart(rs.reporter.owner, plies);
+}
+
+void reportCurrentMove(const RootSearch& rs, Move move, int number) {
+    if (rs.reporter.currentMove) rs.reporter.currentMove(rs.reporter.owner, move, number, rs.totalNodes);
+}
+
+void reportMultiPv(const RootSearch& rs) {
+    if (!rs.reporter.multiPv) return;
+    const int lines = rs.limits->options.multiPv < MaxMultiPv ? rs.limits->options.multiPv : MaxMultiPv;
+    MultiPvLine shown[MaxMultiPv];
+    int count = 0;
+    for (; count < lines && rs.multiPvLines[count].depth >= 1; ++count) {
+        shown[count] = rs.multiPvLines[count];
+        shown[count].score = reportedScore(rs, shown[count].score);
     }
-    const bool uci = hasFlag(FlagUci);
-    const std::uint32_t elapsed = gameClockMs() - rs.startMs;
-    const std::uint64_t totalNodes = rs.totalNodes;
-    score = printedScore(rs, score);
-    int used = 0;
-    lastLine[0] = 0;
-    if (uci) {
-        int value;
-        const char* kind = uciScoreKind(score, &value);
-        appendText(lastLine, &used, "info score %s %d depth %d seldepth %d time %ld nodes %llu nps %d tbhits %u pv",
-                   kind, value, depth / OnePly, th.selDepth / OnePly, long(elapsed), (unsigned long long)totalNodes,
-                   nodesPerSecond(totalNodes, elapsed), unsigned(rs.context.tbHits));
-    } else {
-        appendText(lastLine, &used, "%2d %5d %6ld %llu  ", depth / OnePly, score, long(elapsed / 10),
-                   (unsigned long long)totalNodes);
-    }
-    if (th.pvLength[0] > 0) appendBestLine(rs, lastLine, &used, depth, uci);
-    if (post) {
-        out("%s\n", lastLine);
-        outFlush();
-    }
+    rs.reporter.multiPv(rs.reporter.owner, shown, count);
 }
 
-void printIterationStart(int plies) {
-    out("info depth %d seldepth %d\n", plies, plies);
-    outFlush();
+void reportPonderHit(const RootSearch& rs) {
+    if (rs.reporter.ponderHit) rs.reporter.ponderHit(rs.reporter.owner);
 }
 
-void printCurrentMove(Move move, int number, std::uint64_t nodes) {
-    out("info currmove %s currmovenumber %d nodes %llu\n", moveToCoord(move), number,
-                (unsigned long long)nodes);
-    outFlush();
-}
-
-void printMultiPv(const RootSearch& rs) {
-    if (!hasFlag(FlagPost)) return;
-    int lines = settings.multiPv < MaxMultiPv ? settings.multiPv : MaxMultiPv;
-    for (int k = 0; k < lines; ++k) {
-        const MultiPvLine& line = rs.multiPvLines[k];
-        if (line.depth < 1) break;
-        char text[LineSize];
-        int used = 0;
-        int value;
-        const char* kind = uciScoreKind(printedScore(rs, line.score), &value);
-        appendText(text, &used, "info multipv %d score %s %d depth %d seldepth %d time %ld nodes %llu nps %d tbhits %u pv",
-                   k + 1, kind, value, line.depth / OnePly, line.selDepth / OnePly, long(line.timeMs),
-                   (unsigned long long)line.nodes, nodesPerSecond(line.nodes, line.timeMs), unsigned(line.tbHits));
-        for (int i = 0; i < LineMoves && line.moves[i]; ++i) appendText(text, &used, " %s", moveToCoord(line.moves[i]));
-        out("%s\n", text);
-    }
-    outFlush();
-}
-
-void printAnalysisStatus() {
-    const SearchThread* th = rootSearchThread();
-    if (!th || !th->root) return;
-    const RootSearch& rs = *th->root;
-    const std::uint32_t elapsed = gameClockMs() - rs.startMs;
-    const MoveStack& list = th->list;
-    int index = rs.rootMoveNumber - 1;
-    int count = list.first[1] - list.first[0];
-    Move current = index >= 0 && index < count ? list.entry[list.first[0] + index].move : 0;
-    out("stat01: %ld %llu %d %d %d %s\n", long(elapsed / 10),
-        (unsigned long long)(rs.totalNodes + std::uint64_t(th->nodes)), displayedDepth(rs.iterDepth),
-        rs.rootMoveCount - rs.rootMoveNumber, rs.rootMoveCount, current ? moveToCoord(current) : "");
-    outFlush();
-}
-
-Move runningSearchBestMove() {
-    const SearchThread* th = rootSearchThread();
-    if (!th || !th->root || th->pvLength[0] < 1) return 0;
-    return th->pv[0][0];
+void reportStatus(const RootSearch& rs) {
+    if (!rs.reporter.status) return;
+    const SearchThread& th = *rs.th;
+    const MoveStack& list = th.list;
+    const int index = rs.rootMoveNumber - 1;
+    const int count = list.first[1] - list.first[0];
+    SearchStatus status;
+    status.timeMs = searchMs(rs);
+    status.nodes = rs.totalNodes + std::uint64_t(th.nodes);
+    status.depth = displayedDepth(rs.iterDepth);
+    status.movesLeft = rs.rootMoveCount - rs.rootMoveNumber;
+    status.moveCount = rs.rootMoveCount;
+    status.currentMove = index >= 0 && index < count ? list.entry[list.first[0] + index].move : 0;
+    status.bestMove = th.pvLength[0] >= 1 ? th.pv[0][0] : 0;
+    rs.reporter.status(rs.reporter.owner, status);
 }

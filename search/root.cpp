@@ -7,9 +7,7 @@
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/see.h"
-#include "common/settings.h"
 #include "eval/evaluate.h"
-#include "search/input_poll.h"
 #include "search/movepick.h"
 #include "search/output.h"
 #include "search/parallel.h"
@@ -39,7 +37,10 @@ void forgetPreviousSearches(SearchMemory& memory) {
     memory.ponderSnapshot = SearchSnapshot{};
 }
 
-static int multiPvCount() { return settings.multiPv < MaxMultiPv ? settings.multiPv : MaxMultiPv; }
+static int multiPvCount(const RootSearch& rs) {
+    const int lines = rs.limits->options.multiPv;
+    return lines < MaxMultiPv ? lines : MaxMultiPv;
+}
 
 static int materialBalance(const Position& pos) {
     return pos.nonPawnMaterial[pos.side] - pos.nonPawnMaterial[pos.xside];
@@ -136,7 +137,7 @@ static int displayNumber(const RootSearch& rs) { return rs.movesToSearch - rs.ro
 
 static void showCurrentMove(const RootSearch& rs, int number) {
     if (number < 1 || number > MaxRootMoves || rs.displayList[number - 1] == 0) return;
-    printCurrentMove(rs.displayList[number - 1], number, rs.totalNodes);
+    reportCurrentMove(rs, rs.displayList[number - 1], number);
 }
 
 // Puts a root move that failed high at its display number, so that the
@@ -154,27 +155,12 @@ static void moveIntoDisplaySlot(RootSearch& rs, Move move, int number) {
     }
 }
 
-static bool allowedBySearchMoves(const char* searchMoves, Move move) {
-    if (searchMoves[0] == 0) return true;
-    const char* coord = moveToCoord(move);
-    const std::size_t length = std::strlen(coord);
-    const char* p = searchMoves;
-    while (*p) {
-        while (*p == ' ' || *p == '\t') ++p;
-        const char* word = p;
-        while (*p && *p != ' ' && *p != '\t') ++p;
-        std::size_t wordLength = std::size_t(p - word);
-        if (wordLength == length) {
-            bool same = true;
-            for (std::size_t i = 0; i < length && same; ++i) {
-                char a = word[i], b = coord[i];
-                if (a >= 'A' && a <= 'Z') a = char(a - 'A' + 'a');
-                if (b >= 'A' && b <= 'Z') b = char(b - 'A' + 'a');
-                same = a == b;
-            }
-            if (same) return true;
-        }
-    }
+// The root move is on the limits' list of moves to search (the squares and
+// the promotion piece compared), or there is no list.
+static bool allowedBySearchMoves(const Move* searchMoves, Move move) {
+    if (searchMoves == nullptr || searchMoves[0] == 0) return true;
+    for (const Move* m = searchMoves; *m != 0; ++m)
+        if ((*m & MoveIdentity) == (move & MoveIdentity)) return true;
     return false;
 }
 
@@ -183,7 +169,7 @@ static bool allowedBySearchMoves(const char* searchMoves, Move move) {
 static void insertMultiPvLine(RootSearch& rs, Move move, int v, int depth) {
     const SearchThread& th = *rs.th;
     MultiPvLine* multiPvLines = rs.multiPvLines;
-    const int lines = multiPvCount();
+    const int lines = multiPvCount(rs);
     int used = 0;
     while (used < lines && multiPvLines[used].depth >= 0) ++used;
 
@@ -232,8 +218,8 @@ static void takeBestLine(SearchThread& th, Move move, int depth) {
 // minor piece): captures are preferred, simplifying the draw.
 static bool prefersCaptures(const RootSearch& rs) {
     const Position& pos = rs.th->pos;
-    if (rs.context.tbMaxPieces != DrawnTablebaseRoot || rs.limits->clocks->movesPerControl <= 0 ||
-        gameControl.pondering || analysisMode)
+    if (rs.context.tbMaxPieces != DrawnTablebaseRoot || rs.clocks.movesPerControl <= 0 ||
+        rs.pondering || rs.analysing)
         return false;
     if (pos.pieceCount[pos.side][Pawn] != 0) return false;
     const int own = pos.nonPawnMaterial[pos.side];
@@ -254,10 +240,9 @@ int rootSearch(RootSearch& rs, int depth) {
     Position& pos = th.pos;
     MoveStack& list = th.list;
     SearchContext& context = rs.context;
-    const bool uci = hasFlag(FlagUci);
-    const int lines = multiPvCount();
-    if (uci && displayedDepth(depth) > 0 && (lines < 2 || depth >= LinesAsFoundDepth))
-        printIterationStart(displayedDepth(depth));
+    const int lines = multiPvCount(rs);
+    if (displayedDepth(depth) > 0 && (lines < 2 || depth >= LinesAsFoundDepth))
+        reportIterationStart(rs, displayedDepth(depth));
 
     buildDisplayList(rs);
 
@@ -301,11 +286,11 @@ int rootSearch(RootSearch& rs, int depth) {
         if (givesCheck) d = depth;
 
         if (pos.pieceTotal <= context.tbMaxPieces && pos.castling == 0 && probeRootChild(pos, context, &v)) {
-            if (uci) showCurrentMove(rs, displayNumber(rs));
+            showCurrentMove(rs, displayNumber(rs));
             v = -v;
             th.pvLength[1] = 1;
         } else if (!searchedOne) {
-            if (uci && searchMs(rs) > 1000) showCurrentMove(rs, displayNumber(rs));
+            if (searchMs(rs) > 1000) showCurrentMove(rs, displayNumber(rs));
             v = d < OnePly ? -quiesce(th, -MateScore, -alpha, QuiesceDepthPV)
                            : -searchPV(th, -MateScore, -alpha, d, rs.rootEval);
             searchedOne = true;
@@ -320,10 +305,10 @@ int rootSearch(RootSearch& rs, int depth) {
                     return 0;
                 }
                 moveIntoDisplaySlot(rs, move, displayNumber(rs));
-                if (uci && searchMs(rs) > 1000) showCurrentMove(rs, displayNumber(rs));
+                if (searchMs(rs) > 1000) showCurrentMove(rs, displayNumber(rs));
                 rs.rootFailHigh = 1;
                 v = -searchPV(th, -MateScore, -alpha, d, rs.rootEval);
-            } else if (uci) {
+            } else {
                 // Every fourth move once a second has passed, every move after ten.
                 const std::uint32_t now = searchMs(rs);
                 if (now > 1000 && (rs.rootMoveNumber % 4 == 0 || now > 10000)) showCurrentMove(rs, displayNumber(rs));
@@ -347,13 +332,13 @@ int rootSearch(RootSearch& rs, int depth) {
             }
             if (lines < 2) {
                 alpha = v;
-                if (depth >= LinesAsFoundDepth) printSearchInfo(rs, depth - DisplayedDepthOffset, v);
+                if (depth >= LinesAsFoundDepth) reportBestLine(rs, depth - DisplayedDepthOffset, v);
             } else {
                 insertMultiPvLine(rs, move, v, depth);
                 int used = 0;
                 while (used < lines && rs.multiPvLines[used].depth >= 0) ++used;
                 if (used == lines) alpha = rs.multiPvLines[lines - 1].score;
-                if (depth >= LinesAsFoundDepth) printMultiPv(rs);
+                if (depth >= LinesAsFoundDepth) reportMultiPv(rs);
             }
         }
     }
@@ -407,16 +392,22 @@ static void pollRootSearch(void* owner) { pollSearch(*static_cast<RootSearch*>(o
 static void startSearch(RootSearch& rs, const Position& root) {
     SearchThread& th = *rs.th;
     SearchMemory& memory = *rs.memory;
-    const TimeControl& tc = *rs.limits->clocks;
+    const SearchLimits& limits = *rs.limits;
+    rs.clocks = *limits.clocks;
+    rs.pondering = limits.ponder;
+    rs.analysing = limits.analyse;
+    rs.stop = StopRequest::None;
+    if (limits.control) rs.reporter = limits.control->reporter;
+    const TimeControl& tc = rs.clocks;
     copyPosition(th.pos, root);
     Position& pos = th.pos;
     pos.ply = 0;
     resetMoveStack(th.list);
 
     // A "searchmoves" list may name a bishop promotion: the root then has them all.
-    const bool searchMovesGiven = rs.limits->searchMoves[0] != '\0';
-    rs.context.promotions = analysisMode || searchMovesGiven ? Promotions::All : Promotions::NoBishop;
-    prepareSearchContext(rs.context, settings.pruningLevel, pos.side, settings.drawContempt);
+    const bool searchMovesGiven = limits.searchMoves != nullptr && limits.searchMoves[0] != 0;
+    rs.context.promotions = rs.analysing || searchMovesGiven ? Promotions::All : Promotions::NoBishop;
+    prepareSearchContext(rs.context, limits.options.pruningLevel, pos.side, limits.options.drawContempt);
     th.context = &rs.context;
     th.poll = &rs.poll;
     rs.poll.handler = pollRootSearch;
@@ -438,23 +429,23 @@ static void startSearch(RootSearch& rs, const Position& root) {
     rs.clock.lowTime = isLowOnTime(tc, pos.side, memory.lag.average);
 
     rs.startMs = gameClockMs();
-    rs.clock.thinkStartMs = rs.limits->thinkStartMs;
+    rs.clock.thinkStartMs = limits.thinkStartMs;
     rs.clock.extraTime = 0;
     rs.clock.moveTimeLimit = tc.moveTimeLimit;
-    if (tc.moveTimeLimit != 0 && !gameControl.pondering) allocateTime(rs);
+    if (tc.moveTimeLimit != 0 && !rs.pondering) allocateTime(rs);
 
     th.pvLength[0] = 0;
     rs.savedLine[0] = 0;
 
     rs.easyRecaptureSquare = findEasyRecapture(pos, memory.searchSnapshot);
-    SearchSnapshot& snapshot = gameControl.pondering ? memory.ponderSnapshot : memory.searchSnapshot;
+    SearchSnapshot& snapshot = rs.pondering ? memory.ponderSnapshot : memory.searchSnapshot;
     snapshot.gamePly = pos.historyPly;
     snapshot.balance = materialBalance(pos);
-    if (gameControl.pondering) snapshot.lastScore = memory.lastScore;
+    if (rs.pondering) snapshot.lastScore = memory.lastScore;
 
     for (MultiPvLine& line : rs.multiPvLines) line.depth = -1;
 
-    if (memory.previousSide != NoColour && memory.previousSide != pos.side && !hasFlag(FlagPreserveHash))
+    if (memory.previousSide != NoColour && memory.previousSide != pos.side && !limits.options.preserveHash)
         ttClearAll();
     memory.previousSide = pos.side;
 
@@ -499,9 +490,7 @@ SearchResult search(const Position& root, const SearchLimits& limits, SearchMemo
     SearchThread& th = *record;
     Position& pos = th.pos;
 
-    searching = 1;
-    beginParallelSearch(th, settings.threads, searchSplit);
-    stopRequest = StopNone;
+    beginParallelSearch(th, limits.options.threads, searchSplit);
     startSearch(rs, root);
 
     bool aborted = false;
@@ -530,7 +519,7 @@ SearchResult search(const Position& root, const SearchLimits& limits, SearchMemo
         // node limit stops at the same node every time.
         if (limits.nodes == 0)
             adaptPollRate(rs.poll, rs.totalNodes - nodesBefore, gameClockMs() - iterationStart, rs.poll.probeCount,
-                          settings.threads);
+                          limits.options.threads);
 
         if (th.pvLength[0] < LineMoves) th.pv[0][th.pvLength[0]] = 0;
         copyBestLineToSaved(rs);
@@ -538,15 +527,15 @@ SearchResult search(const Position& root, const SearchLimits& limits, SearchMemo
         rs.previousIterationScore = v;
 
         // Displayed depths 1 and 2; deeper lines were printed by the root search.
-        if (rs.iterDepth > iterationDepth(0) && rs.iterDepth < LinesAsFoundDepth && settings.multiPv < 2)
-            printSearchInfo(rs, rs.iterDepth - DisplayedDepthOffset, v);
+        if (rs.iterDepth > iterationDepth(0) && rs.iterDepth < LinesAsFoundDepth && multiPvCount(rs) < 2)
+            reportBestLine(rs, rs.iterDepth - DisplayedDepthOffset, v);
         if (stopAfterIteration(rs, v, scoreChange, rs.movesToSearch)) break;
         rs.iterDepth += OnePly;
     }
 
     if (!aborted) {
         endParallelSearch();
-        while ((gameControl.pondering || analysisMode) && !searchStopped(th)) pollWhileWaiting(rs);
+        while ((rs.pondering || rs.analysing) && !searchStopped(th)) pollWhileWaiting(rs);
         aborted = searchStopped(th);
         if (!aborted) memory.lastScore = v;
     }
@@ -559,17 +548,21 @@ SearchResult search(const Position& root, const SearchLimits& limits, SearchMemo
             score = rs.previousIterationScore;
         } else {
             score = rs.rootBest;
-            if (stopRequest == StopMoveNow && rs.iterDepth < LinesAsFoundDepth && !gameControl.pondering)
-                printSearchInfo(rs, rs.iterDepth - DisplayedDepthOffset, rs.rootBest);
+            if (rs.stop == StopRequest::MoveNow && rs.iterDepth < LinesAsFoundDepth && !rs.pondering)
+                reportBestLine(rs, rs.iterDepth - DisplayedDepthOffset, rs.rootBest);
         }
         // A ponder search that ends without a ponder hit still answers a UCI
         // "stop" with its best line; the game goes on from the position
         // before the ponder move, and so does the score it remembers.
-        memory.lastScore = gameControl.pondering ? memory.ponderSnapshot.lastScore : score;
+        memory.lastScore = rs.pondering ? memory.ponderSnapshot.lastScore : score;
     }
 
-    searching = 0;
     th.root = nullptr;
     th.poll = nullptr;
-    return resultOf(rs, score);
+    SearchResult result = resultOf(rs, score);
+    result.stop = !aborted                         ? SearchStop::Finished
+                  : rs.stop == StopRequest::Abort ? SearchStop::Aborted
+                                                  : SearchStop::MoveNow;
+    result.pondering = rs.pondering;
+    return result;
 }

@@ -9,21 +9,38 @@
 
 #include "board/types.h"
 #include "common/game_state.h"
+#include "search/control.h"
 #include "search/poll.h"
 #include "search/thread.h"
 
 constexpr int MaxMultiPv = 5;
-constexpr int LineMoves = 64;
 constexpr int MaxRootMoves = 256;  // more than any position has legal moves
+
+// How the search plays, fixed for one call: the user's options.
+struct SearchOptions {
+    int threads = 1;       // 1 .. MaxSearchThreads
+    int multiPv = 1;       // lines searched with a full window
+    int pruningLevel = 0;  // centipawns off the razor margins
+    int pruningType = 1;   // 0 Normal, 1 Smart
+    int drawContempt = 0;  // centipawns
+    int minEgtbDepth = 3;  // plies: the smallest remaining depth that probes the largest tables
+    bool ponderOn = false;      // the engine ponders: an easy recapture waits for its reply move
+    bool preserveHash = false;  // keep the table when the side searched for changes
+};
 
 // What a caller asks of a search.
 struct SearchLimits {
     // The protocol's time inputs (centiseconds), never written by the search.
-    // Read at the start and again at a ponder hit: xboard sends its clocks
-    // before the move that turns pondering into thinking.
+    // Read at the start and again at a NewClocks event: xboard sends its
+    // clocks before the move that turns pondering into thinking.
     const TimeControl* clocks = nullptr;
+    // The clocks' movesPerControl counts the moves left to the control (UCI
+    // "movestogo"), not the length of each control (xboard "level").
+    bool movesToGo = false;
     std::uint32_t thinkStartMs = 0;  // game clock when thinking on this move began
-    const char* searchMoves = "";    // UCI "searchmoves": coordinate moves; empty means all
+    // The root moves to search (UCI "searchmoves"), zero-terminated; an
+    // empty list means all.
+    const Move* searchMoves = nullptr;
     // UCI "go nodes": the search stops at the first poll once it has visited
     // this many nodes (0 = no limit). Not while pondering or analysing, which
     // only a command ends.
@@ -31,6 +48,14 @@ struct SearchLimits {
     // UCI "go mate": the search stops once it has proven a mate in at most
     // this many moves for the side to move (0 = no limit).
     int mateMoves = 0;
+    // A ponder search: it thinks on the opponent's time until a ponder hit
+    // or a command ends it; its clock is not read before a hit.
+    bool ponder = false;
+    // Analysis: no time limit, every promotion played, ended only by a command.
+    bool analyse = false;
+    SearchOptions options;
+    // The caller's poll and reporter; a default record hears nothing and reports nothing.
+    SearchControl* control = nullptr;
 };
 
 // Material and game ply remembered at a search, to spot an easy recapture
@@ -59,17 +84,6 @@ struct SearchMemory {
     LagAverage lag;
 };
 
-// A MultiPV line as printed.
-struct MultiPvLine {
-    Move moves[LineMoves + 1];  // zero-terminated
-    int score;
-    int depth;      // displayed depth in quarter plies (depth - DisplayedDepthOffset), -1 = empty record
-    int selDepth;   // quarter plies
-    std::uint32_t timeMs;
-    std::uint64_t nodes;
-    std::uint32_t tbHits;
-};
-
 // What a search returns.
 struct SearchResult {
     Move bestMove = 0;    // 0 when the search found none (no legal move, or stopped at once)
@@ -83,6 +97,9 @@ struct SearchResult {
     // With MultiPV: the lines of the last iteration, best first; depth -1
     // marks the first empty record.
     MultiPvLine multiPv[MaxMultiPv] = {};
+    SearchStop stop = SearchStop::Finished;
+    // Still a ponder search at its end: no ponder hit came.
+    bool pondering = false;
 };
 
 // The time budget of the move and the poll's clock, in centiseconds unless
@@ -98,14 +115,25 @@ struct SearchClock {
     std::uint32_t longestPollGapMs = 0;  // longest time between two polls of this search
 };
 
-// Size of a printed thinking line, kept for the reprint at a ponder hit.
-constexpr int ThinkingLineSize = 4096;
+// A stop the main thread has asked for; its search threads stop through
+// their own flags.
+enum class StopRequest : std::int32_t {
+    None,
+    MoveNow,    // play the best move found so far
+    Abort,      // end the search without a move
+    PonderHit,  // the expected move came: the ponder search becomes the real search
+};
 
 // The root search of one call, owned by the main thread for its length.
 struct RootSearch {
     SearchThread* th = nullptr;  // the main thread's root record
     const SearchLimits* limits = nullptr;
     SearchMemory* memory = nullptr;
+    SearchReporter reporter;  // the control's, or a silent one
+    TimeControl clocks{};     // the limits' clocks as last read
+    bool pondering = false;   // a ponder search until its ponder hit
+    bool analysing = false;
+    StopRequest stop = StopRequest::None;
     SearchContext context;
     SearchPoll poll;
     SearchClock clock;
@@ -128,7 +156,7 @@ struct RootSearch {
     Move savedLine[LineMoves + 1] = {};   // best line of the last completed iteration
     Move displayList[MaxRootMoves + 1] = {};  // legal root moves in display order
     MultiPvLine multiPvLines[MaxMultiPv] = {};
-    char lastLine[ThinkingLineSize] = "";    // the last thinking line printed
+    LineReport line{};  // the best line as last reported
     // Printing checks the best line by generating moves above the lists in
     // use, whose slots still hold scores the quiescence search reads: they
     // are saved here and put back, so that printing never changes the search.

@@ -4,8 +4,6 @@
 #include <thread>
 
 #include "board/position.h"
-#include "common/settings.h"
-#include "search/input_poll.h"
 #include "search/output.h"
 #include "search/parallel.h"
 #include "search/time_values.h"
@@ -20,7 +18,7 @@ static int withinClock(int limit, int clock) {
     return limit > 0 ? limit : 1;
 }
 
-TimeBudget planMoveTime(const TimeControl& tc, int me, int gamePlies, bool uci, int lastScore,
+TimeBudget planMoveTime(const TimeControl& tc, int me, int gamePlies, bool movesToGo, int lastScore,
                         int averageLag) {
     TimeBudget b = {0, 0, tc.moveTimeLimit};
     if (isFixedTimePerMove(tc)) {
@@ -51,7 +49,7 @@ TimeBudget planMoveTime(const TimeControl& tc, int me, int gamePlies, bool uci, 
         }
     } else {
         int movesLeft;
-        if (uci) {
+        if (movesToGo) {
             movesLeft = tc.movesPerControl;
         } else {
             int made = me == White ? (gamePlies + 1) / 2 : gamePlies / 2;
@@ -89,9 +87,8 @@ TimeBudget planMoveTime(const TimeControl& tc, int me, int gamePlies, bool uci, 
 }
 
 void allocateTime(RootSearch& rs) {
-    const bool uci = hasFlag(FlagUci);
     const Position& pos = rs.th->pos;
-    const TimeBudget b = planMoveTime(*rs.limits->clocks, rs.rootSide, pos.historyPly - pos.ply, uci,
+    const TimeBudget b = planMoveTime(rs.clocks, rs.rootSide, pos.historyPly - pos.ply, rs.limits->movesToGo,
                                       rs.memory->lastScore, rs.memory->lag.average);
     rs.clock.targetTime = b.targetTime;
     rs.clock.panicReserve = b.panicReserve;
@@ -149,15 +146,15 @@ static bool takePonderHit(RootSearch& rs) {
     const std::uint32_t now = gameClockMs();
     SearchClock& clock = rs.clock;
     const SearchThread& th = *rs.th;
-    printSearchInfo(rs, 0, 0);
+    reportPonderHit(rs);
     clock.thinkStartMs = now;
-    if (rs.limits->clocks->moveTimeLimit != 0) {
+    if (rs.clocks.moveTimeLimit != 0) {
         int s = rs.rootBest != -MateScore ? rs.rootBest : rs.previousIterationScore;
         allocateTime(rs);
         if (s >= PonderCreditLowest && s <= PonderCreditHighest && s > rs.memory->lastScore - PonderCreditDrop)
             clock.extraTime = int((now - rs.startMs) / MsPerCentisecond);
     }
-    gameControl.pondering = 0;
+    rs.pondering = false;
     rs.memory->searchSnapshot = rs.memory->ponderSnapshot;
     if (th.pvLength[0] < 2 || rs.rootMoveNumber != 1) return false;
     if (toSquare(th.pv[0][0]) == rs.easyRecaptureSquare) return true;
@@ -167,18 +164,47 @@ static bool takePonderHit(RootSearch& rs) {
 // Acts on the stop request: a ponder hit, the hard time limit (t against
 // limit), and finally the stop of every search thread.
 static void handleStopRequest(RootSearch& rs, int t, int limit) {
-    if (stopRequest == StopPonderHit) {
+    if (rs.stop == StopRequest::PonderHit) {
         if (!takePonderHit(rs)) {
-            stopRequest = StopNone;
+            rs.stop = StopRequest::None;
             return;
         }
-        stopRequest = StopMoveNow;
+        rs.stop = StopRequest::MoveNow;
     }
-    if (stopRequest == StopNone) {
+    if (rs.stop == StopRequest::None) {
         if (t <= limit) return;
-        stopRequest = StopMoveNow;
+        rs.stop = StopRequest::MoveNow;
     }
     stopSearchThreads(*rs.th);
+}
+
+// One poll of the caller's control: at most one command is read, and what
+// it asks of the search is noted. False when no command was waiting.
+static bool takeEvent(RootSearch& rs) {
+    const SearchControl* control = rs.limits->control;
+    if (control == nullptr || control->poll == nullptr) return false;
+    switch (control->poll(control->owner)) {
+    case SearchEvent::NoInput:
+        return false;
+    case SearchEvent::Read:
+        break;
+    case SearchEvent::MoveNow:
+        rs.stop = StopRequest::MoveNow;
+        break;
+    case SearchEvent::Abort:
+        rs.stop = StopRequest::Abort;
+        break;
+    case SearchEvent::PonderHit:
+        rs.stop = StopRequest::PonderHit;
+        break;
+    case SearchEvent::NewClocks:
+        rs.clocks = *rs.limits->clocks;
+        break;
+    case SearchEvent::Status:
+        reportStatus(rs);
+        break;
+    }
+    return true;
 }
 
 // Fixed time per move: the move must reach the front end within the given
@@ -195,7 +221,7 @@ static int fixedMoveLimit(int given, int averageLag) {
 // or analysing: only a command ends those.
 static bool nodeLimitReached(const RootSearch& rs) {
     const std::uint64_t limit = rs.limits->nodes;
-    if (limit == 0 || gameControl.pondering || analysisMode) return false;
+    if (limit == 0 || rs.pondering || rs.analysing) return false;
     return rs.totalNodes + std::uint64_t(std::uint32_t(rs.th->nodes)) >= limit;
 }
 
@@ -206,10 +232,10 @@ static bool nodeLimitReached(const RootSearch& rs) {
 void pollSearch(RootSearch& rs) {
     const std::uint32_t now = gameClockMs();
     SearchClock& clock = rs.clock;
-    const TimeControl& tc = *rs.limits->clocks;
+    const TimeControl& tc = rs.clocks;
     const int pollDelay = nextPollDelay(clock, now);
     int t = 0, limit = 0;
-    if (clock.moveTimeLimit != 0 && !gameControl.pondering) {
+    if (clock.moveTimeLimit != 0 && !rs.pondering) {
         const int used = int((now - clock.thinkStartMs) / MsPerCentisecond);
         t = used + clock.extraTime;
         if (isFixedTimePerMove(tc)) {
@@ -225,26 +251,26 @@ void pollSearch(RootSearch& rs) {
             limit = clock.moveTimeLimit - pollDelay;
         }
     }
-    if (stopRequest == StopNone) pollInput();
-    if (stopRequest == StopNone && nodeLimitReached(rs)) stopRequest = StopMoveNow;
+    if (rs.stop == StopRequest::None) takeEvent(rs);
+    if (rs.stop == StopRequest::None && nodeLimitReached(rs)) rs.stop = StopRequest::MoveNow;
     handleStopRequest(rs, t, limit);
 }
 
 void pollWhileWaiting(RootSearch& rs) {
-    if (stopRequest == StopNone && !pollInput())
+    if (rs.stop == StopRequest::None && !takeEvent(rs))
         std::this_thread::sleep_for(std::chrono::milliseconds(WaitingPollSleepMs));
     handleStopRequest(rs, 0, 0);
 }
 
 bool stopAfterIteration(RootSearch& rs, int v, int scoreChange, int searchedMoves) {
-    const TimeControl& tc = *rs.limits->clocks;
+    const TimeControl& tc = rs.clocks;
     const SearchClock& clock = rs.clock;
     // A mate limit: the side to move mates in at most so many moves. From
     // the iteration of three plies on, whose line is printed.
     const int mateMoves = rs.limits->mateMoves;
     if (mateMoves > 0 && rs.iterDepth >= EarlyStopDepth && v > MateBound && movesToMate(v) <= mateMoves)
         return true;
-    if (isFixedTimePerMove(tc) || analysisMode || settings.multiPv > 1) return false;
+    if (isFixedTimePerMove(tc) || rs.analysing || rs.limits->options.multiPv > 1) return false;
     const int me = rs.rootSide;
     const int targetTime = clock.targetTime;
     const int t = int((gameClockMs() - clock.thinkStartMs) / MsPerCentisecond) + clock.extraTime;
@@ -252,7 +278,7 @@ bool stopAfterIteration(RootSearch& rs, int v, int scoreChange, int searchedMove
 
     if (scoreChange <= -ScoreDropKeepsThinking) {
         rs.stableScore = 0;
-    } else if (!gameControl.pondering) {
+    } else if (!rs.pondering) {
         if (t > targetTime) return true;
         if (t > NoFailHighEighths * targetTime / BudgetEighths && !rs.rootFailHigh) return true;
         if (t > SteadyEighths * targetTime / BudgetEighths && !rs.rootFailHigh && !rs.previousRootFailHigh)
@@ -262,20 +288,20 @@ bool stopAfterIteration(RootSearch& rs, int v, int scoreChange, int searchedMove
 
     const int iterDepth = rs.iterDepth;
     if (iterDepth >= EarlyStopDepth && isMateScore(v)) return true;
-    if (searchedMoves == 1 && iterDepth >= EarlyStopDepth && !gameControl.pondering) return true;
+    if (searchedMoves == 1 && iterDepth >= EarlyStopDepth && !rs.pondering) return true;
 
     const SearchThread& th = *rs.th;
     if (rs.easyRecaptureSquare >= 0) {
         if (toSquare(th.pv[0][0]) == rs.easyRecaptureSquare) {
-            if (!gameControl.pondering && iterDepth >= EasyRecaptureStopDepth &&
-                (!hasFlag(FlagPonder) || th.pvLength[0] > 1))
+            if (!rs.pondering && iterDepth >= EasyRecaptureStopDepth &&
+                (!rs.limits->options.ponderOn || th.pvLength[0] > 1))
                 return true;
         } else {
             rs.easyRecaptureSquare = -1;
         }
     }
 
-    if (clock.lowTime && iterDepth > LowTimeStopDepth && !gameControl.pondering) {
+    if (clock.lowTime && iterDepth > LowTimeStopDepth && !rs.pondering) {
         if (rs.context.tbMaxPieces == DrawnTablebaseRoot) return true;
         const int myClock = tc.clock[me];
         const int averageLag = rs.memory->lag.average;

@@ -17,9 +17,10 @@ struct TimeBudget {
 };
 
 // The budget for the side `me` from the clocks. gamePlies = plies played in
-// the game (historyPly at the root); uci = moves to go are given directly.
+// the game (historyPly at the root); movesToGo = the clocks' movesPerControl
+// counts the moves left to the control (UCI), not a control's length.
 // lastScore = score of the previous search (centipawns, me's view).
-TimeBudget planMoveTime(const TimeControl& tc, int me, int gamePlies, bool uci, int lastScore,
+TimeBudget planMoveTime(const TimeControl& tc, int me, int gamePlies, bool movesToGo, int lastScore,
                         int averageLag);
 
 // Sets the clock's targetTime, panicReserve and moveTimeLimit for the side
@@ -41,12 +42,12 @@ void adaptPollRate(SearchPoll& poll, std::uint64_t iterationNodes, std::uint32_t
 void startPollClock(SearchClock& clock, std::uint32_t nowMs);
 
 // Called by the main search thread at any depth (the root search's poll
-// handler): reads input, turns a ponder hit into the real search, enforces
-// the hard time limit (less the average lag for a fixed time per move) and
-// stops every search thread.
+// handler): polls the caller's control for an event, turns a ponder hit into
+// the real search, enforces the hard time limit (less the average lag for a
+// fixed time per move) and the node limit, and stops every search thread.
 void pollSearch(RootSearch& rs);
 // The same while the iterations are over and the search waits for the end
-// of pondering or analysis: input only, with a short sleep when none came.
+// of pondering or analysis: events only, with a short sleep when no input came.
 void pollWhileWaiting(RootSearch& rs);
 
 // Stop rules after a completed iteration (score v, change since the previous

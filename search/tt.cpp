@@ -8,7 +8,6 @@
 #include <sys/mman.h>
 #endif
 
-#include "common/settings.h"
 #include "eval/pawn_table.h"
 
 TransTable transTable;
@@ -49,10 +48,10 @@ static TransEntry* allocateEntries(std::int32_t mask) {
     return static_cast<TransEntry*>(table);
 }
 
-bool ttAllocate() {
+bool ttAllocate(std::int32_t mask) {
     ttFree();
-    transTable.entries = allocateEntries(settings.ttMask);
-    if (transTable.entries) transTable.mask = settings.ttMask;
+    transTable.entries = allocateEntries(mask);
+    if (transTable.entries) transTable.mask = mask;
     transTable.spare = static_cast<std::uint8_t*>(std::calloc(1, SpareBlockBytes));
     return transTable.entries != nullptr;
 }
@@ -72,7 +71,6 @@ void ttResize(long long megabytes) {
     std::free(transTable.entries);
     transTable.entries = fresh;
     transTable.mask = mask;
-    settings.ttMask = mask;
 }
 
 void ttClearAll() {

@@ -38,8 +38,8 @@ constexpr int TableAges = 64;  // stored ages wrap modulo this
 struct TransTable {
     TransEntry* entries = nullptr;  // mask + 4 entries, none before the engine's tables are made
     std::uint8_t* spare = nullptr;  // SpareBlockBytes
-    // Mask of the table actually allocated. Probes use it rather than
-    // settings.ttMask, which a settings reset may change without reallocating.
+    // Mask of the table actually allocated: the Hash option's mask may
+    // differ until the table is made again.
     std::int32_t mask = 0;
     int age = 0;  // 0 .. TableAges - 1
     // Replacement weight per stored age for the current age: 256 for the
@@ -64,11 +64,12 @@ std::int32_t ttMaskForMegabytes(long long megabytes);
 // Size in MB that a mask describes, as the Hash option prints it.
 inline int ttMegabytes(std::int32_t mask) { return int((std::int64_t(mask) + 2) / TransEntriesPerMegabyte); }
 
-// Allocates the table for settings.ttMask and the spare block, zero-filled.
+// Allocates the table for `mask` and the spare block, zero-filled.
 // Returns false when memory is short (the pointers then stay null).
-bool ttAllocate();
+bool ttAllocate(std::int32_t mask);
 void ttFree();
-// Resizes to the given MB at once; keeps the old table when allocation fails.
+// Resizes to the given MB at once; keeps the old table when allocation fails
+// (transTable.mask tells which).
 void ttResize(long long megabytes);
 // Zeroes the table and resets every pawn hash table to empty.
 void ttClearAll();

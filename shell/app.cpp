@@ -5,7 +5,7 @@
 
 #include "board/position.h"
 #include "book/book.h"
-#include "common/game_state.h"
+#include "shell/game.h"
 #include "common/settings.h"
 #include "eval/pawn_table.h"
 #include "platform/clock.h"
@@ -42,7 +42,7 @@ static void startRandomGenerator() {
 }
 
 int initApp() {
-    if (!initEngineTables()) {
+    if (!initEngineTables(settings.ttMask)) {
         out("ERROR (not enough memory): initApp\n");
         outFlush();
         return 0;

@@ -4,11 +4,12 @@
 #include <cstring>
 
 #include "board/position.h"
-#include "common/game_state.h"
+#include "shell/game.h"
 #include "common/settings.h"
 #include "eval/evaluate.h"
 #include "platform/clock.h"
 #include "search/bench.h"
+#include "search/root.h"
 #include "search/tablebase_score.h"
 #include "shell/app.h"
 #include "shell/debug_log.h"
@@ -57,7 +58,7 @@ static void boardCommand() {
 // window wide open; never while a search uses the evaluation tables.
 static void checkCommand(char* rest) {
     const char* word = cutWord(rest);
-    if (!ensureInitialised() || word[0] != 'e' || searching) return;
+    if (!ensureInitialised() || word[0] != 'e' || gameControl.searching) return;
     out("Eval: %d\n", evaluate(game));
     outFlush();
 }
@@ -66,7 +67,7 @@ static void checkCommand(char* rest) {
 // that node's ply). The tables are only started between searches.
 static void egtbCommand() {
     if (!ensureInitialised()) return;
-    if (!searching) initTablebases();
+    if (!gameControl.searching) initTablebases();
     TablebaseResult result;
     if (tablebaseMaxPieces > 0 && probeTablebases(game, &result))
         out("Max %d , Score %d\n", tablebaseMaxPieces, tablebaseScore(result, game.ply));
@@ -77,9 +78,40 @@ static void egtbCommand() {
     outFlush();
 }
 
+// The benchmark positions, each searched in a new game with cleared tables
+// to its depth, with the options in force, no output and no input read; the game position is the last one afterwards. Analysis, left
+// on over a finished game perhaps, does not apply: the searches end by their
+// depth.
 static void speedIndexCommand() {
-    if (searching || !ensureInitialised()) return;
-    runBenchmark([] { newGame(true); });
+    if (gameControl.searching || !ensureInitialised()) return;
+    std::int32_t nodeSum = 0, timeSum = 0, referenceNodeSum = 0, referenceTimeSum = 0;
+    for (int i = 0; i < BenchPositionCount; ++i) {
+        const BenchPosition& row = benchPositions[i];
+        newGame(true);
+        setPositionFromFen(row.fen);
+        const TimeControl clocks = depthOnly(row.depth);
+        SearchLimits limits;
+        limits.clocks = &clocks;
+        const std::uint32_t start = gameClockMs();
+        limits.thinkStartMs = start;
+        limits.options = searchOptionsInForce();
+        SearchMemory memory;
+        const SearchResult result = search(game, limits, memory);
+        const std::int32_t elapsed = std::int32_t(gameClockMs() - start);
+        const std::int32_t nodes = std::int32_t(result.nodes & 0x7FFFFFFF);
+        out("Position %d ->  Time: %dms, Nodes: %d\n", i + 1, elapsed, nodes);
+        outFlush();
+        nodeSum += nodes;
+        timeSum += elapsed;
+        referenceNodeSum += row.referenceNodes;
+        referenceTimeSum += row.referenceMs;
+    }
+    // Nodes per millisecond are thousands of nodes per second.
+    const float referenceSpeed = float(referenceNodeSum) / float(referenceTimeSum);
+    const float speed = float(nodeSum) / float(timeSum > 0 ? timeSum : 1);
+    out("\nAvg KNPS on P4 1.7GHz is %.3f  ,  Avg KNPS for this machine is %.3f\n", referenceSpeed, speed);
+    out("\n*** Speed Index is %.3f ***\n", speed / referenceSpeed);
+    outFlush();
 }
 
 void dispatchCommand(char* line) {
@@ -92,9 +124,9 @@ void dispatchCommand(char* line) {
     // Choosing a protocol again, and the benchmark, free or search the tables
     // a running search is using: while a search runs they are dropped.
     if (std::strcmp(word, "xboard") == 0) {
-        if (!searching) selectXboard(rest);
+        if (!gameControl.searching) selectXboard(rest);
     } else if (std::strcmp(word, "uci") == 0) {
-        if (!searching) selectUci(rest);
+        if (!gameControl.searching) selectUci(rest);
     } else if (std::strcmp(word, "board") == 0) {
         boardCommand();
     } else if (std::strcmp(word, "chk") == 0) {
@@ -127,6 +159,21 @@ void lostLineCommand(const char* start) {
         xboardLostLine(word);
     else if (hasFlag(FlagUci))
         uciLostLine(word);
+}
+
+SearchEvent pollSearchInput(void*) {
+    const TimeControl before = timeControl;
+    if (char* line = takeLine()) {
+        debugPrint("(%lu) < %s\n", static_cast<unsigned long>(gameClockMs()), line);
+        dispatchCommand(line);
+    } else if (hasFlag(FlagInputFile) && inputReader.ended.load() && (gameControl.pondering || analysisMode)) {
+        char quit[] = "quit";
+        dispatchCommand(quit);
+    } else if (gameControl.searchEvent == SearchEvent::Read) {
+        // A line the reader dropped may have left a request on its own.
+        return SearchEvent::NoInput;
+    }
+    return takeSearchEvent(before);
 }
 
 void pollCommand(bool wait) {

@@ -2,8 +2,16 @@
 // search's input poll, goes through dispatchCommand on the main thread.
 #pragma once
 
+#include "search/control.h"
+
 // Handles one line (without its line end); the line is cut into words in place.
 void dispatchCommand(char* line);
+
+// The running search's poll: one waiting line is logged and dispatched, and
+// what it asks of the search is answered. When a redirected file has ended,
+// a search that only a command can end (pondering or analysis) is given the
+// quit that the file never sent.
+SearchEvent pollSearchInput(void* owner);
 
 // Takes one line and dispatches it, after logging it. With `wait` it waits
 // for a line; at the end of a redirected file it leaves the quit command

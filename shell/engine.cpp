@@ -5,7 +5,7 @@
 
 #include "board/position.h"
 #include "book/book_build.h"
-#include "common/game_state.h"
+#include "shell/game.h"
 #include "common/settings.h"
 #include "shell/app.h"
 #include "shell/command_line.h"
@@ -53,7 +53,7 @@ static int mainLoop() {
         gameControl.pendingCommand = CommandNone;
         gameControl.commandArgument[0] = '\0';
         if (analysisMode) gameControl.engineColour = game.side;
-        if (!gameControl.gameOver && gameControl.engineColour == game.side) think();
+        if (!gameControl.gameOver && gameControl.engineColour == game.side) think(pollSearchInput);
         while (gameControl.pendingCommand == CommandNone && gameControl.pendingMove.from < 0) pollCommand(true);
         if (gameControl.pendingCommand == CommandQuit) return shutDown();
         applyPendingMove();
@@ -65,7 +65,7 @@ int runEngine(int argc, char** argv) {
     setEngineName(argc > 0 ? argv[0] : nullptr);
     if (argc >= 2 && printInformationOption(argv[1], argv[0])) return 0;
     settings.optionFlags = FlagXboard | FlagPost;
-    searching = 0;
+    gameControl.searching = false;
     analysisMode = 0;
     loadLocatedConfiguration();
     printBanner();

@@ -9,14 +9,12 @@
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "common/settings.h"
-#include "search/input_poll.h"
 #include "search/root.h"
 #include "search/tt.h"
 #include "shell/clock_words.h"
 #include "shell/debug_log.h"
-#include "shell/dispatch.h"
-#include "shell/input_reader.h"
 #include "shell/options.h"
+#include "shell/search_lines.h"
 #include "shell/words.h"
 #include "platform/console_out.h"
 
@@ -37,7 +35,7 @@ bool gameHasNoPosition() { return positionRefusal != nullptr; }
 
 void refuseLostPosition(const char* reason) {
     positionRefusal = reason;
-    stopRequest = StopAbort;
+    requestSearchEvent(SearchEvent::Abort);
 }
 
 void leaveAnalysis() {
@@ -129,6 +127,7 @@ void newGame(bool clearTables) {
     restartGameClock();
     gameStartText[0] = '\0';
     searchMovesText[0] = '\0';
+    goLimits.searchMoves[0] = 0;
     setInitialPosition();
     forgetPreviousSearches(searchMemory);
     generateGameMoves();
@@ -416,23 +415,6 @@ void runPendingCommand() {
 
 // ------------------------------------------------------------------- think
 
-// The search's input poll: one waiting line is logged and dispatched. When a
-// redirected file has ended, a search that only a command can end (pondering
-// or analysis) is given the quit that the file never sent.
-static bool pollSearchInput() {
-    if (char* line = takeLine()) {
-        debugPrint("(%lu) < %s\n", static_cast<unsigned long>(gameClockMs()), line);
-        dispatchCommand(line);
-        return true;
-    }
-    if (hasFlag(FlagInputFile) && inputReader.ended.load() && (gameControl.pondering || analysisMode)) {
-        char quit[] = "quit";
-        dispatchCommand(quit);
-        return true;
-    }
-    return false;
-}
-
 BookGame currentBookGame() { return BookGame{gameStartText[0] != '\0', hasFlag(FlagComputer)}; }
 
 // A move of the opening book for the game position, section 0 first, or 0.
@@ -484,11 +466,7 @@ static bool isLegalInGame(Move move) {
 // legal move is played then rather than nothing, and with a "searchmoves"
 // list the first move of the list (checked legal before the search).
 static Move firstLegalMove() {
-    if (searchMovesText[0] != '\0') {
-        char first[MoveTextSize] = "";
-        std::sscanf(searchMovesText, "%7s", first);
-        return parkedMove(first);
-    }
+    if (goLimits.searchMoves[0] != 0) return goLimits.searchMoves[0];
     generateGameMoves();
     for (int i = gameMoves.first[0]; i < gameMoves.first[1]; ++i) {
         const Move m = gameMoves.entry[i].move;
@@ -612,15 +590,14 @@ static void refuseToThink() {
 }
 
 // UCI "searchmoves": each word must name a legal move of the game position,
-// once; the others are dropped with a word. The list is written back in the
-// root search's own notation. False, with a word, when no move is left.
+// once; the others are dropped with a word. The words become the limits'
+// move list, once. False, with a word, when no move is left.
 static bool checkSearchMoves() {
     if (searchMovesText[0] == '\0') return true;
     char given[SearchMovesTextSize];
     std::memcpy(given, searchMovesText, sizeof given);
     searchMovesText[0] = '\0';
-    std::size_t used = 0;
-    Move kept[MaxRootMoves];  // distinct legal moves: never more than a position has
+    Move* kept = goLimits.searchMoves;  // distinct legal moves: never more than a position has
     int count = 0;
     char* rest = given;
     for (char* word = cutWord(rest); *word != '\0'; word = cutWord(rest)) {
@@ -633,15 +610,54 @@ static bool checkSearchMoves() {
             continue;
         }
         kept[count++] = move;
-        used += std::size_t(std::snprintf(searchMovesText + used, sizeof searchMovesText - used, "%s%s",
-                                          used > 0 ? " " : "", moveToCoord(move)));
     }
+    kept[count] = 0;
     if (count == 0) out("info string searchmoves: no legal move left to search\n");
     outFlush();
     return count > 0;
 }
 
-void think() {
+// The options a search of the game plays with.
+SearchOptions searchOptionsInForce() {
+    SearchOptions o;
+    o.threads = settings.threads;
+    o.multiPv = settings.multiPv;
+    o.pruningLevel = settings.pruningLevel;
+    o.pruningType = settings.pruningType;
+    o.drawContempt = settings.drawContempt;
+    o.minEgtbDepth = settings.minEgtbDepth;
+    o.ponderOn = hasFlag(FlagPonder);
+    o.preserveHash = hasFlag(FlagPreserveHash);
+    return o;
+}
+
+// Searches the game position for the engine's move, or ponders, or analyses,
+// as the game stands; commands are read through `poll` meanwhile.
+static SearchResult searchGame(SearchEvent (*poll)(void* owner)) {
+    SearchControl control;
+    control.poll = poll;
+    control.reporter = protocolReporter();
+    SearchLimits limits;
+    limits.clocks = &timeControl;
+    limits.movesToGo = hasFlag(FlagUci);
+    limits.thinkStartMs = gameControl.thinkStart;
+    limits.searchMoves = goLimits.searchMoves;
+    limits.nodes = goLimits.nodes;
+    limits.mateMoves = goLimits.mateMoves;
+    limits.ponder = gameControl.pondering != 0;
+    limits.analyse = analysisMode != 0;
+    limits.options = searchOptionsInForce();
+    limits.control = &control;
+    gameControl.searchEvent = SearchEvent::Read;
+    gameControl.statusWanted = StatusWanted::None;
+    gameControl.searching = true;
+    const SearchResult result = search(game, limits, searchMemory);
+    gameControl.searching = false;
+    gameControl.statusWanted = StatusWanted::None;
+    return result;
+}
+
+void think(SearchEvent (*poll)(void* owner)) {
     const bool uci = hasFlag(FlagUci);
     if (gameHasNoPosition()) {
         refuseToThink();
@@ -656,27 +672,20 @@ void think() {
         gameControl.engineColour = NoColour;
         return;
     }
-    setInputPoll(pollSearchInput);
     do {
         const Move fromBook = bookMove();
         gameControl.thinkStart = gameClockMs();
         Move best = fromBook;
         if (fromBook) {
             gameControl.bookTries = BookTries;
-            stopRequest = StopNone;
+            gameControl.searchEvent = SearchEvent::Read;
             gameControl.lastBookPly = game.historyPly;
             lastSearch = SearchResult{};
         } else {
-            SearchLimits limits;
-            limits.clocks = &timeControl;
-            limits.thinkStartMs = gameControl.thinkStart;
-            limits.searchMoves = searchMovesText;
-            limits.nodes = goLimits.nodes;
-            limits.mateMoves = goLimits.mateMoves;
-            lastSearch = search(game, limits, searchMemory);
+            lastSearch = searchGame(poll);
             gameControl.thinkStart = lastSearch.thinkStartMs;
             applyParkedOptions();
-            if (gameControl.pondering) {
+            if (lastSearch.pondering) {
                 // The ponder search ended without a ponder hit.
                 gameControl.pondering = 0;
                 if (uci) answerStoppedPonderSearch();
@@ -685,7 +694,7 @@ void think() {
             }
             if (gameControl.bookTries > 0) gameControl.bookTries--;
             learnFromBookLine(searchMemory.lastScore);
-            if (stopRequest == StopAbort) {
+            if (lastSearch.stop == SearchStop::Aborted) {
                 if (uci) printBestMove(stoppedSearchMove());
                 gameControl.engineColour = NoColour;
                 return;

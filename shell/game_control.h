@@ -7,7 +7,7 @@
 
 #include "board/position.h"
 #include "book/book.h"
-#include "common/game_state.h"
+#include "shell/game.h"
 #include "search/root_state.h"
 
 // One slot per game ply: the SAN of the move played at that ply, with "+"
@@ -23,10 +23,13 @@ constexpr int SearchMovesTextSize = 2048;
 extern char searchMovesText[SearchMovesTextSize];
 
 // UCI "go nodes N" and "go mate N" (0 = none). Like the clock limits they
-// stay for a "go" that names no limit of its own.
+// stay for a "go" that names no limit of its own. The "searchmoves" words
+// become the move list (zero-terminated, empty for all moves) when the
+// search starts.
 struct GoLimits {
     std::uint64_t nodes = 0;
     int mateMoves = 0;
+    Move searchMoves[MaxRootMoves + 1] = {};
 };
 extern GoLimits goLimits;
 
@@ -46,7 +49,10 @@ void newGame(bool clearTables);
 // The engine's turn: search (or ponder), announce the move, charge the
 // clock, check the result, and possibly go on pondering. Returns when no
 // ponder search follows.
-void think();
+void think(SearchEvent (*poll)(void* owner));
+
+// The options in force, as a search plays with them.
+SearchOptions searchOptionsInForce();
 
 // Main loop steps: play the move the front end sent, then carry out the
 // pending command.

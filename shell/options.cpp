@@ -5,7 +5,7 @@
 
 #include "board/position.h"
 #include "book/book.h"
-#include "common/game_state.h"
+#include "shell/game.h"
 #include "eval/material.h"
 #include "search/parallel.h"
 #include "search/root.h"
@@ -34,7 +34,7 @@ constexpr OptionBounds CacheBounds = within(MinCacheMb, MaxCacheMb);
 // Tables a running search reads may not be freed under it: resizing the hash
 // and rebuilding the material table wait for an idle engine (the front end's
 // "isready" discipline makes that the normal case).
-bool tablesInUse() { return searching != 0; }
+bool tablesInUse() { return gameControl.searching != 0; }
 
 }  // namespace
 
@@ -53,6 +53,13 @@ namespace {
 // during a search).
 void startConfiguredThreads() { startSearchThreads(settings.threads); }
 
+// A new table of that many MB; the Hash option then names the table in use,
+// the old one when the new one could not be made.
+void resizeTable(long long megabytes) {
+    ttResize(megabytes);
+    settings.ttMask = transTable.mask;
+}
+
 std::int32_t hashMask(std::int32_t megabytes) { return ttMaskForMegabytes(megabytes); }
 std::int32_t hashMegabytes(const EngineSettings& s) { return ttMegabytes(s.ttMask); }
 
@@ -60,7 +67,8 @@ std::int32_t hashMegabytes(const EngineSettings& s) { return ttMegabytes(s.ttMas
 std::int32_t shownCacheMb(const EngineSettings& s) { return !s.tablebasePath.empty() ? s.tablebaseCacheMb : 1; }
 
 void resizeHash(std::int32_t megabytes, const char*, char*) {
-    if (!tablesInUse()) ttResize(megabytes);
+    if (tablesInUse()) return;
+    resizeTable(megabytes);
 }
 
 // A new path says what it found there, so that a mistyped folder shows at once.
@@ -357,7 +365,7 @@ void applyParkedOptions() {
 void setOption(const char* name, const char* value, char* rest, int edition) {
     const OptionRow* row = findOption(name, edition);
     if (!row) return;
-    if (searching) {
+    if (gameControl.searching) {
         parkOption(*row, value, rest, edition);
         return;
     }
@@ -405,7 +413,9 @@ void resetToPrintedDefaults() {
         if (row.resetBy30) store(settings, row, row.defaultValue, "");
     // The printed Hash size must also be the table in use, never a mask
     // larger than the allocation: a new table rather than a plain store.
-    if (settings.ttMask != defaults.ttMask) ttResize(DefaultHashMb);
+    if (settings.ttMask != defaults.ttMask) {
+        resizeTable(DefaultHashMb);
+    }
 }
 
 MemorySplit splitMemoryBudget(std::int32_t totalMb, bool tablesInUse) {
@@ -421,7 +431,9 @@ bool applyMemoryBudget(std::int32_t totalMb) {
         settings.tablebaseCacheMb = split.cacheMb;
         restartTablebases();
     }
-    if (split.hashMb != ttMegabytes(settings.ttMask)) ttResize(split.hashMb);
+    if (split.hashMb != ttMegabytes(settings.ttMask)) {
+        resizeTable(split.hashMb);
+    }
     return true;
 }
 

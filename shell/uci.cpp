@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "common/settings.h"
-#include "search/input_poll.h"
 #include "platform/console_out.h"
 #include "shell/clock_words.h"
 #include "shell/edition.h"
@@ -112,7 +111,7 @@ void positionCommand(char* rest) {
     // only with the next "go".
     leaveAnalysis();
     gameControl.pendingCommand = CommandSetPosition;
-    stopRequest = StopAbort;
+    requestSearchEvent(SearchEvent::Abort);
 }
 
 // -------------------------------------------------------------------- go
@@ -213,6 +212,7 @@ void goCommand(char* rest) {
     gameControl.gameOver = 0;
     gameControl.engineColour = NoColour;
     searchMovesText[0] = '\0';
+    goLimits.searchMoves[0] = 0;
     gameControl.pendingCommand = CommandGo;
     char* word = cutWord(rest);
     if (*word == '\0') return;
@@ -259,7 +259,7 @@ void goCommand(char* rest) {
 void stopCommand() {
     leaveAnalysis();
     gameControl.engineColour = NoColour;
-    stopRequest = StopAbort;
+    requestSearchEvent(SearchEvent::Abort);
 }
 
 }  // namespace
@@ -288,18 +288,18 @@ void uciCommand(const char* word, char* rest) {
     } else if (is("ucinewgame")) {
         leaveAnalysis();
         gameControl.pendingCommand = CommandNewGame;
-        stopRequest = StopAbort;
+        requestSearchEvent(SearchEvent::Abort);
     } else if (is("position")) {
         positionCommand(rest);
     } else if (is("go")) {
-        if (!searching) goCommand(rest);
+        if (!gameControl.searching) goCommand(rest);
     } else if (is("stop")) {
         stopCommand();
     } else if (is("ponderhit")) {
-        stopRequest = StopPonderHit;
+        requestSearchEvent(SearchEvent::PonderHit);
     } else if (is("quit")) {
         gameControl.pendingCommand = CommandQuit;
         analysisMode = 0;
-        stopRequest = StopAbort;
+        requestSearchEvent(SearchEvent::Abort);
     }
 }

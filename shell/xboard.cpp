@@ -5,9 +5,8 @@
 
 #include "board/notation.h"
 #include "book/book.h"
-#include "common/game_state.h"
+#include "shell/game.h"
 #include "common/settings.h"
-#include "search/output.h"
 #include "search/tt.h"
 #include "shell/clock_words.h"
 #include "shell/engine_name.h"
@@ -19,7 +18,7 @@
 #include "platform/console_out.h"
 
 // The engine thinks on its own move: neither a ponder search nor analysis.
-static bool thinkingOnOwnMove() { return searching && !gameControl.pondering && !analysisMode; }
+static bool thinkingOnOwnMove() { return gameControl.searching && !gameControl.pondering && !analysisMode; }
 
 static void printFeatures() {
     out("feature ping=1 setboard=1 san=0 time=1 draw=0\n");
@@ -51,7 +50,7 @@ static void levelCommand(char* rest) {
     tc.moveTimeLimit =
         clockLimit(tc.movesPerControl > 0 ? std::int32_t(2LL * tc.baseTime / tc.movesPerControl) : tc.baseTime);
     tc.clock[0] = tc.clock[1] = tc.baseTime;
-    stopRequest = StopAbort;
+    requestSearchEvent(SearchEvent::Abort);
 }
 
 static void depthCommand(char* rest) {
@@ -99,7 +98,7 @@ static void setboardCommand(char* rest) {
     std::snprintf(gameControl.commandArgument, CommandArgumentSize, "%.80s %.1s %.4s %.2s", placement, side,
                   castling, enPassant);
     gameControl.pendingCommand = CommandSetPosition;
-    stopRequest = StopAbort;
+    requestSearchEvent(SearchEvent::Abort);
 }
 
 // "memory N": the hash table and the tablebase cache share N MB.
@@ -134,12 +133,19 @@ static void tablebasePathCommand(char* rest) {
     setOption("nalimovpath", path, rest, editionNumber);
 }
 
+// While analysing, a running search names its best move so far at its next
+// poll.
 static void hintCommand() {
     Move hint = 0;
-    if (gameControl.pondering)
+    if (gameControl.pondering) {
         hint = gameControl.ponderMove;
-    else if (analysisMode)
-        hint = searching ? runningSearchBestMove() : lastSearch.line[0];
+    } else if (analysisMode) {
+        if (gameControl.searching) {
+            requestSearchStatus(StatusWanted::Hint);
+            return;
+        }
+        hint = lastSearch.line[0];
+    }
     if (hint == 0) return;
     out("Hint: %s\n", moveToCoord(hint));
     outFlush();
@@ -200,12 +206,12 @@ static void moveWord(const char* word) {
         return;
     }
     gameControl.pendingMove = received;
-    stopRequest = StopAbort;
+    requestSearchEvent(SearchEvent::Abort);
     if (gameControl.pondering && isPonderHit(received)) {
         // The move is on the board already: the ponder search becomes the real one.
         gameControl.lastPlyIndex++;
         gameControl.pendingMove = PendingMove{-1, -1, 0};
-        stopRequest = StopPonderHit;
+        requestSearchEvent(SearchEvent::PonderHit);
     }
 }
 
@@ -238,11 +244,12 @@ void xboardCommand(const char* word, char* rest) {
         printFeatures();
     } else if (is("analyze")) {
         gc.pendingCommand = CommandAnalyze;
-        stopRequest = StopAbort;
+        requestSearchEvent(SearchEvent::Abort);
     } else if (is(".")) {
-        if (analysisMode) printAnalysisStatus();
+        // The running search answers at its next poll; none runs, none answers.
+        if (analysisMode && gameControl.searching) requestSearchStatus(StatusWanted::Analysis);
     } else if (is("bk")) {
-        if (!searching) bookCommand(rest);
+        if (!gameControl.searching) bookCommand(rest);
     } else if (is("computer")) {
         settings.optionFlags |= FlagComputer;
     } else if (is("draw")) {
@@ -252,36 +259,36 @@ void xboardCommand(const char* word, char* rest) {
         // search of the engine's own move stay as they are.
         if (!analysisMode) return;
         leaveAnalysis();
-        stopRequest = StopAbort;
+        requestSearchEvent(SearchEvent::Abort);
     } else if (is("force")) {
         if (gc.forceMode) return;
         gc.pendingCommand = CommandForce;
-        stopRequest = StopAbort;
+        requestSearchEvent(SearchEvent::Abort);
     } else if (is("go")) {
         if (thinkingOnOwnMove()) return;
         gc.pendingCommand = CommandGo;
-        stopRequest = StopAbort;
+        requestSearchEvent(SearchEvent::Abort);
     } else if (is("hard")) {
         settings.optionFlags |= FlagPonder;
     } else if (is("hint")) {
         hintCommand();
     } else if (is("easy")) {
         settings.optionFlags &= ~FlagPonder;
-        if (gc.pondering) stopRequest = StopAbort;
+        if (gc.pondering) requestSearchEvent(SearchEvent::Abort);
     } else if (is("level")) {
         levelCommand(rest);
     } else if (is("new")) {
         gc.pendingCommand = CommandNewGame;
-        stopRequest = StopAbort;
+        requestSearchEvent(SearchEvent::Abort);
     } else if (is("ping")) {
         const char* tag = cutWord(rest);
-        stopRequest = StopAbort;
+        requestSearchEvent(SearchEvent::Abort);
         out("pong %s\n", tag);
         outFlush();
     } else if (is("playother")) {
         gc.engineColour = game.side ^ 1;
         gc.forceMode = 0;
-        stopRequest = StopAbort;
+        requestSearchEvent(SearchEvent::Abort);
     } else if (is("post")) {
         settings.optionFlags |= FlagPost;
     } else if (is("nopost")) {
@@ -289,14 +296,14 @@ void xboardCommand(const char* word, char* rest) {
     } else if (is("quit")) {
         gc.pendingCommand = CommandQuit;
         analysisMode = 0;
-        stopRequest = StopAbort;
+        requestSearchEvent(SearchEvent::Abort);
     } else if (is("remove")) {
         std::snprintf(gc.commandArgument, CommandArgumentSize, "2");
         gc.pendingCommand = CommandTakeBack;
-        stopRequest = StopAbort;
+        requestSearchEvent(SearchEvent::Abort);
     } else if (is("result")) {
         gc.gameOver = 1;
-        stopRequest = StopAbort;
+        requestSearchEvent(SearchEvent::Abort);
     } else if (is("setboard")) {
         setboardCommand(rest);
     } else if (is("sd")) {
@@ -310,9 +317,9 @@ void xboardCommand(const char* word, char* rest) {
     } else if (is("undo")) {
         gc.commandArgument[0] = '\0';
         gc.pendingCommand = CommandTakeBack;
-        stopRequest = StopAbort;
+        requestSearchEvent(SearchEvent::Abort);
     } else if (is("?") && thinkingOnOwnMove()) {
-        stopRequest = StopMoveNow;
+        requestSearchEvent(SearchEvent::MoveNow);
     } else if (is("memory")) {
         memoryCommand(rest);
     } else if (is("cores")) {

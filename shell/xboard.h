@@ -4,7 +4,7 @@
 // clocks) or answers at once; the main loop and game control do the work.
 #pragma once
 
-#include "common/game_state.h"
+#include "shell/game.h"
 
 void xboardCommand(const char* word, char* rest);
 

@@ -197,17 +197,11 @@ void toStandardError(void*, const char* text, std::size_t length) { std::fwrite(
 void flushStandardError(void*) { std::fflush(stderr); }
 const OutputSink engineTextSink{toStandardError, flushStandardError, nullptr};
 
-bool prepareEngine(const Options& o) {
+bool prepareEngine(Options& o) {
     setOutputSink(&engineTextSink);
     setDefaultSettings();
-    settings.threads = o.threads;
-    settings.ttMask = ttMaskForMegabytes(o.hashMb);
-    // No thinking output; the tables stay between the searches of a game
-    // (they are cleared when a game begins), and draws count 0 for both sides.
-    settings.optionFlags = FlagPreserveHash;
-    settings.drawContempt = 0;
-    settings.multiPv = 1;
-    if (!initEngineTables() || startSearchThreads(o.threads) < o.threads) {
+    o.annotate.search.threads = o.threads;
+    if (!initEngineTables(ttMaskForMegabytes(o.hashMb)) || startSearchThreads(o.threads) < o.threads) {
         std::fprintf(stderr, "zarn-annotate: not enough memory for the search tables\n");
         return false;
     }

@@ -23,13 +23,15 @@ struct Verdict {
     Move line[LineMoves + 1] = {};
 };
 
-Verdict searchPosition(const Position& pos, const AnnotateOptions& options, const char* searchMoves) {
+// Searches with no reporter and no poll: nothing is printed and no input read.
+Verdict searchPosition(const Position& pos, const AnnotateOptions& options, const Move* searchMoves) {
     const bool byTime = options.depth == 0;
     const TimeControl clocks{0, 0, 0, {0, 0}, byTime ? options.timeCs : 0, byTime ? MaxDepthPlies : options.depth, 0};
     SearchLimits limits;
     limits.clocks = &clocks;
     limits.thinkStartMs = gameClockMs();
     limits.searchMoves = searchMoves;
+    limits.options = options.search;
     SearchMemory memory;  // a fresh one: no search leans on the one before
     const SearchResult r = search(pos, limits, memory);
     Verdict v;
@@ -46,11 +48,11 @@ Verdict searchPosition(const Position& pos, const AnnotateOptions& options, cons
 // as the best move. A move the root does not generate (a bishop
 // promotion) is searched from the position after it instead.
 Verdict searchPlayed(Position& pos, Move played, const AnnotateOptions& options) {
-    std::string coord = moveToCoord(played);
-    Verdict v = searchPosition(pos, options, coord.c_str());
+    const Move only[2] = {played, 0};
+    Verdict v = searchPosition(pos, options, only);
     if (v.found) return v;
     makeMove(pos, played);
-    const Verdict after = searchPosition(pos, options, "");
+    const Verdict after = searchPosition(pos, options, nullptr);
     const bool mated = inCheck(pos);  // when the position after the move has no legal move
     unmakeMove(pos);
     v = Verdict{};
@@ -169,7 +171,7 @@ GameReport annotateGame(PgnGame& game, const AnnotateOptions& options, const Ann
             node.comments.push_back("book");
         } else if (chooser.chosen(moveNumber, side)) {
             if (progress.beforeMove) progress.beforeMove(progress.context, moveNumber, side);
-            const Verdict best = searchPosition(*pos, options, "");
+            const Verdict best = searchPosition(*pos, options, nullptr);
             const bool playedBest = best.found && (best.line[0] & MoveIdentity) == (node.move & MoveIdentity);
             const Verdict played = playedBest ? best : searchPlayed(*pos, node.move, options);
             MoveVerdict verdict;

@@ -12,6 +12,7 @@
 
 #include "book/book_file.h"
 #include "pgn/pgn.h"
+#include "search/root_state.h"
 
 // A loss is measured between scores held within +-LossScoreCap centipawns
 // (a mate counts as that much), so that one missed mate does not swamp an
@@ -19,6 +20,13 @@
 constexpr int LossScoreCap = 1000;
 // The engine's line as a variation is cut after this many plies.
 constexpr int VariationPlies = 10;
+
+constexpr SearchOptions annotatorSearchOptions() {
+    SearchOptions o;
+    o.preserveHash = true;
+    o.drawContempt = 0;
+    return o;
+}
 
 struct AnnotateOptions {
     int timeCs = 100;  // centiseconds per search when depth is 0
@@ -31,6 +39,9 @@ struct AnnotateOptions {
     // and a blunder ($4).
     int margins[3] = {50, 100, 300};
     BookFile* book = nullptr;  // read only: a book move is one whose position the book holds
+    // How each search plays: the tables stay between the searches of a game
+    // (they are cleared when a game begins), and draws count 0 for both sides.
+    SearchOptions search = annotatorSearchOptions();
 };
 
 // One annotated move of the main line.

@@ -28,15 +28,12 @@
 
 namespace {
 
-// The engine's defaults (no configuration file) with the given number of
-// threads and no thinking output.
+// The engine's tables with their default sizes (no configuration file) and
+// the given number of search threads.
 bool prepareEngine(int threads) {
     setDefaultSettings();
-    settings.threads = threads;
-    if (!initEngineTables()) return false;
-    if (startSearchThreads(threads) < threads) return false;
-    settings.optionFlags = 0;
-    return true;
+    if (!initEngineTables(settings.ttMask)) return false;
+    return startSearchThreads(threads) >= threads;
 }
 
 // "--name N" with N in lowest..highest; false after a message otherwise.
@@ -73,6 +70,8 @@ int main(int argc, char** argv) {
         if (count && !readCount("threads", argv[i + 1], 1, MaxSearchThreads, &threads)) return 2;
     }
     if (!prepareEngine(threads)) return 1;
+    SearchOptions options;  // the engine's defaults
+    options.threads = threads;
 
     unsigned long long totalNodesAll = 0;
     std::uint32_t totalMs = 0, totalCpuMs = 0;
@@ -80,7 +79,7 @@ int main(int argc, char** argv) {
         const BenchPosition& b = benchPositions[i];
         const int depth = fixedDepth ? fixedDepth : b.depth;
         const std::uint32_t cpuStart = processMs();
-        const SearchResult result = searchBenchPosition(b.fen, depth);
+        const SearchResult result = searchBenchPosition(b.fen, depth, options);
         const unsigned long long nodes = result.nodes;
         const std::uint32_t ms = gameClockMs(), cpuMs = processMs() - cpuStart;
         totalNodesAll += nodes;

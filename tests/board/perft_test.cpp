@@ -41,14 +41,10 @@ TEST_F(Perft, CountsOfThePerftFile) {
     EXPECT_GT(checked, 300);
 }
 
-TEST_F(Perft, CountsEveryPromotionPieceWhateverTheGameMode) {
+TEST_F(Perft, CountsEveryPromotionPiece) {
     auto pos = positionFromFen("8/P6k/8/8/8/8/8/K7 w - -");
     auto list = newMoveStack();
-    for (int analysis : {0, 1}) {
-        analysisMode = analysis;
-        EXPECT_EQ(perftCount(*pos, *list, 1), 4u + 3u) << "analysis " << analysis;
-    }
-    analysisMode = 0;
+    EXPECT_EQ(perftCount(*pos, *list, 1), 4u + 3u);
 }
 
 TEST(PerftEpd, ReadsEntriesAndRejectsMalformedLines) {

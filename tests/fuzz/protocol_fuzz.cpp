@@ -13,7 +13,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "common/game_state.h"
+#include "shell/game.h"
 #include "common/settings.h"
 #include "search/tt.h"
 #include "shell/app.h"
@@ -61,7 +61,7 @@ void runMainLoop() {
         if (analysisMode) gameControl.engineColour = game.side;
         if (!gameControl.gameOver && gameControl.engineColour == game.side) {
             timeControl.maxDepth = std::min(timeControl.maxDepth, FuzzDepthPlies);
-            think();
+            think(pollSearchInput);
         }
         while (gameControl.pendingCommand == CommandNone && gameControl.pendingMove.from < 0) pollCommand(true);
         if (gameControl.pendingCommand == CommandQuit) return;
@@ -76,9 +76,9 @@ void startSession(int fd) {
     setDefaultSettings();
     setEngineName(nullptr);
     settings.ttMask = ttMaskForMegabytes(FuzzHashMb);
-    searching = 0;
+    gameControl.searching = false;
     analysisMode = 0;
-    stopRequest = StopNone;
+    gameControl.searchEvent = SearchEvent::Read;
     startInputReaderOn(inputReader, fd);
     inputReader.lostLine = lostLineCommand;  // as the engine installs it
     settings.optionFlags |= FlagInputFile;

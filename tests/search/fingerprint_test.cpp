@@ -16,10 +16,10 @@ TEST(Fingerprint, BenchmarkNodeTotalIsTheRecordedOne) {
     // Minutes with every move checked; the release build's run is the one that counts.
     if (AssertsEnabled) GTEST_SKIP() << "invariant checks are on in this build";
     prepareSearchTests();
-    const int testHashMb = ttMegabytes(settings.ttMask);
+    const int testHashMb = ttMegabytes(transTable.mask);
     ttResize(DefaultHashMb);
     std::uint64_t total = 0;
-    for (const BenchPosition& b : benchPositions) total += searchBenchPosition(b.fen, b.depth).nodes;
+    for (const BenchPosition& b : benchPositions) total += searchBenchPosition(b.fen, b.depth, SearchOptions{}).nodes;
     ttResize(testHashMb);
     EXPECT_EQ(total, RecordedFingerprint);
 }

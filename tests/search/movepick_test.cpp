@@ -31,7 +31,6 @@ struct Picked {
 
 class MovePickerTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { analysisMode = 0; }
     void SetUp() override {
         th = std::make_unique<SearchThread>();
         pos = &th->pos;

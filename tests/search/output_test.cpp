@@ -9,6 +9,7 @@
 #include "search/quiesce.h"
 #include "search/root.h"
 #include "search_setup.h"
+#include "shell/search_lines.h"
 #include "tests/platform/captured_output.h"
 
 namespace {
@@ -22,6 +23,7 @@ protected:
         f->th->selDepth = 20;
         f->rs->context.tbMaxPieces = NoTablebases;
         f->rs->startMs = gameClockMs();
+        f->rs->reporter = protocolReporter();
     }
 
     void setFen(const char* fen) {
@@ -52,7 +54,10 @@ protected:
     }
     std::string printed(int depth, int score) {
         CapturedOutput output;
-        printSearchInfo(*f->rs, depth, score);
+        if (depth < 1)
+            reportPonderHit(*f->rs);
+        else
+            reportBestLine(*f->rs, depth, score);
         return output.take();
     }
 
@@ -173,15 +178,17 @@ TEST_F(OutputTest, EmptyLinePrintsTheHeaderAlone) {
 
 TEST_F(OutputTest, ProgressLines) {
     CapturedOutput output;
-    printIterationStart(4);
-    printCurrentMove(makeMoveWord(12, 28), 3, 777);
+    settings.optionFlags = FlagUci | FlagPost;
+    f->rs->totalNodes = 777;
+    reportIterationStart(*f->rs, 4);
+    reportCurrentMove(*f->rs, makeMoveWord(12, 28), 3);
     EXPECT_EQ(output.take(),
               "info depth 4 seldepth 4\ninfo currmove e2e4 currmovenumber 3 nodes 777\n");
 }
 
 TEST_F(OutputTest, MultiPvBlockStopsAtTheFirstEmptyLine) {
     settings.optionFlags = FlagUci | FlagPost;
-    settings.multiPv = 3;
+    f->limits.options.multiPv = 3;
     MultiPvLine first = {};
     first.moves[0] = makeMoveWord(12, 28);
     first.moves[1] = makeMoveWord(52, 36);
@@ -198,7 +205,7 @@ TEST_F(OutputTest, MultiPvBlockStopsAtTheFirstEmptyLine) {
     f->rs->multiPvLines[1] = second;
     f->rs->multiPvLines[2].depth = -1;
     CapturedOutput output;
-    printMultiPv(*f->rs);
+    reportMultiPv(*f->rs);
     EXPECT_EQ(output.take(),
               "info multipv 1 score cp 40 depth 3 seldepth 6 time 2000 nodes 100000 nps 50000 tbhits 0 pv e2e4 e7e5\n"
               "info multipv 2 score mate 2 depth 3 seldepth 6 time 2000 nodes 100000 nps 50000 tbhits 0 pv d2d4\n");

@@ -1,6 +1,5 @@
-// Shared set-up of the search tests: the tables a search needs, settings as
-// a UCI front end leaves them by default but with thinking output off, and a
-// position record per test.
+// Shared set-up of the search tests: the tables a search needs, the options
+// and control the tests' searches are given, and a position record per test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,7 +14,6 @@
 #include "board/position.h"
 #include "common/settings.h"
 #include "search/init.h"
-#include "search/input_poll.h"
 #include "search/movepick.h"
 #include "search/root.h"
 #include "search/root_state.h"
@@ -24,6 +22,7 @@
 #include "search/tt.h"
 #include "shell/config.h"
 #include "shell/game_control.h"
+#include "shell/search_lines.h"
 
 // The search context of node-level tests: no contempt, pruning level 0,
 // no tablebases, the promotions play uses.
@@ -38,26 +37,28 @@ inline SearchMemory& testMemory() {
     return memory;
 }
 
+// How the tests' searches play: the engine's defaults, one thread.
+inline SearchOptions& testOptions() {
+    static SearchOptions options;
+    return options;
+}
+
+// The tests' poll and reporter: none unless a test installs them.
+inline SearchControl& testControl() {
+    static SearchControl control;
+    return control;
+}
+
 inline void prepareSearchTests() {
     static bool ready = false;
     if (!ready) {
         setDefaultSettings();
-        ASSERT_TRUE(initEngineTables());
+        ASSERT_TRUE(initEngineTables(settings.ttMask));
         ttResize(8);
         ready = true;
     }
-    settings.optionFlags = FlagUci;
-    settings.threads = 1;
-    settings.multiPv = 1;
-    settings.pruningType = 1;
-    settings.pruningLevel = 0;
-    settings.drawContempt = 0;
-    settings.minEgtbDepth = 3;
-    analysisMode = 0;
-    gameControl.pondering = 0;
-    stopRequest = StopNone;
-    searchMovesText[0] = 0;
-    setInputPoll(nullptr);
+    testOptions() = SearchOptions{};
+    testControl() = SearchControl{};
     testMemory() = SearchMemory{};
     SearchContext& context = testContext();
     prepareSearchContext(context, 0, White, 0);
@@ -66,18 +67,28 @@ inline void prepareSearchTests() {
     ttClearAll();
 }
 
+// The tests' searches report in the UCI protocol's lines, printed with
+// `post` (the progress lines are printed without it).
+inline void reportInUci(bool post) {
+    settings.optionFlags = FlagUci | (post ? FlagPost : 0);
+    testControl().reporter = protocolReporter();
+}
+
 // No clock: the search ends after the iteration displayed as `depth`.
 inline void setFixedDepth(int depth) {
     timeControl = TimeControl{0, 0, 0, {0, 0}, 0, depth, 0};
 }
 
-// Searches the game position as game control does: the protocol's clocks
-// and search moves, the tests' memory.
-inline SearchResult searchGame() {
+// Searches the game position through the call: the game's clocks, the
+// tests' options, control and memory; `ponder` for a ponder search.
+inline SearchResult searchGame(bool ponder = false, const Move* searchMoves = nullptr) {
     SearchLimits limits;
     limits.clocks = &timeControl;
     limits.thinkStartMs = gameClockMs();
-    limits.searchMoves = searchMovesText;
+    limits.searchMoves = searchMoves;
+    limits.ponder = ponder;
+    limits.options = testOptions();
+    limits.control = &testControl();
     return search(game, limits, testMemory());
 }
 

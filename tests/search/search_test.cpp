@@ -270,12 +270,17 @@ TEST_F(SearchTest, PrincipalVariationsHoldOnlyLegalMoves) {
     }
 }
 
-SearchResult searchFromScratch(const char* fen, int depth) {
+// `moves`: the root moves to search, in coordinates, or all.
+SearchResult searchFromScratch(const char* fen, int depth, std::initializer_list<const char*> moves = {},
+                               bool ponder = false) {
     ttClearAll();
     testMemory() = SearchMemory{};
     setPositionFromFen(fen);
     setFixedDepth(depth);
-    return searchGame();
+    Move list[8] = {};
+    int n = 0;
+    for (const char* text : moves) list[n++] = findMove(game, text);
+    return searchGame(ponder, n > 0 ? list : nullptr);
 }
 
 // One thread, the same position and depth: the same move, score and node
@@ -295,12 +300,10 @@ TEST_F(SearchTest, FixedDepthSearchIsDeterministic) {
 }
 
 TEST_F(SearchTest, SearchMovesRestrictTheRoot) {
-    std::strcpy(searchMovesText, "h2h3");
-    SearchResult r = searchFromScratch(QuietMiddlegame, 2);
+    SearchResult r = searchFromScratch(QuietMiddlegame, 2, {"h2h3"});
     EXPECT_EQ(std::string(moveToCoord(r.bestMove)), "h2h3");
     EXPECT_EQ(r.rootMoves, 1);
-    std::strcpy(searchMovesText, "g2g3 b2b4 a3a4");
-    r = searchFromScratch(QuietMiddlegame, 2);
+    r = searchFromScratch(QuietMiddlegame, 2, {"g2g3", "b2b4", "a3a4"});
     std::string best = moveToCoord(r.bestMove);
     EXPECT_TRUE(best == "g2g3" || best == "b2b4" || best == "a3a4") << best;
     EXPECT_EQ(r.rootMoves, 3);
@@ -317,6 +320,7 @@ TEST_F(SearchTest, RootWithoutMovesEndsAtOnce) {
 }
 
 TEST_F(SearchTest, DepthLimitEndsAfterTheDisplayedDepth) {
+    reportInUci(false);
     CapturedOutput output;
     const SearchResult result = searchFromScratch(QuietMiddlegame, 2);
     std::string out = output.take();
@@ -330,7 +334,7 @@ TEST_F(SearchTest, DepthLimitEndsAfterTheDisplayedDepth) {
 // those printed when an iteration ends (depths 1 and 2) and those printed as
 // the root search finds them (from depth 3); none goes beyond the limit.
 TEST_F(SearchTest, ThinkingLinesShowTheDisplayedDepths) {
-    settings.optionFlags |= FlagPost;
+    reportInUci(true);
     CapturedOutput output;
     searchFromScratch(QuietMiddlegame, 3);
     std::string out = output.take();
@@ -343,8 +347,8 @@ TEST_F(SearchTest, ThinkingLinesShowTheDisplayedDepths) {
 }
 
 TEST_F(SearchTest, MultiPvWithFewerMovesThanLines) {
-    settings.multiPv = 3;
-    settings.optionFlags |= FlagPost;
+    testOptions().multiPv = 3;
+    reportInUci(true);
     // Two legal moves: Kxa2 and Kb1.
     const char* fen = "7k/8/8/8/8/8/r7/K7 w - - 0 1";
     CapturedOutput output;
@@ -359,52 +363,66 @@ TEST_F(SearchTest, MultiPvWithFewerMovesThanLines) {
     EXPECT_NE(lines[0].moves[0], lines[1].moves[0]);
 }
 
-// Input that asks for a ponder hit turns the ponder search into the real
-// one; an abort while pondering leaves no move to play.
+// The events a test's poll hands the search, one per poll, then Read.
+struct ScriptedPoll {
+    SearchEvent events[4] = {};
+    int count = 0;
+    int polls = 0;
+    static SearchEvent next(void* owner) {
+        ScriptedPoll& p = *static_cast<ScriptedPoll*>(owner);
+        const int i = p.polls++;
+        return i < p.count ? p.events[i] : SearchEvent::Read;
+    }
+    void install() {
+        testControl().poll = next;
+        testControl().owner = this;
+    }
+};
+
+// An event that asks for a ponder hit turns the ponder search into the real
+// one; an abort while pondering leaves no move to play and the score from
+// before the ponder move.
 TEST_F(SearchTest, PonderHitAndPonderAbort) {
-    static int requestToSend;
-    setInputPoll([] {
-        stopRequest = requestToSend;
-        return true;
-    });
-    requestToSend = StopPonderHit;
-    gameControl.pondering = 1;
-    SearchResult hit = searchFromScratch(QuietMiddlegame, 3);
-    EXPECT_EQ(gameControl.pondering, 0);
-    EXPECT_EQ(stopRequest, StopNone);
+    ScriptedPoll hitPoll;
+    hitPoll.events[0] = SearchEvent::PonderHit;
+    hitPoll.count = 1;
+    hitPoll.install();
+    SearchResult hit = searchFromScratch(QuietMiddlegame, 3, {}, true);
+    EXPECT_FALSE(hit.pondering);
+    EXPECT_EQ(hit.stop, SearchStop::Finished);
     EXPECT_GT(lineLength(hit), 0);
     EXPECT_NE(hit.bestMove, 0u);
 
-    requestToSend = StopAbort;
-    gameControl.pondering = 1;
+    ScriptedPoll abortPoll;
+    abortPoll.events[0] = SearchEvent::Abort;
+    abortPoll.count = 1;
+    abortPoll.install();
     ttClearAll();
     setPositionFromFen(QuietMiddlegame);
     setFixedDepth(3);
     const int scoreBefore = 37;
     testMemory().lastScore = scoreBefore;
-    const SearchResult aborted = searchGame();
-    EXPECT_EQ(stopRequest, StopAbort);
+    const SearchResult aborted = searchGame(true);
+    EXPECT_EQ(aborted.stop, SearchStop::Aborted);
+    EXPECT_TRUE(aborted.pondering);
     EXPECT_EQ(aborted.bestMove, 0u);
     EXPECT_EQ(testMemory().lastScore, scoreBefore);
     EXPECT_EQ(aborted.score, scoreBefore);
-    EXPECT_EQ(searching, 0);
-    gameControl.pondering = 0;
 }
 
 // A stop while the third iteration or a later one runs keeps the best line
 // of the last completed iteration.
 TEST_F(SearchTest, MoveNowKeepsTheLastCompletedLine) {
-    static int polls;
-    polls = 0;
-    setInputPoll([] {
-        if (++polls == 3) stopRequest = StopMoveNow;
-        return true;
-    });
+    ScriptedPoll poll;
+    poll.events[2] = SearchEvent::MoveNow;
+    poll.events[0] = poll.events[1] = SearchEvent::Read;
+    poll.count = 3;
+    poll.install();
     ttClearAll();
     setPositionFromFen(QuietMiddlegame);
     setFixedDepth(10);
     const SearchResult result = searchGame();
-    EXPECT_EQ(stopRequest, StopMoveNow);
+    EXPECT_EQ(result.stop, SearchStop::MoveNow);
     EXPECT_GT(lineLength(result), 0);
     EXPECT_TRUE(lineIsLegal(game, result.line, lineLength(result)));
     EXPECT_LT(result.depth, 10);
@@ -417,7 +435,7 @@ TEST_F(SearchTest, FixedTimeEndsByTheHardLimit) {
     setPositionFromFen(QuietMiddlegame);
     timeControl = TimeControl{0, 0, 0, {20, 20}, 20, 60, 0};
     const SearchResult result = searchGame();
-    EXPECT_EQ(stopRequest, StopMoveNow);
+    EXPECT_EQ(result.stop, SearchStop::MoveNow);
     EXPECT_LT(result.depth, 60);
     EXPECT_GT(result.depth, 1);
     EXPECT_EQ(game.ply, 0);

@@ -2,7 +2,7 @@
 // and whole endings played under a clock by the engine on both sides.
 #include <gtest/gtest.h>
 
-#include "common/game_state.h"
+#include "shell/game.h"
 #include "search/tablebase_probe.h"
 #include "search/tablebase_score.h"
 #include "search_setup.h"

@@ -15,11 +15,6 @@ protected:
         f = std::make_unique<RootFixture>("r1b2rk1/pp3ppp/2n1pn2/q1bp4/2P2B2/P1N1PN2/1PQ2PPP/R3KB1R w KQ - 0 1");
         f->rs->rootSide = White;
     }
-    void TearDown() override {
-        stopRequest = StopNone;
-        gameControl.pondering = 0;
-        setInputPoll(nullptr);
-    }
     std::unique_ptr<RootFixture> f;
 };
 
@@ -87,16 +82,15 @@ TEST_F(TimeTest, BudgetFromTheClocks) {
 }
 
 TEST_F(TimeTest, AllocateTimeWritesTheLimits) {
-    settings.optionFlags = FlagXboard;
-    f->clocks = clocks(40, 30000, 0, 20000, 20000, 1500);
-    f->rs->clock.moveTimeLimit = f->clocks.moveTimeLimit;  // as the search starts, before any plan
+    f->rs->clocks = f->clocks = clocks(40, 30000, 0, 20000, 20000, 1500);
+    f->rs->clock.moveTimeLimit = f->rs->clocks.moveTimeLimit;  // as the search starts, before any plan
     f->th->pos.historyPly = 40;
     f->memory.lag.average = 20;
     allocateTime(*f->rs);
     EXPECT_EQ(f->rs->clock.targetTime, 965);
     EXPECT_EQ(f->rs->clock.panicReserve, 400);
     EXPECT_EQ(f->rs->clock.moveTimeLimit, 5790);
-    EXPECT_EQ(f->clocks.moveTimeLimit, 1500);  // the protocol's clocks stay as they were
+    EXPECT_EQ(f->rs->clocks.moveTimeLimit, 1500);  // the protocol's clocks stay as they were
 }
 
 TEST_F(TimeTest, AverageLagFadesOldSamples) {
@@ -174,42 +168,42 @@ TEST_F(TimeTest, PollEnforcesTheHardLimitAtAnyDepth) {
         {"below the reserve, third ply", clocks(0, 30000, 0, 400, 1000, 5000), 300, 0, 1500, 0, 12, false},
     };
     for (const Case& c : cases) {
-        f->clocks = c.tc;
-        f->rs->clock.moveTimeLimit = f->clocks.moveTimeLimit;  // as the search starts, before any plan
+        f->rs->clocks = f->clocks = c.tc;
+        f->rs->clock.moveTimeLimit = f->rs->clocks.moveTimeLimit;  // as the search starts, before any plan
         f->rs->clock.panicReserve = c.reserve;
         f->memory.lag.average = c.lag;
         f->rs->iterDepth = c.depth;
-        stopRequest = StopNone;
+        f->rs->stop = StopRequest::None;
         f->th->stopFlag.store(0);
         const std::uint32_t now = gameClockMs();
         f->rs->clock.thinkStartMs = now - c.usedMs;
         startPollClock(f->rs->clock, now - c.pollGapMs);
         pollSearch(*f->rs);
-        EXPECT_EQ(stopRequest == StopMoveNow, c.stops) << c.what;
+        EXPECT_EQ(f->rs->stop == StopRequest::MoveNow, c.stops) << c.what;
         EXPECT_EQ(searchStopped(*f->th), c.stops) << c.what;
     }
     f->memory.lag.average = 0;
 }
 
 TEST_F(TimeTest, NoClockWhilePondering) {
-    f->clocks = clocks(0, 0, 0, 1000, 1000, 50);
-    f->rs->clock.moveTimeLimit = f->clocks.moveTimeLimit;  // as the search starts, before any plan
+    f->rs->clocks = f->clocks = clocks(0, 0, 0, 1000, 1000, 50);
+    f->rs->clock.moveTimeLimit = f->rs->clocks.moveTimeLimit;  // as the search starts, before any plan
     f->rs->clock.thinkStartMs = gameClockMs() - 2000;  // 200 cs used of 50
     f->rs->iterDepth = 16;
-    gameControl.pondering = 1;
+    f->rs->pondering = true;
     pollSearch(*f->rs);
-    EXPECT_EQ(stopRequest, StopNone);
+    EXPECT_EQ(f->rs->stop, StopRequest::None);
     EXPECT_FALSE(searchStopped(*f->th));
 }
 
 TEST_F(TimeTest, PollStopsBelowTheReserve) {
-    f->clocks = clocks(0, 30000, 0, 400, 1000, 5000);
-    f->rs->clock.moveTimeLimit = f->clocks.moveTimeLimit;  // as the search starts, before any plan
+    f->rs->clocks = f->clocks = clocks(0, 30000, 0, 400, 1000, 5000);
+    f->rs->clock.moveTimeLimit = f->rs->clocks.moveTimeLimit;  // as the search starts, before any plan
     f->rs->clock.panicReserve = 300;
     f->rs->clock.thinkStartMs = gameClockMs() - 1500;  // 150 cs used: 250 left, below the reserve
     f->rs->iterDepth = 16;
     pollSearch(*f->rs);
-    EXPECT_EQ(stopRequest, StopMoveNow);
+    EXPECT_EQ(f->rs->stop, StopRequest::MoveNow);
     EXPECT_TRUE(searchStopped(*f->th));
 }
 
@@ -217,17 +211,18 @@ TEST_F(TimeTest, PollStopsBelowTheReserve) {
 TEST_F(TimeTest, PollDispatchesInputAtAnyDepth) {
     static int calls;
     calls = 0;
-    setInputPoll([] {
+    SearchControl control;
+    control.poll = [](void*) {
         ++calls;
-        stopRequest = StopAbort;
-        return true;
-    });
-    f->clocks = clocks(0, 0, 0, 0, 0, 0);
-    f->rs->clock.moveTimeLimit = f->clocks.moveTimeLimit;  // as the search starts, before any plan
+        return SearchEvent::Abort;
+    };
+    f->limits.control = &control;
+    f->rs->clocks = f->clocks = clocks(0, 0, 0, 0, 0, 0);
+    f->rs->clock.moveTimeLimit = f->rs->clocks.moveTimeLimit;  // as the search starts, before any plan
     f->rs->iterDepth = OnePly;
     pollSearch(*f->rs);
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(stopRequest, StopAbort);
+    EXPECT_EQ(f->rs->stop, StopRequest::Abort);
     EXPECT_TRUE(searchStopped(*f->th));
     pollSearch(*f->rs);  // a pending stop holds back further input
     EXPECT_EQ(calls, 1);
@@ -239,10 +234,10 @@ class PonderHitTest : public TimeTest {
 protected:
     void SetUp() override {
         TimeTest::SetUp();
-        f->clocks = clocks(0, 30000, 0, 10300, 10000, 30000);
-        f->rs->clock.moveTimeLimit = f->clocks.moveTimeLimit;  // as the search starts, before any plan
-        gameControl.pondering = 1;
-        stopRequest = StopPonderHit;
+        f->rs->clocks = f->clocks = clocks(0, 30000, 0, 10300, 10000, 30000);
+        f->rs->clock.moveTimeLimit = f->rs->clocks.moveTimeLimit;  // as the search starts, before any plan
+        f->rs->pondering = true;
+        f->rs->stop = StopRequest::PonderHit;
         f->rs->iterDepth = 20;
         f->rs->rootBest = 20;
         f->memory.lastScore = 10;
@@ -257,8 +252,8 @@ protected:
 TEST_F(PonderHitTest, ContinuesAsTheRealSearch) {
     f->th->pvLength[0] = 0;  // no reply known: never an instant move
     pollSearch(*f->rs);
-    EXPECT_EQ(gameControl.pondering, 0);
-    EXPECT_EQ(stopRequest, StopNone);
+    EXPECT_FALSE(f->rs->pondering);
+    EXPECT_EQ(f->rs->stop, StopRequest::None);
     EXPECT_FALSE(searchStopped(*f->th));
     EXPECT_EQ(f->rs->clock.targetTime, 250);
     EXPECT_GE(f->rs->clock.extraTime, 5000);  // the pondering counts against this move
@@ -271,8 +266,8 @@ TEST_F(PonderHitTest, PlaysAtOnceWhenThePonderTimeCoversTheBudget) {
     f->th->pv[0][1] = makeMoveWord(52, 36);
     f->th->pvLength[0] = 2;
     pollSearch(*f->rs);
-    EXPECT_EQ(gameControl.pondering, 0);
-    EXPECT_EQ(stopRequest, StopMoveNow);
+    EXPECT_FALSE(f->rs->pondering);
+    EXPECT_EQ(f->rs->stop, StopRequest::MoveNow);
     EXPECT_TRUE(searchStopped(*f->th));
 }
 
@@ -282,7 +277,7 @@ TEST_F(PonderHitTest, AFailHighKeepsTheSearchGoing) {
     f->th->pvLength[0] = 2;
     f->rs->previousRootFailHigh = 1;
     pollSearch(*f->rs);
-    EXPECT_EQ(stopRequest, StopNone);
+    EXPECT_EQ(f->rs->stop, StopRequest::None);
     EXPECT_FALSE(searchStopped(*f->th));
 }
 
@@ -290,8 +285,8 @@ class StopRuleTest : public TimeTest {
 protected:
     void SetUp() override {
         TimeTest::SetUp();
-        f->clocks = clocks(0, 30000, 0, 20000, 20000, 3000);
-        f->rs->clock.moveTimeLimit = f->clocks.moveTimeLimit;  // as the search starts, before any plan
+        f->rs->clocks = f->clocks = clocks(0, 30000, 0, 20000, 20000, 3000);
+        f->rs->clock.moveTimeLimit = f->rs->clocks.moveTimeLimit;  // as the search starts, before any plan
         f->rs->clock.targetTime = 1000;
         f->rs->clock.extraTime = 0;
         f->rs->clock.lowTime = 0;
@@ -340,13 +335,13 @@ TEST_F(StopRuleTest, MatesForcedMovesAndModesWithoutTimeRules) {
 
     f->rs->iterDepth = 20;
     usedCentiseconds(5000);
-    settings.multiPv = 2;
+    f->limits.options.multiPv = 2;
     EXPECT_FALSE(stopAfterIteration(*f->rs, 29995, 0, 1));
-    settings.multiPv = 1;
-    analysisMode = 1;
+    f->limits.options.multiPv = 1;
+    f->rs->analysing = true;
     EXPECT_FALSE(stopAfterIteration(*f->rs, 29995, 0, 1));
-    analysisMode = 0;
-    f->clocks.baseTime = 0;  // fixed time per move: only the hard limit
+    f->rs->analysing = false;
+    f->rs->clocks.baseTime = 0;  // fixed time per move: only the hard limit
     EXPECT_FALSE(stopAfterIteration(*f->rs, 29995, 0, 1));
 }
 
@@ -356,7 +351,7 @@ TEST_F(StopRuleTest, EasyRecapture) {
     f->rs->iterDepth = 20;
     EXPECT_FALSE(stopAfterIteration(*f->rs, 0, 0, 20));
     f->rs->iterDepth = 24;
-    settings.optionFlags |= FlagPonder;
+    f->limits.options.ponderOn = true;
     EXPECT_FALSE(stopAfterIteration(*f->rs, 0, 0, 20));  // no reply to ponder on yet
     f->th->pv[0][1] = makeMoveWord(52, 36);
     f->th->pvLength[0] = 2;
@@ -370,15 +365,15 @@ TEST_F(StopRuleTest, ShortOfTime) {
     f->rs->clock.lowTime = 1;
     f->rs->iterDepth = 24;
     f->memory.lag.average = 10;
-    f->clocks.clock[White] = 150;
-    f->clocks.clock[Black] = 900;
+    f->rs->clocks.clock[White] = 150;
+    f->rs->clocks.clock[Black] = 900;
     f->rs->clock.targetTime = 100000;  // keep the ordinary time rules out of the way
     usedCentiseconds(12);
     EXPECT_TRUE(stopAfterIteration(*f->rs, 0, 0, 20));  // under 2 s and 10 cs used
     usedCentiseconds(5);
     EXPECT_FALSE(stopAfterIteration(*f->rs, 0, 0, 20));
-    f->clocks.clock[White] = 1000;
-    f->clocks.clock[Black] = 2000;
+    f->rs->clocks.clock[White] = 1000;
+    f->rs->clocks.clock[Black] = 2000;
     usedCentiseconds(200);                     // 2 x (1000 / 10) = 200
     EXPECT_TRUE(stopAfterIteration(*f->rs, 0, 0, 20));
     f->memory.lastScore = 100;                           // falling score with time to spare: go on

@@ -57,8 +57,8 @@ TEST_F(TransTableTest, ResizeSetsMaskAndPrintedSize) {
     for (const Case& c : cases) {
         ttResize(c.megabytes);
         ASSERT_NE(transTable.entries, nullptr);
-        EXPECT_EQ(settings.ttMask, c.mask);
-        EXPECT_EQ(ttMegabytes(settings.ttMask), c.printed);
+        EXPECT_EQ(transTable.mask, c.mask);
+        EXPECT_EQ(ttMegabytes(transTable.mask), c.printed);
         // The last window (index = mask) runs into the two extra entries.
         at(std::uint32_t(c.mask), 0x1234);
         ttStoreExact(*pos, 8, g1f3, 5);
@@ -383,6 +383,7 @@ TEST_F(TransTableTest, ClearEmptiesTheTable) {
 }
 
 TEST_F(TransTableTest, NoTableMeansMissesAndNoStores) {
+    const std::int32_t mask = transTable.mask;
     ttFree();
     at(10, 1);
     ttStoreExact(*pos, 8, g1f3, 0);
@@ -392,7 +393,7 @@ TEST_F(TransTableTest, NoTableMeansMissesAndNoStores) {
     EXPECT_EQ(move, 0u);
     EXPECT_EQ(ttProbeMove(*pos), 0u);
     EXPECT_EQ(ttFindRootEntry(*pos), nullptr);
-    ASSERT_TRUE(ttAllocate());
+    ASSERT_TRUE(ttAllocate(mask));
 }
 
 TEST_F(TransTableTest, ProbeWaitsForTheLockAndRechecksTheEntry) {

@@ -11,14 +11,13 @@
 #include "board/makemove.h"
 #include "board/notation.h"
 #include "book/book.h"
-#include "common/game_state.h"
+#include "shell/game.h"
 #include "common/settings.h"
 #include "search/tt.h"
 #include "shell/app.h"
 #include "shell/clock_words.h"
 #include "shell/config.h"
 #include "shell/engine_name.h"
-#include "search/input_poll.h"
 #include "shell/game_control.h"
 #include "shell/uci.h"
 #include "shell/xboard.h"
@@ -37,8 +36,8 @@ protected:
         // No book of the working directory plays for the searches here.
         bookClose();
         analysisMode = 0;
-        searching = 0;
-        stopRequest = StopNone;
+        gameControl.searching = false;
+        gameControl.searchEvent = SearchEvent::Read;
     }
     void TearDown() override {
         freeAll();
@@ -301,7 +300,7 @@ TEST_F(GameControlTest, UndoTakesBackOnePlyAndRemoveTwo) {
 TEST_F(GameControlTest, SetboardKeepsTheFirstFourFields) {
     send(false, "setboard 4k3/8/8/8/8/8/8/4K2R w K - 12 40");
     EXPECT_STREQ(gameControl.commandArgument, "4k3/8/8/8/8/8/8/4K2R w K -");
-    EXPECT_EQ(stopRequest.load(), StopAbort);
+    EXPECT_EQ(gameControl.searchEvent, SearchEvent::Abort);
     mainLoopSteps();
     EXPECT_EQ(game.castling, WhiteShort);
     EXPECT_EQ(game.fifty, 0);
@@ -359,16 +358,16 @@ TEST_F(GameControlTest, GoMakesTheEnginePlayTheSideToMoveAndExchangesClocks) {
 TEST_F(GameControlTest, PonderHitNeedsTheSameSquaresAndPromotionPiece) {
     struct Case {
         const char* word;
-        int stop;
-    } cases[] = {{"e7e8n", StopPonderHit}, {"e7e8N", StopPonderHit}, {"e7e8q", StopAbort}, {"e7e6", StopAbort}};
+        SearchEvent stop;
+    } cases[] = {{"e7e8n", SearchEvent::PonderHit}, {"e7e8N", SearchEvent::PonderHit}, {"e7e8q", SearchEvent::Abort}, {"e7e6", SearchEvent::Abort}};
     for (const Case& c : cases) {
         gameControl.pondering = 1;
         gameControl.ponderMove = makeMoveWord(52, 60, PromotionFlag | PawnFlag | (Move(Knight) << 16));
         gameControl.lastPlyIndex = 5;
-        stopRequest = StopNone;
+        gameControl.searchEvent = SearchEvent::Read;
         send(false, c.word);
-        EXPECT_EQ(stopRequest.load(), c.stop) << c.word;
-        const bool hit = c.stop == StopPonderHit;
+        EXPECT_EQ(gameControl.searchEvent, c.stop) << c.word;
+        const bool hit = c.stop == SearchEvent::PonderHit;
         EXPECT_EQ(gameControl.pendingMove.from, hit ? -1 : 52) << c.word;
         EXPECT_EQ(gameControl.lastPlyIndex, hit ? 6 : 5) << c.word;
     }
@@ -376,18 +375,18 @@ TEST_F(GameControlTest, PonderHitNeedsTheSameSquaresAndPromotionPiece) {
 }
 
 TEST_F(GameControlTest, QuestionMarkAndMovesWhileThinking) {
-    searching = 1;
+    gameControl.searching = true;
     send(false, "?");
-    EXPECT_EQ(stopRequest.load(), StopMoveNow);
-    stopRequest = StopNone;
+    EXPECT_EQ(gameControl.searchEvent, SearchEvent::MoveNow);
+    gameControl.searchEvent = SearchEvent::Read;
     send(false, "e2e4");  // ignored while the engine thinks on its own move
-    EXPECT_EQ(stopRequest.load(), StopNone);
+    EXPECT_EQ(gameControl.searchEvent, SearchEvent::Read);
     EXPECT_EQ(gameControl.pendingMove.from, -1);
     send(false, "go");
     EXPECT_EQ(gameControl.pendingCommand, CommandNone);
-    searching = 0;
+    gameControl.searching = false;
     send(false, "?");  // idle: nothing to move now, and no answer
-    EXPECT_EQ(stopRequest.load(), StopNone);
+    EXPECT_EQ(gameControl.searchEvent, SearchEvent::Read);
     EXPECT_EQ(gameControl.pendingMove.from, -1);
 }
 
@@ -732,12 +731,12 @@ TEST_F(GameControlTest, GoWithOtherParameterWords) {
     EXPECT_EQ(timeControl.maxDepth, 4);
     EXPECT_EQ(gameControl.engineColour, NoColour);
 
-    searching = 1;
+    gameControl.searching = true;
     send(true, "go depth 9");  // ignored during a search
     EXPECT_EQ(gameControl.pendingCommand, CommandNone);
     EXPECT_EQ(timeControl.maxDepth, 4);
     EXPECT_EQ(uci("isready"), "readyok\n");
-    searching = 0;
+    gameControl.searching = false;
 }
 
 TEST_F(GameControlTest, PositionParksItsMovesAndSetsTheGame) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "board/position.h"
-#include "common/game_state.h"
+#include "shell/game.h"
 #include "common/settings.h"
 #include "search/tt.h"
 #include "shell/config.h"
@@ -157,13 +157,13 @@ TEST_F(OptionTableTest, SetoptionFollowsTheEdition) {
 // Search threads read the settings: a setoption read by the search's poll
 // waits, in order, until game control applies it after the search.
 TEST_F(OptionTableTest, SetoptionDuringASearchWaitsForItsEnd) {
-    searching = 1;
+    gameControl.searching = true;
     set("pruningtype", "Normal", 31);
     set("multipv", "3", 31);
     set("multipv", "4", 31);
     EXPECT_EQ(settings.pruningType, 1);
     EXPECT_EQ(settings.multiPv, 1);
-    searching = 0;
+    gameControl.searching = false;
     applyParkedOptions();
     EXPECT_EQ(settings.pruningType, 0);
     EXPECT_EQ(settings.multiPv, 4);

@@ -1,0 +1,84 @@
+// The game the protocol handlers and game control share: what the front
+// end asked for (pending command and move), the clocks, the requests to a
+// running search. The handlers only record requests here; the main loop,
+// game control and the running search's poll act on them.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "common/game_state.h"
+#include "search/control.h"
+
+// The status line a handler asked of the running search.
+enum class StatusWanted : std::int32_t {
+    None,
+    Analysis,  // xboard "." while analysing: "stat01: ..."
+    Hint,      // xboard "hint" while analysing: the best move so far
+};
+
+// Commands left by the protocol handlers for the main loop.
+enum PendingCommand : std::int32_t {
+    CommandNone = 0,
+    CommandNewGame = 1,
+    CommandTakeBack = 2,
+    CommandGo = 6,
+    CommandForce = 7,
+    CommandSetPosition = 9,
+    CommandAnalyze = 10,
+    CommandQuit = 11,
+};
+
+constexpr int CommandArgumentSize = 128;  // bytes including the terminator
+
+// A move received from the front end; from = to = -1 when none.
+struct PendingMove {
+    std::int32_t from;  // 0 = a1 .. 63 = h8
+    std::int32_t to;
+    std::int32_t promotion;  // letter as received, 0 when none
+};
+
+// After a book move, and in a new game, the book is asked again until this
+// many moves in a row had to be searched.
+constexpr std::int32_t BookTries = 3;
+
+struct GameControl {
+    std::int32_t engineColour;  // 0 white, 1 black, 6 none
+    std::int32_t forceMode;
+    std::int32_t gameOver;
+    std::int32_t pendingCommand;  // PendingCommand
+    char commandArgument[CommandArgumentSize];
+    PendingMove pendingMove;
+    std::int32_t pondering;    // cleared when the ponder hit is handed to the search
+    std::uint32_t ponderMove;  // move word
+    std::int32_t bookTries;  // searched moves left before the book is no longer asked
+    std::int32_t lastBookPly;
+    std::int32_t resignCount;
+    std::int32_t lastPlyIndex;        // historyPly - 1 after each move, -1 after a new game
+    std::int32_t savedMoveTimeLimit;  // centiseconds, while analysing
+    std::int32_t savedMaxDepth;       // plies, while analysing
+    std::uint32_t thinkStart;         // game clock (ms) when thinking began
+    // The running search, and what the handlers ask of it: the event its
+    // next poll receives (Read when none) and the status line wanted.
+    bool searching;
+    SearchEvent searchEvent;
+    StatusWanted statusWanted;
+};
+
+extern GameControl gameControl;
+extern TimeControl timeControl;
+
+// Analysis mode: the engine analyses the game position until a command
+// ends it (xboard "analyze", UCI "go infinite").
+extern int analysisMode;
+
+// What a handler asks of the running search: it is handed over at the
+// search's next poll (a later request replaces an earlier one). A ponder
+// hit makes the ponder search the engine's own at once.
+void requestSearchEvent(SearchEvent event);
+// The status line wanted from the running search, printed at its next poll.
+void requestSearchStatus(StatusWanted what);
+// What the line just read asks of the running search: the event requested,
+// else new clocks when the clocks differ from `before`, else the status
+// wanted, else Read. The request is taken.
+SearchEvent takeSearchEvent(const TimeControl& before);

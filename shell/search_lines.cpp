@@ -1,0 +1,131 @@
+#include "shell/search_lines.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "board/notation.h"
+#include "common/settings.h"
+#include "platform/console_out.h"
+#include "search/values.h"
+#include "shell/game.h"
+
+namespace {
+
+constexpr int LineSize = 4096;  // bytes of a printed line, terminator included
+
+// The last thinking line, printed again at a ponder hit.
+char lastLine[LineSize];
+
+// Appends formatted text, never past the end of the buffer.
+void appendText(char* buffer, int* used, const char* format, ...) {
+    if (*used >= LineSize - 1) return;
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(buffer + *used, std::size_t(LineSize - *used), format, args);
+    va_end(args);
+    if (n > 0) *used = *used + n < LineSize - 1 ? *used + n : LineSize - 1;
+}
+
+int nodesPerSecond(std::uint64_t nodes, std::uint32_t elapsedMs) {
+    double seconds = (elapsedMs > 0 ? elapsedMs : 1) * 0.001;
+    return int(double(nodes) / seconds);
+}
+
+void iterationStart(void*, int plies) {
+    if (!hasFlag(FlagUci)) return;
+    out("info depth %d seldepth %d\n", plies, plies);
+    outFlush();
+}
+
+void currentMove(void*, Move move, int number, std::uint64_t nodes) {
+    if (!hasFlag(FlagUci)) return;
+    out("info currmove %s currmovenumber %d nodes %llu\n", moveToCoord(move), number, (unsigned long long)nodes);
+    outFlush();
+}
+
+void bestLine(void*, const LineReport& line) {
+    const bool uci = hasFlag(FlagUci);
+    int used = 0;
+    lastLine[0] = 0;
+    if (uci) {
+        int value;
+        const char* kind = uciScoreKind(line.score, &value);
+        appendText(lastLine, &used, "info score %s %d depth %d seldepth %d time %ld nodes %llu nps %d tbhits %u pv",
+                   kind, value, line.depth / OnePly, line.selDepth / OnePly, long(line.timeMs),
+                   (unsigned long long)line.nodes, nodesPerSecond(line.nodes, line.timeMs), unsigned(line.tbHits));
+    } else {
+        appendText(lastLine, &used, "%2d %5d %6ld %llu  ", line.depth / OnePly, line.score, long(line.timeMs / 10),
+                   (unsigned long long)line.nodes);
+    }
+    for (int i = 0; i < line.length; ++i) {
+        if (uci)
+            appendText(lastLine, &used, " %s", moveToCoord(line.moves[i]));
+        else
+            appendText(lastLine, &used, " %s", line.san[i]);
+    }
+    if (hasFlag(FlagPost)) {
+        out("%s\n", lastLine);
+        outFlush();
+    }
+}
+
+void multiPv(void*, const MultiPvLine* lines, int count) {
+    if (!hasFlag(FlagPost)) return;
+    for (int k = 0; k < count; ++k) {
+        const MultiPvLine& line = lines[k];
+        char text[LineSize];
+        int used = 0;
+        int value;
+        const char* kind = uciScoreKind(line.score, &value);
+        appendText(text, &used,
+                   "info multipv %d score %s %d depth %d seldepth %d time %ld nodes %llu nps %d tbhits %u pv", k + 1,
+                   kind, value, line.depth / OnePly, line.selDepth / OnePly, long(line.timeMs),
+                   (unsigned long long)line.nodes, nodesPerSecond(line.nodes, line.timeMs), unsigned(line.tbHits));
+        for (int i = 0; i < LineMoves && line.moves[i]; ++i) appendText(text, &used, " %s", moveToCoord(line.moves[i]));
+        out("%s\n", text);
+    }
+    outFlush();
+}
+
+void ponderHit(void*) {
+    if (hasFlag(FlagPost) && lastLine[0]) {
+        out("%s\n", lastLine);
+        outFlush();
+    }
+}
+
+void status(void*, const SearchStatus& s) {
+    const StatusWanted wanted = gameControl.statusWanted;
+    gameControl.statusWanted = StatusWanted::None;
+    if (wanted == StatusWanted::Analysis) {
+        out("stat01: %ld %llu %d %d %d %s\n", long(s.timeMs / 10), (unsigned long long)s.nodes, s.depth,
+            s.movesLeft, s.moveCount, s.currentMove ? moveToCoord(s.currentMove) : "");
+    } else if (wanted == StatusWanted::Hint && s.bestMove != 0) {
+        out("Hint: %s\n", moveToCoord(s.bestMove));
+    }
+    outFlush();
+}
+
+}  // namespace
+
+// Mate scores count plies to the mate from the root, the UCI line full moves.
+const char* uciScoreKind(int score, int* value) {
+    if (!isMateScore(score)) {
+        *value = score;
+        return "cp";
+    }
+    *value = score > 0 ? movesToMate(score) : -movesToMate(-score);
+    return "mate";
+}
+
+SearchReporter protocolReporter() {
+    lastLine[0] = 0;
+    SearchReporter reporter;
+    reporter.iterationStart = iterationStart;
+    reporter.currentMove = currentMove;
+    reporter.bestLine = bestLine;
+    reporter.multiPv = multiPv;
+    reporter.ponderHit = ponderHit;
+    reporter.status = status;
+    return reporter;
+}
