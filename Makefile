@@ -199,7 +199,7 @@ soak-xboard: x64
 
 # Every distance-to-mate table of up to TB_PIECES men (3 or 4; kings
 # included) into tablebases/ (git-ignored): a few minutes for all 35 tables
-# of four men. Five-man tables on demand: see the README.
+# of four men. Five-man tables on demand: see doc/tablebases.md.
 TB_PIECES ?= 4
 tablebases: x64
 	$(X64)/zarn-tbgen --out tablebases --pieces $(TB_PIECES)
