@@ -412,7 +412,6 @@ static void startSearch(RootSearch& rs, const Position& root) {
     th.poll = &rs.poll;
     rs.poll.handler = pollRootSearch;
     rs.poll.owner = &rs;
-    th.root = &rs;
     th.eval.pawnTable = 0;
 
     rs.iterDepth = OnePly;
@@ -557,7 +556,6 @@ SearchResult search(const Position& root, const SearchLimits& limits, SearchMemo
         memory.lastScore = rs.pondering ? memory.ponderSnapshot.lastScore : score;
     }
 
-    th.root = nullptr;
     th.poll = nullptr;
     SearchResult result = resultOf(rs, score);
     result.stop = !aborted                         ? SearchStop::Finished

@@ -17,7 +17,6 @@
 #include "search/movepick.h"
 #include "search/split_point.h"
 
-struct RootSearch;
 struct SearchPoll;
 
 // What the root decides once for a search and every thread reads: pruning
@@ -52,9 +51,6 @@ struct SearchThread {
     EvalState eval;
     SearchContext* context;  // the running search's, shared by all its records
     SearchPoll* poll;  // the main thread's poll; null on a helper's record
-    // The running call on the main thread's root record (for the status
-    // lines input may ask for while it searches); null otherwise.
-    RootSearch* root;
     std::int32_t threadNumber;  // 0 the main thread, else the helper searching this record
     std::atomic<std::int32_t> stopFlag;
     // Parallel-search links: the node this record offers to helpers (valid

@@ -184,7 +184,6 @@ struct RootFixture {
         rs->rootBest = -MateScore;
         th->context = &rs->context;
         th->poll = &rs->poll;
-        th->root = rs.get();
         prepareSearchContext(rs->context, 0, White, 0);
     }
 };

@@ -1,0 +1,103 @@
+// The search as a call: everything it needs comes with its limits, its
+// output goes to the reporter its caller chose, and nothing it leaves behind
+// steers the next call.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "search/root.h"
+#include "search_setup.h"
+#include "tests/platform/captured_output.h"
+
+namespace {
+
+// A caller of its own: position, clocks, options, memory and reporter.
+struct Caller {
+    std::unique_ptr<Position> pos = std::make_unique<Position>();
+    TimeControl clocks{0, 0, 0, {0, 0}, 0, 0, 0};
+    SearchOptions options;
+    SearchMemory memory;
+    SearchControl control;
+    std::vector<LineReport> lines;
+    int multiPvLines = 0;  // most lines of a MultiPV report
+
+    Caller(const char* fen, int depth) {
+        setPositionFromFenOn(*pos, fen);
+        clocks.maxDepth = depth;
+        control.reporter.owner = this;
+        control.reporter.bestLine = [](void* owner, const LineReport& line) {
+            static_cast<Caller*>(owner)->lines.push_back(line);
+        };
+        control.reporter.multiPv = [](void* owner, const MultiPvLine*, int count) {
+            int& most = static_cast<Caller*>(owner)->multiPvLines;
+            if (count > most) most = count;
+        };
+    }
+    SearchResult search() {
+        SearchLimits limits;
+        limits.clocks = &clocks;
+        limits.thinkStartMs = gameClockMs();
+        limits.options = options;
+        limits.control = &control;
+        lines.clear();
+        multiPvLines = 0;
+        return ::search(*pos, limits, memory);
+    }
+};
+
+constexpr const char* Middlegame = "r1b2rk1/pp3ppp/2n1pn2/q1bp4/2P2B2/P1N1PN2/1PQ2PPP/R3KB1R w KQ - 0 1";
+constexpr const char* Stalemated = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";
+
+TEST(SearchCall, TwoCallersWithTheirOwnOptionsInOneProcess) {
+    prepareSearchTests();
+    CapturedOutput output;
+
+    // Three lines searched with a full window, and contempt.
+    Caller wide(Middlegame, 4);
+    wide.options.multiPv = 3;
+    wide.options.drawContempt = 25;
+    // One line, the engine's defaults.
+    Caller narrow(Middlegame, 4);
+
+    ttClearAll();
+    const SearchResult first = wide.search();
+    ttClearAll();
+    const SearchResult single = narrow.search();
+    ttClearAll();
+    const SearchResult again = wide.search();
+
+    EXPECT_EQ(first.stop, SearchStop::Finished);
+    for (int k = 0; k < 3; ++k) EXPECT_GE(first.multiPv[k].depth, 0) << "line " << k;
+    EXPECT_EQ(single.multiPv[0].depth, -1);  // no MultiPV records with one line
+    EXPECT_NE(first.nodes, single.nodes);
+    // Nothing the narrow search left behind changed the wide one.
+    EXPECT_EQ(again.nodes, first.nodes);
+    EXPECT_EQ(again.bestMove, first.bestMove);
+    EXPECT_EQ(again.score, first.score);
+
+    // Each caller heard its own lines, and the console heard nothing.
+    EXPECT_EQ(wide.multiPvLines, 3);
+    EXPECT_TRUE(wide.lines.empty());
+    EXPECT_FALSE(narrow.lines.empty());
+    EXPECT_EQ(narrow.multiPvLines, 0);
+    for (const LineReport& line : narrow.lines)
+        EXPECT_TRUE(lineIsLegal(*narrow.pos, line.moves, line.length));
+    EXPECT_EQ(output.take(), "");
+}
+
+// The draw score is the caller's contempt: a stalemated root scores minus
+// the contempt for the side searched for, whatever an earlier call used.
+TEST(SearchCall, ContemptComesWithTheLimits) {
+    prepareSearchTests();
+    const int contempts[] = {30, 0, -15};
+    for (int contempt : contempts) {
+        Caller c(Stalemated, 3);
+        c.options.drawContempt = contempt;
+        const SearchResult r = c.search();
+        EXPECT_EQ(r.bestMove, 0u) << contempt;
+        EXPECT_EQ(r.score, -contempt) << contempt;
+    }
+}
+
+}  // namespace
