@@ -13,6 +13,7 @@
 #include "search/parallel.h"
 #include "search/tt.h"
 #include "search/values.h"
+#include "shell/config.h"
 #include "shell/file_locations.h"
 #include "shell/game_control.h"
 #include "platform/console_out.h"
@@ -78,7 +79,8 @@ void printMemoryReport() {
         out("Not found\n\n");
     out("Threads: %d\n\n", settings.threads);
     outFlush();
-    printFilesInUse();
+    printConfigurationInUse();
+    printBookInUse();
 }
 
 void endProcess(int code) {

@@ -7,6 +7,7 @@
 #include "common/settings.h"
 #include "platform/console_out.h"
 #include "platform/files.h"
+#include "shell/note.h"
 #include "shell/options.h"
 #include "shell/words.h"
 
@@ -47,4 +48,23 @@ void loadConfiguration(const char* path, int edition) {
     while (getline(&line, &room, file) >= 0) applyConfigurationLine(line, edition);
     std::free(line);
     std::fclose(file);
+}
+
+namespace {
+std::string configurationInUse;  // path of the file read at start-up, empty when none
+}  // namespace
+
+void loadLocatedConfiguration() {
+    configurationInUse = locateConfigurationFile();
+    if (configurationInUse.empty())
+        setDefaultSettings();
+    else
+        loadConfiguration(configurationInUse.c_str());
+}
+
+void printConfigurationInUse() {
+    if (configurationInUse.empty())
+        printNote("configuration: no %s found, defaults in use", ConfigurationFile);
+    else
+        printNote("configuration: %s", configurationInUse.c_str());
 }

@@ -5,8 +5,9 @@
 #pragma once
 
 #include "shell/edition.h"
+#include "shell/file_locations.h"
 
-constexpr const char* ConfigurationFile = "zarn.cfg";
+constexpr const char* ConfigurationFile = ConfigurationFileName;
 
 // Every setting to its default value.
 void setDefaultSettings();
@@ -17,3 +18,8 @@ void applyConfigurationLine(const char* line, int edition = editionNumber);
 // whatever a line's length. A path that is not a regular file (a pipe, a
 // folder) is refused with a line naming it.
 void loadConfiguration(const char* path = ConfigurationFile, int edition = editionNumber);
+
+// Every setting to its default, then the configuration found (if any).
+void loadLocatedConfiguration();
+// The note naming the configuration file in use, or saying there is none.
+void printConfigurationInUse();

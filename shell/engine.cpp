@@ -9,6 +9,7 @@
 #include "common/settings.h"
 #include "shell/app.h"
 #include "shell/command_line.h"
+#include "shell/config.h"
 #include "shell/debug_log.h"
 #include "shell/dispatch.h"
 #include "shell/engine_name.h"

@@ -3,21 +3,19 @@
 #include "book/book.h"
 #include "common/settings.h"
 #include "platform/file_locations.h"
-#include "shell/config.h"
 #include "shell/note.h"
 #include "tablebase/kit.h"
 #include "tablebase/probe.h"
 
 namespace {
 
-std::string configurationInUse;  // path of the file read at start-up, empty when none
 std::string bookInUse;           // path of the book last found, opened or not
 
 }  // namespace
 
 std::string locateConfigurationFile() {
-    return firstExistingFile({pathIn(workingFolder(), ConfigurationFile),
-                             pathIn(userConfigFolder(), ConfigurationFile)});
+    return firstExistingFile({pathIn(workingFolder(), ConfigurationFileName),
+                             pathIn(userConfigFolder(), ConfigurationFileName)});
 }
 
 std::string locateBookFile() {
@@ -25,26 +23,10 @@ std::string locateBookFile() {
                              pathIn(installedDataFolder(), BookFileName)});
 }
 
-void loadLocatedConfiguration() {
-    configurationInUse = locateConfigurationFile();
-    if (configurationInUse.empty())
-        setDefaultSettings();
-    else
-        loadConfiguration(configurationInUse.c_str());
-}
-
 void openLocatedBook() {
     if (bookIsOpen()) return;
     bookInUse = locateBookFile();
     if (!bookInUse.empty()) bookOpenPath(bookInUse.c_str());
-}
-
-void printFilesInUse() {
-    if (configurationInUse.empty())
-        printNote("configuration: no %s found, defaults in use", ConfigurationFile);
-    else
-        printNote("configuration: %s", configurationInUse.c_str());
-    printBookInUse();
 }
 
 void printBookInUse() {

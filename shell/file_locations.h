@@ -8,6 +8,8 @@
 
 #include <string>
 
+constexpr const char* ConfigurationFileName = "zarn.cfg";
+
 // zarn.cfg: working folder, then the user's configuration folder. Empty when
 // there is none.
 std::string locateConfigurationFile();
@@ -15,16 +17,11 @@ std::string locateConfigurationFile();
 // default book. Empty when there is none.
 std::string locateBookFile();
 
-// Every setting to its default, then the configuration found (if any).
-void loadLocatedConfiguration();
 // Opens the book found, unless a book is open; a book the engine may not
 // write is opened by the book's own rules like any other.
 void openLocatedBook();
 
-// Notes naming the configuration file and the book in use, or saying there
-// is none.
-void printFilesInUse();
-// The note on the book alone.
+// The note naming the book in use, or saying there is none.
 void printBookInUse();
 // A note with the number of tables found in the tablebase folders.
 void printTablebasesFound();

@@ -13,7 +13,6 @@
 #include "platform/console_out.h"
 #include "shell/debug_log.h"
 #include "shell/file_locations.h"
-#include "shell/game_control.h"
 #include "shell/input_reader.h"
 #include "shell/words.h"
 #include "tablebase/probe.h"
