@@ -65,13 +65,13 @@ struct PgnInput {
 void PgnInputDelete::operator()(PgnInput* input) const { delete input; }
 
 PgnReader pgnFileReader(std::FILE* file) {
-    PgnReader reader{std::unique_ptr<PgnInput, PgnInputDelete>(new PgnInput)};
+    PgnReader reader{std::unique_ptr<PgnInput, PgnInputDelete>(new PgnInput())};
     reader.input->file = file;
     return reader;
 }
 
 PgnReader pgnTextReader(const char* text, std::size_t size) {
-    PgnReader reader{std::unique_ptr<PgnInput, PgnInputDelete>(new PgnInput)};
+    PgnReader reader{std::unique_ptr<PgnInput, PgnInputDelete>(new PgnInput())};
     reader.input->text = text;
     reader.input->size = size;
     return reader;
