@@ -3,7 +3,12 @@
 // character that is not there matches nothing.
 #include "board/notation.h"
 
+#include <cstring>
+#include <string>
+
 #include "board/attacks.h"
+#include "board/legal.h"
+#include "board/makemove.h"
 
 namespace {
 
@@ -99,39 +104,25 @@ const char* moveToCoord(Move move) {
     return text;
 }
 
-const char* moveToSan(const Position& pos, Move move) {
-    // Longest text: letter, up to eight disambiguation characters, 'x',
-    // square, '=' and letter.
-    static char text[24];
+namespace {
+
+// The SAN of a move without check marks, into `text` (at least SanChars):
+// castling, or the piece letter, the `disambiguation` characters, the
+// capture mark, the to-square and the promotion piece.
+constexpr int SanChars = 24;  // letter, up to eight disambiguation characters, 'x', square, '=', letter, NUL
+void writeSan(const Position& pos, Move move, const char* disambiguation, char* text) {
     const Square from = fromSquare(move), to = toSquare(move);
     int n = 0;
     if (isCastling(move)) {
         const char* castle = (from < to || (move & ShortCastleFlag)) ? "O-O" : "O-O-O";
         for (; castle[n]; ++n) text[n] = castle[n];
         text[n] = '\0';
-        return text;
+        return;
     }
-    const PieceCode piece = pos.board[from];
-    const int type = typeOf(piece);
+    const int type = typeOf(pos.board[from]);
     if (type != Pawn && type < NoType) {
         text[n++] = pieceLetters[type];
-        // One character per other piece of the same kind that reaches the
-        // to-square, pins not considered: the rank when it shares the file.
-        auto disambiguate = [&](Square other) {
-            text[n++] = fileOf(other) == fileOf(from) ? rankDigit(from) : fileLetter(from);
-        };
-        if (type == Knight) {
-            for (const int* t = knightTargets[to]; *t >= 0; ++t)
-                if (*t != from && pos.board[*t] == piece) disambiguate(*t);
-        } else if (type != King) {
-            const int first = type == Bishop ? 4 : 0;
-            const int last = type == Rook ? 3 : 7;
-            for (int d = first; d <= last; ++d) {
-                int q = step[to][d];
-                while (q != NoSquare && pos.board[q] == Empty) q = step[q][d];
-                if (q != NoSquare && q != from && pos.board[q] == piece) disambiguate(q);
-            }
-        }
+        for (const char* d = disambiguation; *d; ++d) text[n++] = *d;
     }
     if (isCapture(move)) {
         if (type == Pawn) text[n++] = fileLetter(from);
@@ -144,7 +135,108 @@ const char* moveToSan(const Position& pos, Move move) {
         text[n++] = pieceLetters[promotionType(move) % 6];
     }
     text[n] = '\0';
+}
+
+// The engine's own disambiguation: one character per other piece of the
+// same kind that reaches the to-square, pins not considered, the rank when
+// it shares the file and the file otherwise.
+void attackerDisambiguation(const Position& pos, Move move, char* out) {
+    const Square from = fromSquare(move), to = toSquare(move);
+    const PieceCode piece = pos.board[from];
+    const int type = typeOf(piece);
+    int n = 0;
+    auto disambiguate = [&](Square other) {
+        out[n++] = fileOf(other) == fileOf(from) ? rankDigit(from) : fileLetter(from);
+    };
+    if (type == Knight) {
+        for (const int* t = knightTargets[to]; *t >= 0; ++t)
+            if (*t != from && pos.board[*t] == piece) disambiguate(*t);
+    } else if (type == Bishop || type == Rook || type == Queen) {
+        const int first = type == Bishop ? 4 : 0;
+        const int last = type == Rook ? 3 : 7;
+        for (int d = first; d <= last; ++d) {
+            int q = step[to][d];
+            while (q != NoSquare && pos.board[q] == Empty) q = step[q][d];
+            if (q != NoSquare && q != from && pos.board[q] == piece) disambiguate(q);
+        }
+    }
+    out[n] = '\0';
+}
+
+// Standard disambiguation among the legal moves only: the file when it
+// tells the pieces apart, else the rank, else both.
+void legalDisambiguation(const Position& pos, Move move, const LegalMoves& legal, char* out) {
+    const Square from = fromSquare(move), to = toSquare(move);
+    const int type = typeOf(pos.board[from]);
+    bool ambiguous = false, sameFile = false, sameRank = false;
+    for (int i = 0; i < legal.count; ++i) {
+        const Move other = legal.move[i];
+        const Square f = fromSquare(other);
+        if (toSquare(other) != to || f == from || isCastling(other) || typeOf(pos.board[f]) != type) continue;
+        ambiguous = true;
+        sameFile |= fileOf(f) == fileOf(from);
+        sameRank |= rankOf(f) == rankOf(from);
+    }
+    int n = 0;
+    if (ambiguous && (!sameFile || sameRank)) out[n++] = fileLetter(from);
+    if (ambiguous && sameFile) out[n++] = rankDigit(from);
+    out[n] = '\0';
+}
+
+void writeStandardSan(const Position& pos, Move move, const LegalMoves& legal, char* text) {
+    char disambiguation[3];
+    legalDisambiguation(pos, move, legal, disambiguation);
+    writeSan(pos, move, disambiguation, text);
+}
+
+}  // namespace
+
+const char* moveToSan(const Position& pos, Move move) {
+    static char text[SanChars];
+    char disambiguation[9];  // at most eight other pieces reach a square
+    attackerDisambiguation(pos, move, disambiguation);
+    writeSan(pos, move, disambiguation, text);
     return text;
+}
+
+const char* moveToStandardSan(Position& pos, Move move) {
+    static char text[SanChars + 1];
+    LegalMoves legal;
+    generateLegalMoves(pos, legal);
+    writeStandardSan(pos, move, legal, text);
+    if (makeMove(pos, move)) {
+        if (inCheck(pos)) {
+            LegalMoves replies;
+            generateLegalMoves(pos, replies);
+            const std::size_t n = std::strlen(text);
+            text[n] = replies.count == 0 ? '#' : '+';
+            text[n + 1] = '\0';
+        }
+        unmakeMove(pos);
+    }
+    return text;
+}
+
+Move readLegalMove(Position& pos, const char* text) {
+    std::string token(text);
+    while (!token.empty() && std::strchr("+#!?", token.back())) token.pop_back();
+    if (token.size() > 4 && token.compare(token.size() - 4, 4, "e.p.") == 0) token.resize(token.size() - 4);
+    if (token.empty()) return 0;
+    // The lenient reader first (it takes over-disambiguated and sloppy SAN),
+    // then coordinates, then the exact SAN of every legal move.
+    for (auto parse : {parseSanMove, parseCoordMove}) {
+        Move parsed = 0;
+        if (!parse(pos, token.c_str(), &parsed)) continue;
+        if (const Move m = findLegalMove(pos, parsed)) return m;
+    }
+    LegalMoves legal;
+    generateLegalMoves(pos, legal);
+    for (int i = 0; i < legal.count; ++i) {
+        char san[SanChars];
+        writeStandardSan(pos, legal.move[i], legal, san);
+        if (token == san) return legal.move[i];
+    }
+    return 0;
 }
 
 // ----------------------------------------------------------------- readers

@@ -5,7 +5,18 @@
 #include "board/position.h"
 
 const char* moveToCoord(Move move);
+// SAN in the engine's own form (its thinking lines, move list and book
+// listing): a piece is told apart from every other of its kind that reaches
+// the to-square, pins not considered, and no check mark is written.
 const char* moveToSan(const Position& pos, Move move);
+// Standard SAN (PGN export): told apart from the other legal moves only,
+// with "+" or "#" when the move gives check or mate. `pos` is the position
+// before the move and comes back unchanged.
+const char* moveToStandardSan(Position& pos, Move move);
+// The legal move that a SAN text (or coordinate move) names, or 0: the
+// lenient SAN reader first, then coordinates, then the exact standard SAN
+// of every legal move. Check marks, !? suffixes and "e.p." are ignored.
+Move readLegalMove(Position& pos, const char* text);
 int parseCoordMove(const Position& pos, const char* text, Move* out);
 // A king move onto one of its own rooks as castling toward that rook, the way
 // castling reads while it is written as king takes rook; any other move as it is.

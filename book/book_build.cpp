@@ -8,17 +8,13 @@
 #include <string>
 
 #include "board/makemove.h"
-#include "board/movegen.h"
-#include "board/notation.h"
 #include "book/book.h"
+#include "pgn/pgn.h"
 #include "platform/console_out.h"
 #include "platform/files.h"
 
 namespace {
 
-constexpr int LineChars = 255;   // a longer line is read as several
-constexpr int TextChars = 2047;  // move text kept per game
-constexpr int TokenChars = 8;    // the longest move token read
 constexpr std::uint32_t BucketBytes = sizeof(PoolBucket);
 constexpr std::uint32_t ChunkBytes = BucketBytes * BucketsPerChunk;
 
@@ -44,60 +40,22 @@ bool tooBig() {
     return false;
 }
 
-bool isBlank(char c) { return c >= 1 && c <= 32; }
-bool endsToken(char c) { return static_cast<unsigned char>(c) <= 32; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-const char* skipBlanks(const char* p) {
-    while (isBlank(*p)) ++p;
-    return p;
-}
+enum class GameEnd { Done, Unread, PoolFull };
 
-// The generated legal move that the SAN token names, made on the position;
-// false when there is none.
-bool playToken(Position& pos, const char* token) {
-    Move parsed;
-    if (!parseSanMove(pos, token, &parsed)) return false;
-    pos.ply = 0;
-    MoveStack moves;  // uninitialised: the generator writes what it reads back
-    resetMoveStack(moves);
-    genAllOrEvasions(pos, moves, Promotions::All);
-    for (int i = moves.first[0]; i < moves.first[1]; ++i) {
-        const Move m = moves.entry[i].move;
-        if ((m & MoveIdentity) != (parsed & MoveIdentity)) continue;
-        const bool made = makeMove(pos, m) != 0;
-        pos.ply = 0;
-        return made;
-    }
-    return false;
-}
-
-enum class TextEnd { Done, Error, PoolFull };
-
-TextEnd replayText(BookBuilder& b, const char* text, int result) {
+// Adds the positions of the game's first LastBookMove moves (main line),
+// from the position it starts from. Unread: the reader stopped within them.
+GameEnd replayGame(BookBuilder& b, const PgnGame& game, int result) {
     Position& pos = *b.pos;
-    const char* p = text;
-    for (;;) {
-        p = skipBlanks(p);
-        if (std::strncmp(p, "0-0", 3) != 0 && std::strncmp(p, "O-O", 3) != 0) {
-            if (*p == '\0' || *p == '*' || *p == '#' || std::strncmp(p, "++", 2) == 0) return TextEnd::Done;
-            if (p[1] == '-' || p[1] == '/') return TextEnd::Done;  // a result: 1-0, 0-1, 1/2-1/2
-            if (isDigit(*p)) {
-                while (isDigit(*p) || *p == '.') ++p;
-                p = skipBlanks(p);
-            }
-        }
-        char token[TokenChars + 1];
-        int n = 0;
-        while (n < TokenChars && !endsToken(p[n])) token[n] = p[n], ++n;
-        if (!endsToken(p[n])) return TextEnd::Error;  // nine characters or more
-        token[n] = '\0';
-        p += n;
-        if (!playToken(pos, token)) return TextEnd::Error;
-        // The record keeps room for the game; a longer text ends here.
-        if (pos.historyPly >= MaxGamePly) return TextEnd::Done;
-        if (repetitionCount(pos) > 0) return TextEnd::Done;
-        if (!addBookPosition(b, result)) return TextEnd::PoolFull;
+    if (!startPosition(game, pos)) return GameEnd::Unread;
+    int moveNumber = firstMoveNumber(game);  // of the move about to be made
+    for (const PgnNode& node : game.line.moves) {
+        if (moveNumber > LastBookMove) return GameEnd::Done;
+        if (pos.side == Black) ++moveNumber;
+        makeMove(pos, node.move);  // legal: the reader played it
+        if (repetitionCount(pos) > 0) return GameEnd::Done;
+        if (!addBookPosition(b, result)) return GameEnd::PoolFull;
     }
+    return game.stopped.empty() ? GameEnd::Done : GameEnd::Unread;
 }
 
 }  // namespace
@@ -152,12 +110,17 @@ int addBookPosition(BookBuilder& b, int result) {
     }
 }
 
-int addGameText(BookBuilder& b, const char* text, int result) {
-    setInitialPositionOn(*b.pos);
-    const TextEnd end = replayText(b, text, result);
-    if (end == TextEnd::PoolFull) return 0;
-    if (end == TextEnd::Error) out("Error processing game:\n%s\n", text);
+int addGame(BookBuilder& b, const PgnGame& game, int result) {
+    const GameEnd end = replayGame(b, game, result);
+    if (end == GameEnd::PoolFull) return 0;
+    if (end == GameEnd::Unread) out("Error processing game:\n%s\n", game.stopped.c_str());
     return 1;
+}
+
+int addGameText(BookBuilder& b, const char* text, int result) {
+    PgnReader reader = pgnTextReader(text, std::strlen(text));
+    PgnGame game;
+    return readPgnGame(reader, game) ? addGame(b, game, result) : 1;
 }
 
 // ------------------------------------------------------------ writing
@@ -231,58 +194,24 @@ bool writeBook(const BookBuilder& b, std::FILE* file) {
 
 namespace {
 
-struct PgnReader {
-    std::FILE* file;
-    char line[LineChars + 1];
-    bool next() { return std::fgets(line, sizeof line, file) != nullptr; }
-};
-
-// The result of a Result tag line for White: +1, -1, or 0 for anything else.
-int resultOfTag(const char* afterQuote) {
-    if (std::strncmp(afterQuote, "1-0", 3) == 0) return 1;
-    if (std::strncmp(afterQuote, "0-1", 3) == 0) return -1;
+// The result of a Result tag for White: +1, -1, or 0 for anything else.
+int resultOfTag(const std::string& value) {
+    if (value.compare(0, 3, "1-0") == 0) return 1;
+    if (value.compare(0, 3, "0-1") == 0) return -1;
     return 0;
 }
 
-void appendText(std::string& text, const char* piece) {
-    const std::size_t room = TextChars - text.size();
-    text.append(piece, std::min(room, std::strlen(piece)));
-}
-
-// Reads the move text of the game whose Result tag was just read: from the
-// first untagged line holding "1." up to a tag line or "26.". False at the
-// end of the file before any move text.
-bool readMoveText(PgnReader& pgn, std::string& text) {
-    for (;;) {
-        if (!pgn.next()) return false;
-        if (pgn.line[0] != '[' && std::strstr(pgn.line, "1.")) break;
-    }
-    text.clear();
-    for (;;) {
-        if (char* cut = std::strstr(pgn.line, "26.")) {
-            *cut = '\0';
-            appendText(text, pgn.line);
-            return true;
-        }
-        appendText(text, pgn.line);
-        if (!pgn.next() || pgn.line[0] == '[') return true;
-    }
-}
-
-// Reads every game with a Result tag into the builder; stops early only
-// when the pool is exhausted. Returns the number of games read.
+// Reads every game with a Result tag and a move text into the builder;
+// stops early only when the pool is exhausted. Returns the number of games
+// read.
 int readGames(PgnReader& pgn, BookBuilder& builder) {
-    std::string text;
-    text.reserve(TextChars);
+    PgnGame game;
     int games = 0;
-    while (pgn.next()) {
-        if (pgn.line[0] != '[') continue;
-        const char* tag = std::strstr(pgn.line, "esult \"");
-        if (!tag) continue;
-        const int result = resultOfTag(tag + 7);
-        if (!readMoveText(pgn, text)) break;
+    while (readPgnGame(pgn, game)) {
+        const std::string* result = findTag(game, "Result");
+        if (!result || (game.line.moves.empty() && game.stopped.empty())) continue;
         out("\rProcessing game: %d ... ", ++games);
-        if (!addGameText(builder, text.c_str(), result)) break;
+        if (!addGame(builder, game, resultOfTag(*result))) break;
     }
     return games;
 }
@@ -318,7 +247,7 @@ bool buildBook(const char* pgnPath, const char* bookPath) {
         std::fclose(file);
         return false;
     }
-    PgnReader pgn{file, {}};
+    PgnReader pgn = pgnFileReader(file);
     const int games = readGames(pgn, builder);
     std::fclose(file);
     if (games == 0) {

@@ -1,8 +1,8 @@
-// Building the opening book from a file of games in PGN: every position of
-// the first 25 moves of every game with a Result tag is counted, with the
-// game's result for the side that moved into it, in a pool of buckets; the
-// book file is then written from the pool, leaving out positions met only
-// once from move pair 20 on.
+// Building the opening book from a file of games in PGN (read by pgn/):
+// every position of the first 25 moves of every game with a Result tag is
+// counted, with the game's result for the side that moved into it, in a
+// pool of buckets; the book file is then written from the pool, leaving out
+// positions met only once from move pair 20 on.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 
 #include "board/position.h"
 #include "book/book_file.h"
+#include "pgn/pgn.h"
 
 // A pool bucket: the pool offset of the next bucket of the same slot (0 for
 // the last) and 16 entry places, used in order; a place whose keyHigh is 0
@@ -43,10 +44,14 @@ struct BookBuilder {
 // Index and first chunk; false when memory is short.
 bool builderStart(BookBuilder& builder);
 
-// Replays one game's move text from the initial position and adds each
-// position reached. A text that cannot be read is reported with
-// "Error processing game:" and adds the positions before the error. 0 only
-// when the pool is exhausted.
+// Replays the game's main line from the position it starts from and adds
+// each position reached within its first LastBookMove moves, up to the
+// first that repeats an earlier one of the game. A game whose reading
+// stopped within them is reported with "Error processing game:" and where
+// and why, and adds the positions before the fault. 0 only when the pool is
+// exhausted.
+int addGame(BookBuilder& builder, const PgnGame& game, int result);
+// addGame for the first game of a PGN text (a move text alone is a game).
 int addGameText(BookBuilder& builder, const char* text, int result);
 
 // Adds the builder's current position; 0 when the pool is exhausted.

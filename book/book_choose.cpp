@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "board/legal.h"
 #include "board/makemove.h"
-#include "board/movegen.h"
 #include "board/notation.h"
 #include "book/book.h"
 #include "book/book_file.h"
@@ -101,19 +101,16 @@ void addCandidate(CandidateList& list, Move move, const BookHit& hit) {
 }
 
 void collectCandidates(Position& pos, int section, CandidateList& list) {
-    pos.ply = 0;
-    MoveStack moves;  // uninitialised: the generator writes what it reads back
-    resetMoveStack(moves);
-    genAllOrEvasions(pos, moves, Promotions::All);
-    for (int i = moves.first[0]; i < moves.first[1]; ++i) {
-        const Move move = moves.entry[i].move;
-        if (!makeMove(pos, move)) continue;
+    LegalMoves moves;
+    generateLegalMoves(pos, moves);
+    for (int i = 0; i < moves.count; ++i) {
+        const Move move = moves.move[i];
+        makeMove(pos, move);
         BookHit hit;
         if (bookFileProbe(engineBook, section, pos.key, &hit) &&
             (hit.entry.frequency >= MinFrequency || (hit.entry.bookFlags & BookScoreValid)))
             addCandidate(list, move, hit);
         unmakeMove(pos);
-        pos.ply = 0;
     }
 }
 

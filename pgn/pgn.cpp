@@ -6,92 +6,7 @@
 
 #include "board/attacks.h"
 #include "board/makemove.h"
-#include "board/movegen.h"
 #include "board/notation.h"
-
-// ------------------------------------------------------------ moves
-
-namespace {
-
-// The legal moves of the position. The generators index their lists by
-// pos.ply, which grows with every move a game record makes: it is set to 0
-// while generating and put back.
-std::vector<Move> legalMoves(Position& pos) {
-    static MoveStack list;  // one game at a time: the reader and the writer are not shared between threads
-    const int savedPly = pos.ply;
-    pos.ply = 0;
-    resetMoveStack(list);
-    genAllOrEvasions(pos, list, Promotions::All);
-    std::vector<Move> moves;
-    for (int i = list.first[0]; i < list.first[1]; ++i) {
-        const Move m = list.entry[i].move;
-        if (!makeMove(pos, m)) continue;
-        unmakeMove(pos);
-        moves.push_back(m);
-    }
-    pos.ply = savedPly;
-    return moves;
-}
-
-bool isCaptureMove(Move m) { return isCapture(m) || isEnPassant(m); }
-
-// SAN without the check mark.
-std::string plainSan(Position& pos, Move move, const std::vector<Move>& legal) {
-    if (isCastling(move)) return (move & ShortCastleFlag) ? "O-O" : "O-O-O";
-    const Square from = fromSquare(move), to = toSquare(move);
-    const int type = typeOf(pos.board[from]);
-    std::string san;
-    if (type == Pawn) {
-        if (isCaptureMove(move)) san += char('a' + fileOf(from)), san += 'x';
-    } else {
-        san += pieceLetters[type];
-        bool ambiguous = false, sameFile = false, sameRank = false;
-        for (const Move other : legal) {
-            const Square f = fromSquare(other);
-            if (toSquare(other) != to || f == from || isCastling(other) || typeOf(pos.board[f]) != type) continue;
-            ambiguous = true;
-            sameFile |= fileOf(f) == fileOf(from);
-            sameRank |= rankOf(f) == rankOf(from);
-        }
-        if (ambiguous && (!sameFile || sameRank)) san += char('a' + fileOf(from));
-        if (ambiguous && sameFile) san += char('1' + rankOf(from));
-        if (isCaptureMove(move)) san += 'x';
-    }
-    san += char('a' + fileOf(to));
-    san += char('1' + rankOf(to));
-    if (isPromotion(move)) san += '=', san += pieceLetters[promotionType(move)];
-    return san;
-}
-
-}  // namespace
-
-std::string sanForExport(Position& pos, Move move) {
-    std::string san = plainSan(pos, move, legalMoves(pos));
-    if (makeMove(pos, move)) {
-        if (inCheck(pos)) san += legalMoves(pos).empty() ? '#' : '+';
-        unmakeMove(pos);
-    }
-    return san;
-}
-
-Move readMoveToken(Position& pos, const char* token) {
-    std::string text(token);
-    while (!text.empty() && std::strchr("+#!?", text.back())) text.pop_back();
-    if (text.size() > 4 && text.compare(text.size() - 4, 4, "e.p.") == 0) text.resize(text.size() - 4);
-    if (text.empty()) return 0;
-    const std::vector<Move> legal = legalMoves(pos);
-    // The lenient reader first (it takes over-disambiguated and sloppy SAN),
-    // then coordinates, then the exact SAN of every legal move.
-    for (auto parse : {parseSanMove, parseCoordMove}) {
-        Move parsed = 0;
-        if (!parse(pos, text.c_str(), &parsed)) continue;
-        for (const Move m : legal)
-            if ((m & MoveIdentity) == (parsed & MoveIdentity)) return m;
-    }
-    for (const Move m : legal)
-        if (plainSan(pos, m, legal) == text) return m;
-    return 0;
-}
 
 // ------------------------------------------------------------ positions
 
@@ -132,66 +47,99 @@ const std::string* findTag(const PgnGame& game, const char* name) {
 
 // ------------------------------------------------------------ characters
 
-PgnReader::PgnReader(std::FILE* file) : file_(file), pos_(std::make_unique<Position>()) {}
-PgnReader::PgnReader(const char* text, std::size_t size) : text_(text), size_(size), pos_(std::make_unique<Position>()) {}
-PgnReader::~PgnReader() = default;
+// The reading place: the line being read and the place in it. A file is
+// read a line at a time; a block of text is cut into the same lines.
+struct PgnInput {
+    std::FILE* file = nullptr;
+    const char* text = nullptr;
+    std::size_t size = 0, at = 0;  // the block of text and the reading place in it
+    std::string current;           // the line being read, without its line feed
+    std::size_t column = 0;
+    bool loaded = false;
+    bool ended = false;
+    long line = 0;            // of the line being read, from 1
+    bool tagPending = false;  // a tag met in the move text begins the next game
+    Position pos;             // the game being replayed
+};
 
-bool PgnReader::load() {
-    current_.clear();
-    column_ = 0;
-    if (ended_) return false;
+void PgnInputDelete::operator()(PgnInput* input) const { delete input; }
+
+PgnReader pgnFileReader(std::FILE* file) {
+    PgnReader reader{std::unique_ptr<PgnInput, PgnInputDelete>(new PgnInput())};
+    reader.input->file = file;
+    return reader;
+}
+
+PgnReader pgnTextReader(const char* text, std::size_t size) {
+    PgnReader reader{std::unique_ptr<PgnInput, PgnInputDelete>(new PgnInput())};
+    reader.input->text = text;
+    reader.input->size = size;
+    return reader;
+}
+
+namespace {
+
+bool loadLine(PgnInput& r) {
+    r.current.clear();
+    r.column = 0;
+    if (r.ended) return false;
     bool any = false;
-    if (file_) {
+    if (r.file) {
         char buffer[4096];
-        while (std::fgets(buffer, sizeof buffer, file_)) {
+        while (std::fgets(buffer, sizeof buffer, r.file)) {
             any = true;
             const std::size_t n = std::strlen(buffer);
             if (n > 0 && buffer[n - 1] == '\n') {
-                current_.append(buffer, n - 1);
+                r.current.append(buffer, n - 1);
                 break;
             }
-            current_.append(buffer, n);
+            r.current.append(buffer, n);
         }
-    } else if (at_ < size_) {
+    } else if (r.at < r.size) {
         any = true;
-        const char* start = text_ + at_;
-        const void* feed = std::memchr(start, '\n', size_ - at_);
-        const std::size_t n = feed ? std::size_t(static_cast<const char*>(feed) - start) : size_ - at_;
-        current_.assign(start, n);
-        at_ += n + (feed ? 1 : 0);
+        const char* start = r.text + r.at;
+        const void* feed = std::memchr(start, '\n', r.size - r.at);
+        const std::size_t n = feed ? std::size_t(static_cast<const char*>(feed) - start) : r.size - r.at;
+        r.current.assign(start, n);
+        r.at += n + (feed ? 1 : 0);
     }
     if (!any) {
-        ended_ = true;
+        r.ended = true;
         return false;
     }
-    if (!current_.empty() && current_.back() == '\r') current_.pop_back();
-    ++line_;
-    loaded_ = true;
+    if (!r.current.empty() && r.current.back() == '\r') r.current.pop_back();
+    ++r.line;
+    r.loaded = true;
     return true;
 }
 
-int PgnReader::peek(std::size_t ahead) {
-    if (!loaded_ && !load()) return EOF;
-    const std::size_t at = column_ + ahead;
-    if (at < current_.size()) return static_cast<unsigned char>(current_[at]);
-    return at == current_.size() ? '\n' : EOF;
+// The character `ahead` places on: '\n' at the end of a line, EOF at the
+// end of the input.
+int peek(PgnInput& r, std::size_t ahead = 0) {
+    if (!r.loaded && !loadLine(r)) return EOF;
+    const std::size_t at = r.column + ahead;
+    if (at < r.current.size()) return static_cast<unsigned char>(r.current[at]);
+    return at == r.current.size() ? '\n' : EOF;
 }
 
-int PgnReader::get() {
-    const int c = peek();
+int get(PgnInput& r) {
+    const int c = peek(r);
     if (c == EOF) return EOF;
-    if (column_ < current_.size())
-        ++column_;
+    if (r.column < r.current.size())
+        ++r.column;
     else
-        loaded_ = false;  // the line feed: the next character is on the next line
+        r.loaded = false;  // the line feed: the next character is on the next line
     return c;
 }
 
-bool PgnReader::atLineStart() { return peek() != EOF && column_ == 0; }
+// Whether the next character begins its line.
+bool atLineStart(PgnInput& r) { return peek(r) != EOF && r.column == 0; }
 
-void PgnReader::skipLine() {
-    if (peek() != EOF) loaded_ = false;
+void skipLine(PgnInput& r) {
+    if (peek(r) != EOF) r.loaded = false;
 }
+
+}  // namespace
 
 // ------------------------------------------------------------ tokens
 
@@ -228,27 +176,27 @@ void trimEnd(std::string& text) {
     while (!text.empty() && text.back() == ' ') text.pop_back();
 }
 
-bool isEllipsis(PgnReader& r) { return r.peek() == 0xE2 && r.peek(1) == 0x80 && r.peek(2) == 0xA6; }
+bool isEllipsis(PgnInput& r) { return peek(r) == 0xE2 && peek(r, 1) == 0x80 && peek(r, 2) == 0xA6; }
 
-Token nextToken(PgnReader& r) {
+Token nextToken(PgnInput& r) {
     Token t;
     for (;;) {
-        if (r.peek() == '%' && r.atLineStart()) {
-            r.skipLine();  // an escape line
+        if (peek(r) == '%' && atLineStart(r)) {
+            skipLine(r);  // an escape line
             continue;
         }
-        const int c = r.peek();
+        const int c = peek(r);
         if (c == EOF) return t;
         if (isSpace(c) || c == '.') {
-            r.get();
+            get(r);
             continue;
         }
         if (isEllipsis(r)) {
-            for (int i = 0; i < 3; ++i) r.get();
+            for (int i = 0; i < 3; ++i) get(r);
             continue;
         }
-        t.line = r.lineNumber();
-        r.get();
+        t.line = r.line;
+        get(r);
         switch (c) {
         case '[': t.kind = Kind::Tag; return t;
         case '(': t.kind = Kind::Open; return t;
@@ -256,21 +204,21 @@ Token nextToken(PgnReader& r) {
         case '*': t.kind = Kind::Result, t.text = "*"; return t;
         case '{':
             t.kind = Kind::Comment;
-            for (int d; (d = r.get()) != '}' && d != EOF;) addText(t.text, d);
+            for (int d; (d = get(r)) != '}' && d != EOF;) addText(t.text, d);
             trimEnd(t.text);
             return t;
         case ';':
             t.kind = Kind::Comment;
-            for (int d; (d = r.get()) != '\n' && d != EOF;) addText(t.text, d);
+            for (int d; (d = get(r)) != '\n' && d != EOF;) addText(t.text, d);
             trimEnd(t.text);
             return t;
         case '$': {
             t.kind = Kind::Nag;
             long value = 0;
             bool digits = false;
-            while (r.peek() >= '0' && r.peek() <= '9') {
+            while (peek(r) >= '0' && peek(r) <= '9') {
                 digits = true;
-                value = value * 10 + (r.get() - '0');
+                value = value * 10 + (get(r) - '0');
                 if (value > MaxNag) value = MaxNag + 1;
             }
             t.nag = digits && value <= MaxNag ? int(value) : 0;
@@ -280,12 +228,12 @@ Token nextToken(PgnReader& r) {
         case '?': {
             t.kind = Kind::Nag;
             std::string s(1, char(c));
-            while (r.peek() == '!' || r.peek() == '?') s += char(r.get());
+            while (peek(r) == '!' || peek(r) == '?') s += char(get(r));
             t.nag = suffixNag(s);
             return t;
         }
         case '<':  // reserved for expansion: passed over up to its '>'
-            for (int d; (d = r.get()) != '>' && d != EOF;) {
+            for (int d; (d = get(r)) != '>' && d != EOF;) {
             }
             continue;
         default:
@@ -298,7 +246,7 @@ Token nextToken(PgnReader& r) {
         }
         t.kind = Kind::Symbol;
         t.text = std::string(1, char(c));
-        while (isSymbolChar(r.peek())) t.text += char(r.get());
+        while (isSymbolChar(peek(r))) t.text += char(get(r));
         if (t.text == "1-0" || t.text == "0-1" || t.text == "1/2-1/2") t.kind = Kind::Result;
         return t;
     }
@@ -327,31 +275,31 @@ int takeSuffix(std::string& move) {
 
 // Reads a tag pair after its '['; false (the rest of the line passed over)
 // when it is not one.
-bool readTag(PgnReader& r, PgnTag& tag) {
-    while (r.peek() == ' ' || r.peek() == '\t') r.get();
-    while (isSymbolChar(r.peek()) && r.peek() != '\n') tag.name += char(r.get());
-    while (r.peek() == ' ' || r.peek() == '\t') r.get();
-    if (tag.name.empty() || r.peek() != '"') {
-        r.skipLine();
+bool readTag(PgnInput& r, PgnTag& tag) {
+    while (peek(r) == ' ' || peek(r) == '\t') get(r);
+    while (isSymbolChar(peek(r)) && peek(r) != '\n') tag.name += char(get(r));
+    while (peek(r) == ' ' || peek(r) == '\t') get(r);
+    if (tag.name.empty() || peek(r) != '"') {
+        skipLine(r);
         return false;
     }
-    r.get();
-    for (int c; (c = r.peek()) != '"' && c != '\n' && c != EOF;) {
-        r.get();
-        if (c == '\\' && (r.peek() == '"' || r.peek() == '\\')) c = r.get();
+    get(r);
+    for (int c; (c = peek(r)) != '"' && c != '\n' && c != EOF;) {
+        get(r);
+        if (c == '\\' && (peek(r) == '"' || peek(r) == '\\')) c = get(r);
         addText(tag.value, c);
     }
     trimEnd(tag.value);
-    if (r.peek() == '"') r.get();
-    while (r.peek() == ' ' || r.peek() == '\t') r.get();
-    if (r.peek() == ']') r.get();
+    if (peek(r) == '"') get(r);
+    while (peek(r) == ' ' || peek(r) == '\t') get(r);
+    if (peek(r) == ']') get(r);
     return true;
 }
 
 enum class LineEnd { Game, Variation, Fault };
 
 struct MoveText {
-    PgnReader& reader;
+    PgnInput& input;
     PgnGame& game;
     Position& pos;
     int moveNumber;  // of the side to move
@@ -389,13 +337,13 @@ void takeBack(MoveText& m) {
 // variation comes back with its moves taken back.
 LineEnd readLine(MoveText& m, PgnLine& line, int depth, const Token* first = nullptr) {
     for (;;) {
-        const Token t = first ? *first : nextToken(m.reader);
+        const Token t = first ? *first : nextToken(m.input);
         first = nullptr;
         switch (t.kind) {
         case Kind::End:
             return LineEnd::Game;
         case Kind::Tag:
-            m.reader.tagPending = true;  // a game without its termination marker
+            m.input.tagPending = true;  // a game without its termination marker
             return LineEnd::Game;
         case Kind::Result:
             if (depth > 0) break;  // not where a game ends: passed over
@@ -443,7 +391,7 @@ LineEnd readLine(MoveText& m, PgnLine& line, int depth, const Token* first = nul
                 break;
             }
             if (m.pos.historyPly >= MaxGamePly) return fault(m, t, depth, "the game is too long");
-            const Move move = readMoveToken(m.pos, text.c_str());
+            const Move move = readLegalMove(m.pos, text.c_str());
             if (!move) return fault(m, t, depth, "not a legal move");
             PgnNode& node = line.moves.emplace_back();
             node.move = move;
@@ -457,7 +405,7 @@ LineEnd readLine(MoveText& m, PgnLine& line, int depth, const Token* first = nul
 
 // Passes over the rest of a game's move text, from inside `depth` open
 // variations: where it ends does not depend on whether the moves were read.
-void skipMoveText(PgnReader& r, PgnGame* game, int depth) {
+void skipMoveText(PgnInput& r, PgnGame* game, int depth) {
     for (;;) {
         const Token t = nextToken(r);
         if (t.kind == Kind::End) return;
@@ -476,37 +424,38 @@ void skipMoveText(PgnReader& r, PgnGame* game, int depth) {
 
 }  // namespace
 
-bool PgnReader::next(PgnGame& game, bool withMoves) {
+bool readPgnGame(PgnReader& reader, PgnGame& game, bool withMoves) {
+    PgnInput& r = *reader.input;
     game = PgnGame{};
     // The first tag, or the first token of a game without tags.
     Token t;
-    if (tagPending) {
+    if (r.tagPending) {
         t.kind = Kind::Tag;
-        t.line = line_;
+        t.line = r.line;
     } else {
-        do t = nextToken(*this);
+        do t = nextToken(r);
         while (t.kind == Kind::Comment || t.kind == Kind::Close || t.kind == Kind::Nag || t.kind == Kind::Unknown);
         if (t.kind == Kind::End) return false;
     }
-    tagPending = false;
+    r.tagPending = false;
     game.firstLine = t.line;
 
     bool textStarted = t.kind != Kind::Tag;
     while (!textStarted) {
         PgnTag tag;
-        if (readTag(*this, tag)) {
+        if (readTag(r, tag)) {
             if (tag.name == "FEN") game.fen = tag.value;
             game.tags.push_back(std::move(tag));
         }
         // The next token decides: another tag, or the move text.
-        while (isSpace(peek()) || (peek() == '%' && atLineStart())) {
-            if (peek() == '%')
-                skipLine();
+        while (isSpace(peek(r)) || (peek(r) == '%' && atLineStart(r))) {
+            if (peek(r) == '%')
+                skipLine(r);
             else
-                get();
+                get(r);
         }
-        if (peek() == '[') {
-            get();
+        if (peek(r) == '[') {
+            get(r);
             continue;
         }
         textStarted = true;
@@ -519,19 +468,18 @@ bool PgnReader::next(PgnGame& game, bool withMoves) {
     }
     const int opened = t.kind == Kind::Open ? 1 : 0;
     if (!withMoves) {
-        skipMoveText(*this, &game, opened);
+        skipMoveText(r, &game, opened);
         return true;
     }
-    Position& pos = *pos_;
     std::string reason;
-    if (!startPosition(game, pos, &reason)) {
+    if (!startPosition(game, r.pos, &reason)) {
         game.stopped = "Reading stopped: the FEN tag is not a usable position (" + reason + ")";
-        skipMoveText(*this, nullptr, opened);
+        skipMoveText(r, nullptr, opened);
         return true;
     }
-    MoveText m{*this, game, pos, firstMoveNumber(game)};
+    MoveText m{r, game, r.pos, firstMoveNumber(game)};
     const Token* first = t.kind == Kind::Tag ? nullptr : &t;
-    if (readLine(m, game.line, 0, first) == LineEnd::Fault) skipMoveText(*this, nullptr, m.openVariations);
+    if (readLine(m, game.line, 0, first) == LineEnd::Fault) skipMoveText(r, nullptr, m.openVariations);
     return true;
 }
 
@@ -540,70 +488,66 @@ bool PgnReader::next(PgnGame& game, bool withMoves) {
 namespace {
 
 // Move text wrapped into lines of at most ExportLineLength characters.
-class Wrapper {
-public:
-    explicit Wrapper(std::string& out) : out_(out) {}
-
-    void word(const std::string& w) {
-        const std::string text = prefix_ + w;
-        prefix_.clear();
-        if (length_ > 0 && length_ + 1 + text.size() > std::size_t(ExportLineLength)) newLine();
-        if (length_ > 0) {
-            out_ += ' ';
-            ++length_;
-        } else if (text[0] == '%') {
-            out_ += ' ';  // a line beginning with '%' would be an escape line
-            ++length_;
-        }
-        out_ += text;
-        length_ += text.size();
-    }
-    // Joined to the next word: "(" before a variation's first move.
-    void prefix(const std::string& p) { prefix_ += p; }
-    // Joined to the last word when the line has room: ")" after a variation.
-    void suffix(const std::string& s) {
-        if (length_ > 0 && length_ + s.size() <= std::size_t(ExportLineLength)) {
-            out_ += s;
-            length_ += s.size();
-        } else {
-            word(s);
-        }
-    }
-    void newLine() {
-        if (length_ > 0) out_ += '\n';
-        length_ = 0;
-    }
-
-    void comment(const std::string& text) {
-        if (text.find('}') != std::string::npos) {
-            // A ';' comment that holds a brace: written as one again, ending its line.
-            word(";" + text);
-            newLine();
-            return;
-        }
-        std::vector<std::string> words;
-        for (std::size_t i = 0; i < text.size();) {
-            const std::size_t space = text.find(' ', i);
-            const std::size_t end = space == std::string::npos ? text.size() : space;
-            // A word longer than a line is cut into pieces that fit.
-            for (std::size_t at = i; at < end; at += ExportLineLength - 2)
-                words.push_back(text.substr(at, std::min<std::size_t>(end - at, ExportLineLength - 2)));
-            i = end + 1;
-        }
-        if (words.empty()) words.emplace_back();
-        words.front().insert(0, "{");
-        words.back() += '}';
-        for (const std::string& w : words) word(w);
-    }
-
-private:
-    std::string& out_;
-    std::string prefix_;
-    std::size_t length_ = 0;
+struct Wrapper {
+    std::string& out;
+    std::string prefix;      // joined to the next word: "(" before a variation's first move
+    std::size_t length = 0;  // characters of the line being written
 };
 
+void newLine(Wrapper& w) {
+    if (w.length > 0) w.out += '\n';
+    w.length = 0;
+}
+
+void word(Wrapper& w, const std::string& text) {
+    const std::string joined = w.prefix + text;
+    w.prefix.clear();
+    if (w.length > 0 && w.length + 1 + joined.size() > std::size_t(ExportLineLength)) newLine(w);
+    if (w.length > 0) {
+        w.out += ' ';
+        ++w.length;
+    } else if (joined[0] == '%') {
+        w.out += ' ';  // a line beginning with '%' would be an escape line
+        ++w.length;
+    }
+    w.out += joined;
+    w.length += joined.size();
+}
+
+// Joined to the last word when the line has room: ")" after a variation.
+void suffix(Wrapper& w, const std::string& s) {
+    if (w.length > 0 && w.length + s.size() <= std::size_t(ExportLineLength)) {
+        w.out += s;
+        w.length += s.size();
+    } else {
+        word(w, s);
+    }
+}
+
+void comment(Wrapper& w, const std::string& text) {
+    if (text.find('}') != std::string::npos) {
+        // A ';' comment that holds a brace: written as one again, ending its line.
+        word(w, ";" + text);
+        newLine(w);
+        return;
+    }
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t space = text.find(' ', i);
+        const std::size_t end = space == std::string::npos ? text.size() : space;
+        // A word longer than a line is cut into pieces that fit.
+        for (std::size_t at = i; at < end; at += ExportLineLength - 2)
+            words.push_back(text.substr(at, std::min<std::size_t>(end - at, ExportLineLength - 2)));
+        i = end + 1;
+    }
+    if (words.empty()) words.emplace_back();
+    words.front().insert(0, "{");
+    words.back() += '}';
+    for (const std::string& piece : words) word(w, piece);
+}
+
 void writeLine(Wrapper& w, Position& pos, const PgnLine& line, int moveNumber) {
-    for (const std::string& c : line.comments) w.comment(c);
+    for (const std::string& c : line.comments) comment(w, c);
     bool numberBlack = true;  // the first move, and a move after a comment or variation
     int made = 0;
     for (const PgnNode& node : line.moves) {
@@ -614,14 +558,14 @@ void writeLine(Wrapper& w, Position& pos, const PgnLine& line, int moveNumber) {
             number = std::to_string(moveNumber) + ". ";
         else if (numberBlack)
             number = std::to_string(moveNumber) + "... ";
-        w.word(number + sanForExport(pos, node.move));
-        for (const int nag : node.nags) w.word("$" + std::to_string(nag));
-        for (const std::string& c : node.comments) w.comment(c);
+        word(w, number + moveToStandardSan(pos, node.move));
+        for (const int nag : node.nags) word(w, "$" + std::to_string(nag));
+        for (const std::string& c : node.comments) comment(w, c);
         for (const PgnLine& variation : node.variations) {
-            w.prefix("(");
+            w.prefix += "(";
             writeLine(w, pos, variation, moveNumber);
-            w.suffix(")");
-            for (const std::string& c : variation.after) w.comment(c);
+            suffix(w, ")");
+            for (const std::string& c : variation.after) comment(w, c);
         }
         numberBlack = !node.comments.empty() || !node.variations.empty();
         const int mover = pos.side;
@@ -664,15 +608,15 @@ std::string writePgnGame(const PgnGame& game) {
     out += '\n';
 
     std::string text;
-    Wrapper w(text);
+    Wrapper w{text, "", 0};
     auto pos = std::make_unique<Position>();
     if (startPosition(game, *pos)) writeLine(w, *pos, game.line, firstMoveNumber(game));
-    if (!game.stopped.empty()) w.comment(game.stopped);
+    if (!game.stopped.empty()) comment(w, game.stopped);
     const std::string* tagResult = findTag(game, "Result");
     std::string result = game.result;
     if (!isResult(result)) result = tagResult && isResult(*tagResult) ? *tagResult : "*";
-    w.word(result);
-    w.newLine();
+    word(w, result);
+    newLine(w);
     out += text;  // ends with its line feed
     out += '\n';
     return out;

@@ -8,7 +8,7 @@
 //
 // The writer puts the seven-tag roster first and in order, the other tags
 // after it, and wraps the move text at ExportLineLength characters, with
-// moves in standard SAN (check marks included) and NAGs as $n.
+// moves in standard SAN (moveToStandardSan) and NAGs as $n.
 #pragma once
 
 #include <cstdio>
@@ -61,44 +61,25 @@ struct PgnGame {
 // The value of a tag, or nullptr when the game has none.
 const std::string* findTag(const PgnGame& game, const char* name);
 
-// Where the games come from: a file or a block of text.
-class PgnReader {
-public:
-    explicit PgnReader(std::FILE* file);
-    PgnReader(const char* text, std::size_t size);
-    ~PgnReader();
-    PgnReader(const PgnReader&) = delete;
-    PgnReader& operator=(const PgnReader&) = delete;
-
-    // Reads the next game; false at the end of the input, when no game is
-    // left. With `withMoves` false the move text is only passed over, which
-    // is all a count of the games needs.
-    bool next(PgnGame& game, bool withMoves = true);
-    long lineNumber() const { return line_; }
-
-    // The character level, line by line (for the reader's tokenizer): the
-    // character `ahead` places on, '\n' at the end of a line, EOF at the end
-    // of the input; whether the next character begins its line.
-    int peek(std::size_t ahead = 0);
-    int get();
-    bool atLineStart();
-    void skipLine();
-    // A tag met in the move text begins the next game.
-    bool tagPending = false;
-
-private:
-    bool load();
-
-    std::FILE* file_ = nullptr;
-    const char* text_ = nullptr;
-    std::size_t size_ = 0, at_ = 0;  // the block of text and the reading place in it
-    std::string current_;            // the line being read, without its line feed
-    std::size_t column_ = 0;
-    bool loaded_ = false;
-    bool ended_ = false;
-    long line_ = 0;
-    std::unique_ptr<Position> pos_;  // the game being replayed
+// Where the games come from, a file or a block of text, and the reading
+// place in it; what it holds is the reader's own (pgn.cpp).
+struct PgnInput;
+struct PgnInputDelete {
+    void operator()(PgnInput* input) const;
 };
+struct PgnReader {
+    std::unique_ptr<PgnInput, PgnInputDelete> input;
+};
+
+// A reader of the games of a file (left open: the caller closes it) or of
+// a block of text (which must outlive the reader).
+PgnReader pgnFileReader(std::FILE* file);
+PgnReader pgnTextReader(const char* text, std::size_t size);
+
+// Reads the next game; false at the end of the input, when no game is left.
+// With `withMoves` false the move text is only passed over, which is all a
+// count of the games needs.
+bool readPgnGame(PgnReader& reader, PgnGame& game, bool withMoves = true);
 
 // The position a game starts from: its FEN tag or the initial position.
 // False, with the reason, when the FEN cannot be used (its board is not a
@@ -108,15 +89,6 @@ bool startPosition(const PgnGame& game, Position& pos, std::string* reason = nul
 // The move number of the game's first move (the FEN's full-move field, 1
 // when there is none or it is not a positive number).
 int firstMoveNumber(const PgnGame& game);
-
-// The move in standard SAN, disambiguated among the legal moves only, with
-// "+" or "#" when it gives check or mate; `pos` is the position before it
-// and comes back unchanged.
-std::string sanForExport(Position& pos, Move move);
-
-// The legal move of the position that a SAN token (or coordinate move)
-// names, or 0. Check marks and !? suffixes are ignored.
-Move readMoveToken(Position& pos, const char* token);
 
 // The whole game in export format, ending with an empty line.
 std::string writePgnGame(const PgnGame& game);

@@ -37,16 +37,20 @@ bool isWin(Ply p) { return p <= MaxMatePly && (p & 1); }
 bool isLoss(Ply p) { return p <= MaxMatePly && !(p & 1); }
 
 Ply byteToPly(std::uint8_t b) {
-    if (b == TbDraw) return PlyDraw;
-    if (b <= TbLongestMate) return Ply(2 * b - 1);
-    if (b >= TbLossBase && b < TbNoPosition) return Ply(2 * (b - TbLossBase));
-    return PlyBroken;
+    TablebaseResult r;
+    if (!decodeTableEntry(b, &r)) return PlyBroken;
+    switch (r.outcome) {
+    case TablebaseOutcome::Win: return Ply(2 * r.moves - 1);
+    case TablebaseOutcome::Loss: return Ply(2 * r.moves);
+    default: return PlyDraw;
+    }
 }
 
 std::uint8_t plyToByte(Ply p) {
     if (p == PlyBroken) return TbNoPosition;
-    if (p > MaxMatePly) return TbDraw;
-    return (p & 1) ? std::uint8_t((p + 1) / 2) : std::uint8_t(TbLossBase + p / 2);
+    if (p > MaxMatePly) return encodeTableEntry({TablebaseOutcome::Draw, 0});
+    if (p & 1) return encodeTableEntry({TablebaseOutcome::Win, (p + 1) / 2});
+    return encodeTableEntry({TablebaseOutcome::Loss, p / 2});
 }
 
 // Higher is better for the side to move.

@@ -220,12 +220,5 @@ bool kitProbe(int table, int side, std::uint64_t index, TablebaseResult* result)
     if (!kitTableAvailable(table, side)) return false;
     if (index >= tables[std::size_t(table - 1)].layout.size) return false;
     const int byte = cachedEntry(table, side, index);
-    if (byte < 0 || byte == TbNoPosition || byte == TbLongestMate + 1) return false;
-    if (byte == TbDraw)
-        *result = {TablebaseOutcome::Draw, 0};
-    else if (byte < TbLossBase)
-        *result = {TablebaseOutcome::Win, byte};
-    else
-        *result = {TablebaseOutcome::Loss, byte - TbLossBase};
-    return true;
+    return byte >= 0 && decodeTableEntry(std::uint8_t(byte), result);
 }

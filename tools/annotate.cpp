@@ -306,12 +306,12 @@ bool writeSummary(std::FILE* f, const std::map<std::string, PlayerTotals>& table
 // First pass: the number of games, and the moves the chosen games will have
 // searched (for the time estimate).
 void countGames(std::FILE* file, const Options& o, Progress& progress) {
-    PgnReader reader(file);
+    PgnReader reader = pgnFileReader(file);
     PgnGame game;
     int n = 0;
     while (true) {
         const bool chosen = n + 1 >= o.firstGame && n + 1 <= o.lastGame;
-        if (!reader.next(game, chosen)) break;
+        if (!readPgnGame(reader, game, chosen)) break;
         ++n;
         if (chosen) progress.movesTotal += movesToAnnotate(game, o.annotate);
     }
@@ -370,12 +370,12 @@ int main(int argc, char** argv) {
     progress.startMs = gameClockMs();
 
     std::map<std::string, PlayerTotals> table;
-    PgnReader reader(games);
+    PgnReader reader = pgnFileReader(games);
     PgnGame game;
     bool failed = false;
     for (int n = 1; n <= o.lastGame; ++n) {
         const bool chosen = n >= o.firstGame;
-        if (!reader.next(game, chosen)) break;
+        if (!readPgnGame(reader, game, chosen)) break;
         if (!chosen) continue;
         progress.game = n;
         const GameReport report = annotateGame(game, o.annotate, {Progress::beforeMove, &progress});

@@ -118,11 +118,11 @@ PgnLine variationOf(const Position& before, const Verdict& best) {
 std::string scoreText(int score, int side) {
     char text[32];
     const int sign = side == White ? 1 : -1;
-    if (score > MateBound)
-        std::snprintf(text, sizeof text, "#%d", sign * ((MateScore - score + 1) / 2));
-    else if (score < -MateBound)
-        std::snprintf(text, sizeof text, "#%d", -sign * ((MateScore + score) / 2));
-    else {
+    if (isMateScore(score)) {
+        // Moves to the mate, negative when the side to move is mated.
+        const int moves = score > 0 ? movesToMate(score) : -movesToMate(-score);
+        std::snprintf(text, sizeof text, "#%d", sign * moves);
+    } else {
         const int white = sign * score;
         std::snprintf(text, sizeof text, "%s%d.%02d", white > 0 ? "+" : white < 0 ? "-" : "", std::abs(white) / 100,
                       std::abs(white) % 100);

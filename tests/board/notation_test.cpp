@@ -108,43 +108,57 @@ TEST_F(Notation, WritersReuseTheirBuffer) {
     EXPECT_STREQ(san1, "Nc3");
 }
 
+// Both SAN forms of each move: the engine's own (one character per other
+// piece of the kind that reaches the square, pins not considered, no check
+// mark) and the standard one (among legal moves only, check and mate marks),
+// which reads back to the same move.
 TEST_F(Notation, SanText) {
     struct Case {
         const char* fen;
         const char* coord;
         const char* san;
+        const char* standard;
         std::initializer_list<const char*> played = {};
     };
     const Case cases[] = {
-        {"4k3/8/8/8/8/8/4K3/R6R w - - 0 1", "a1f1", "Raf1"},
-        {"4k3/8/8/8/8/8/4K3/R6R w - - 0 1", "h1f1", "Rhf1"},
-        {"4k3/8/8/R7/8/8/4K3/R7 w - - 0 1", "a1a3", "R1a3"},
-        {"4k3/8/8/R7/8/8/4K3/R7 w - - 0 1", "a5a3", "R5a3"},
-        // the pinned knight on f3 still asks for a disambiguation
-        {"4k3/8/8/3b4/8/5N2/8/1N5K w - - 0 1", "b1d2", "Nbd2"},
+        {"4k3/8/8/8/8/8/4K3/R6R w - - 0 1", "a1f1", "Raf1", "Raf1"},
+        {"4k3/8/8/8/8/8/4K3/R6R w - - 0 1", "h1f1", "Rhf1", "Rhf1"},
+        {"4k3/8/8/R7/8/8/4K3/R7 w - - 0 1", "a1a3", "R1a3", "R1a3"},
+        {"4k3/8/8/R7/8/8/4K3/R7 w - - 0 1", "a5a3", "R5a3", "R5a3"},
+        // the pinned knight on f3 still asks for a disambiguation, but not among legal moves
+        {"4k3/8/8/3b4/8/5N2/8/1N5K w - - 0 1", "b1d2", "Nbd2", "Nd2"},
+        {"4k3/4r3/8/8/8/5N2/4N3/4K3 w - - 0 1", "f3d4", "Nfd4", "Nd4"},
         // one character for each other knight that reaches the square
-        {"4k3/8/8/8/8/5N2/8/1N3NK1 w - - 0 1", "b1d2", "Nbbd2"},
-        {"4k3/8/8/3p4/8/4N3/8/4K3 w - - 0 1", "e3d5", "Nxd5"},
-        {"4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1", "e5d6", "exd6", {"d7d5"}},
-        {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8Q", "e8=Q"},
-        {"4k3/8/8/8/8/8/1p6/R3K3 b - - 0 1", "b2a1N", "bxa1=N"},
-        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1", "O-O"},
-        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1c1", "O-O-O"},
-        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8c8", "O-O-O"},
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e2e4", "e4"},
-        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "e1d2", "Kd2"},
-        {"4k3/8/8/8/8/8/8/Q3K2Q w - - 0 1", "a1d4", "Qd4"},
-        {"4k3/8/8/8/8/8/8/Q2QK3 w - - 0 1", "a1b2", "Qb2"},
-        {"4k3/8/8/8/8/8/Q7/Q3K3 w - - 0 1", "a1b1", "Q1b1"},
+        {"4k3/8/8/8/8/5N2/8/1N3NK1 w - - 0 1", "b1d2", "Nbbd2", "Nbd2"},
+        {"4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1", "b1d2", "Nbd2", "Nbd2"},
+        {"1k6/8/8/8/Q6Q/8/8/Q3K3 w - - 0 1", "a4d4", "Qa4d4", "Qa4d4"},
+        {"4k3/8/8/3p4/8/4N3/8/4K3 w - - 0 1", "e3d5", "Nxd5", "Nxd5"},
+        {"4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1", "e5d6", "exd6", "exd6", {"d7d5"}},
+        {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8Q", "e8=Q", "e8=Q+"},
+        {"4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8N", "b8=N", "b8=N"},
+        {"4k3/8/8/8/8/8/1p6/R3K3 b - - 0 1", "b2a1N", "bxa1=N", "bxa1=N"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1", "O-O", "O-O"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1c1", "O-O-O", "O-O-O"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8c8", "O-O-O", "O-O-O"},
+        {"7k/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", "O-O-O", "O-O-O"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e2e4", "e4", "e4"},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "e1d2", "Kd2", "Kd2"},
+        {"4k3/8/8/8/8/8/8/Q3K2Q w - - 0 1", "a1d4", "Qd4", "Qd4"},
+        {"4k3/8/8/8/8/8/8/Q2QK3 w - - 0 1", "a1b2", "Qb2", "Qb2"},
+        {"4k3/8/8/8/8/8/Q7/Q3K3 w - - 0 1", "a1b1", "Q1b1", "Q1b1"},
+        {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "a1a8", "Ra8", "Ra8#"},
+        {"6k1/8/8/8/8/8/8/R5K1 w - - 0 1", "a1a8", "Ra8", "Ra8+"},
     };
     for (const Case& c : cases) {
         Position& pos = load(c.fen, c.played);
         const Move m = generated(c.coord);
         ASSERT_NE(m, NullMove) << c.fen << " " << c.coord;
         EXPECT_STREQ(moveToSan(pos, m), c.san) << c.fen << " " << c.coord;
+        EXPECT_STREQ(moveToStandardSan(pos, m), c.standard) << c.fen << " " << c.coord;
+        EXPECT_EQ(readLegalMove(pos, c.standard), m) << c.standard;
+        EXPECT_EQ(readLegalMove(pos, c.coord), m) << c.coord;
     }
 }
-
 
 TEST_F(Notation, ParseSanMove) {
     const ReadCase cases[] = {

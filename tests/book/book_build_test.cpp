@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -168,29 +169,37 @@ TEST_F(BookBuildTest, ARepeatedPositionEndsTheGame) {
     EXPECT_LT(offsetOf(file, "Nf3 Nf6 Ng1 Ng8 e4"), 0);
 }
 
-TEST_F(BookBuildTest, UnreadableMoveTextsStopTheirGameWithTheText) {
+// The PGN reader's forms (suffixes, comments, variations, NAGs) are read as
+// PGN; a move that is not legal stops the game there with where and why.
+TEST_F(BookBuildTest, UnreadableMoveTextsStopTheirGameWithWhereAndWhy) {
     const struct {
         const char* name;
         std::string moves;
         int written;
-        bool error;
+        const char* error;  // after "Error processing game:", empty for none
     } cases[] = {
-        {"a token of 8 characters", "1. e4 e5 2. Nf3!!!!! Nc6", 4, false},
-        {"a token of 9 characters", "1. e4 e5 2. Nf3!!!!!! Nc6", 2, true},
-        {"a comment", "1. e4 {the best} e5", 1, true},
-        {"a variation", "1. e4 (1. d4 d5) e5", 1, true},
-        {"an illegal move", "1. e4 e5 2. Ke3 Nc6", 2, true},
-        {"castling both ways", "1. e4 e5 2. Nf3 Nc6 3. Bc4 Bc5 4. O-O d6 5. d3 Bg4 6. Nc3 Qd7 7. Be3 0-0-0", 14, false},
+        {"a suffix of five marks", "1. e4 e5 2. Nf3!!!!! Nc6", 4, ""},
+        {"a suffix of six marks", "1. e4 e5 2. Nf3!!!!!! Nc6", 4, ""},
+        {"a comment", "1. e4 {the best} e5", 2, ""},
+        {"a variation, not added", "1. e4 (1. d4 d5) e5", 2, ""},
+        {"a NAG", "1. e4 $1 e5 2. Nf3", 3, ""},
+        {"an illegal move", "1. e4 e5 2. Ke3 Nc6", 2, "Reading stopped at 2. Ke3 (line 4): not a legal move"},
+        {"unreadable text", "1. e4 e5 & Nf3", 2, "Reading stopped at 2. & (line 4): unreadable text"},
+        {"castling both ways", "1. e4 e5 2. Nf3 Nc6 3. Bc4 Bc5 4. O-O d6 5. d3 Bg4 6. Nc3 Qd7 7. Be3 0-0-0", 14, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        // Twice, so that the game's positions are kept whatever their move pair.
-        const std::string text = c.moves + " 1-0\n\n";
         const std::string printed = build(game("1-0", c.moves + " 1-0"));
-        const std::string error = "Error processing game:\n" + text + "\n";
-        EXPECT_EQ(printed.find(error) != std::string::npos, c.error) << printed;
+        const std::string error = "Error processing game:\n" + std::string(c.error) + "\n";
+        EXPECT_EQ(printed.find("Error processing game:") != std::string::npos, c.error[0] != '\0') << printed;
+        if (c.error[0]) {
+            EXPECT_NE(printed.find(error), std::string::npos) << printed;
+        }
         EXPECT_EQ(entryCount(readBytes(book())), c.written);
     }
+    // A fault after the 25th move is not read by the book.
+    const std::string printed = build(game("1-0", std::string(longGame).substr(0, std::strlen(longGame) - 5) + " Ke9 1-0"));
+    EXPECT_EQ(printed.find("Error processing game:"), std::string::npos) << printed;
 }
 
 TEST_F(BookBuildTest, MissingFileAndFullPool) {

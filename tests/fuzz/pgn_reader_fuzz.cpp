@@ -38,25 +38,25 @@ void checkLines(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::silenceOutput();
-    PgnReader reader(reinterpret_cast<const char*>(data), size);
+    PgnReader reader = pgnTextReader(reinterpret_cast<const char*>(data), size);
     PgnGame game;
     std::vector<long> starts;
-    for (int n = 0; n < 64 && reader.next(game); ++n) {
+    for (int n = 0; n < 64 && readPgnGame(reader, game); ++n) {
         starts.push_back(game.firstLine);
         const std::string written = writePgnGame(game);
         checkLines(written);
-        PgnReader again(written.data(), written.size());
+        PgnReader again = pgnTextReader(written.data(), written.size());
         PgnGame copy;
-        fuzzCheck(again.next(copy), "the written game reads back");
+        fuzzCheck(readPgnGame(again, copy), "the written game reads back");
         fuzzCheck(mainLine(copy) == mainLine(game), "the same main line");
         fuzzCheck(writePgnGame(copy) == written, "written the same way again");
         PgnGame extra;
-        fuzzCheck(!again.next(extra), "one game written, one read");
+        fuzzCheck(!readPgnGame(again, extra), "one game written, one read");
     }
     // Passing over the move text finds the same games.
-    PgnReader counting(reinterpret_cast<const char*>(data), size);
+    PgnReader counting = pgnTextReader(reinterpret_cast<const char*>(data), size);
     std::vector<long> counted;
-    for (int n = 0; n < 64 && counting.next(game, false); ++n) counted.push_back(game.firstLine);
+    for (int n = 0; n < 64 && readPgnGame(counting, game, false); ++n) counted.push_back(game.firstLine);
     fuzzCheck(counted == starts, "the games found without reading their moves");
     return 0;
 }

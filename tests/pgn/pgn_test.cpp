@@ -17,10 +17,10 @@
 namespace {
 
 std::vector<PgnGame> readAll(const std::string& text) {
-    PgnReader reader(text.data(), text.size());
+    PgnReader reader = pgnTextReader(text.data(), text.size());
     std::vector<PgnGame> games;
     PgnGame game;
-    while (reader.next(game)) games.push_back(game);
+    while (readPgnGame(reader, game)) games.push_back(game);
     return games;
 }
 
@@ -149,34 +149,6 @@ TEST(PgnWriter, ExportFormat) {
         << fen;
 }
 
-// SAN of the writer: disambiguation among legal moves only, check and mate marks.
-TEST(PgnWriter, StandardSan) {
-    struct Case {
-        const char* fen;
-        const char* coord;
-        const char* san;
-    } cases[] = {
-        {"4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1", "b1d2", "Nbd2"},
-        {"4k3/4r3/8/8/8/5N2/4N3/4K3 w - - 0 1", "f3d4", "Nd4"},  // the e2 knight is pinned
-        {"4k3/8/8/8/8/8/4K3/R6R w - - 0 1", "a1d1", "Rad1"},
-        {"4k3/8/8/8/8/8/4K3/R6R w - - 0 1", "h1d1", "Rhd1"},
-        {"R7/7k/8/8/8/8/4K3/R7 w - - 0 1", "a1a4", "R1a4"},
-        {"1k6/8/8/8/Q6Q/8/8/Q3K3 w - - 0 1", "a4d4", "Qa4d4"},
-        {"7k/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", "O-O-O"},
-        {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "a1a8", "Ra8#"},
-        {"6k1/8/8/8/8/8/8/R5K1 w - - 0 1", "a1a8", "Ra8+"},
-        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", "exd6"},
-        {"4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8n", "b8=N"},
-    };
-    for (const Case& c : cases) {
-        auto pos = board_test::positionFromFen(c.fen);
-        const Move m = readMoveToken(*pos, c.coord);
-        ASSERT_NE(m, 0u) << c.fen << " " << c.coord;
-        EXPECT_EQ(sanForExport(*pos, m), c.san) << c.fen;
-        EXPECT_EQ(readMoveToken(*pos, c.san), m) << c.san;  // and read back
-    }
-}
-
 // Move-text forms the reader takes, each giving the same main line.
 TEST(PgnReader, MoveTextForms) {
     const char* const forms[] = {
@@ -267,10 +239,10 @@ TEST(PgnReader, GameBoundaries) {
     EXPECT_EQ(games[2].result, "*");
     // The count-only pass finds the same games.
     const std::string text = writeAll(games);
-    PgnReader reader(text.data(), text.size());
+    PgnReader reader = pgnTextReader(text.data(), text.size());
     PgnGame g;
     int n = 0;
-    while (reader.next(g, false)) ++n;
+    while (readPgnGame(reader, g, false)) ++n;
     EXPECT_EQ(n, 3);
 }
 

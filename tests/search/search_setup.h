@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "board/attacks.h"
+#include "board/legal.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
@@ -114,16 +115,11 @@ inline MoveStack& scratchMoves() {
     return moves;
 }
 
-// The generated move of the position written as `text` (coordinates), or 0.
+// The legal move of the position written as `text` (coordinates), or 0.
 inline Move findMove(Position& pos, const char* text) {
     Move parsed = 0;
     if (!parseCoordMove(pos, text, &parsed)) return 0;
-    MoveStack& list = scratchMoves();
-    list.first[pos.ply] = 0;
-    genAllOrEvasions(pos, list, Promotions::All);
-    for (int i = list.first[pos.ply]; i < list.first[pos.ply + 1]; ++i)
-        if ((list.entry[i].move & MoveIdentity) == (parsed & MoveIdentity)) return list.entry[i].move;
-    return 0;
+    return findLegalMove(pos, parsed);
 }
 
 // Plays moves given in coordinates; the record is then a search root again
@@ -144,13 +140,8 @@ inline bool playMoves(SearchThread& th, std::initializer_list<const char*> moves
 inline bool lineIsLegal(Position& pos, const Move* line, int length) {
     int made = 0;
     bool legal = true;
-    MoveStack& list = scratchMoves();
-    list.first[pos.ply] = 0;
     for (int i = 0; i < length && legal; ++i) {
-        genAllOrEvasions(pos, list, Promotions::All);
-        Move found = 0;
-        for (int j = list.first[pos.ply]; j < list.first[pos.ply + 1]; ++j)
-            if ((list.entry[j].move & MoveIdentity) == (line[i] & MoveIdentity)) found = list.entry[j].move;
+        const Move found = findLegalMove(pos, line[i]);
         legal = found != 0 && makeMove(pos, found);
         if (legal) ++made;
     }

@@ -84,8 +84,10 @@ int longestMate(const std::string& folder, const char* name) {
         std::vector<std::uint8_t> bytes;
         std::string reason;
         EXPECT_TRUE(loadTableFile(folder + "/" + tableFileName(sig, side), sig, side, &bytes, &reason)) << reason;
-        for (std::uint8_t b : bytes)
-            if (b >= 1 && b <= TbLongestMate && b > longest) longest = b;
+        for (std::uint8_t b : bytes) {
+            TablebaseResult r;
+            if (decodeTableEntry(b, &r) && r.outcome == TablebaseOutcome::Win && r.moves > longest) longest = r.moves;
+        }
     }
     return longest;
 }
@@ -125,11 +127,13 @@ TEST(Generator, SelfCheckFindsAChangedEntry) {
     for (int side = 0; side < 2; ++side)
         ASSERT_TRUE(loadTableFile(smallTables().all + "/" + tableFileName(krk, side), krk, side, &bytes[side],
                                   &reason));
-    for (std::uint8_t& b : bytes[0])
-        if (b >= 1 && b <= TbLongestMate) {
-            b = std::uint8_t(b + 1);  // a win one move longer than it is
+    for (std::uint8_t& b : bytes[0]) {
+        TablebaseResult r;
+        if (decodeTableEntry(b, &r) && r.outcome == TablebaseOutcome::Win) {
+            b = encodeTableEntry({TablebaseOutcome::Win, r.moves + 1});  // a win one move longer than it is
             break;
         }
+    }
     for (int side = 0; side < 2; ++side)
         ASSERT_TRUE(writeTableFile(folder + "/" + tableFileName(krk, side), krk, side, bytes[side], &reason));
     std::uint64_t wrong = 0;

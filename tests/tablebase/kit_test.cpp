@@ -136,6 +136,33 @@ TEST_F(KitTest, EnPassantSquareMattersOnlyWhenAPawnCanTake) {
     EXPECT_EQ(withSquare.result, without.result);
 }
 
+// The entry byte both ways: the edges of each range, the two bytes that
+// hold no position, and every result written reads back as itself.
+TEST(TableEntry, BytesAndResults) {
+    using enum TablebaseOutcome;
+    const struct {
+        int byte;
+        bool found;
+        TablebaseResult result;
+    } cases[] = {
+        {0, true, {Draw, 0}},           {1, true, {Win, 1}},    {126, true, {Win, 126}},
+        {127, false, {}},               {128, true, {Loss, 0}}, {129, true, {Loss, 1}},
+        {254, true, {Loss, 126}},       {255, false, {}},
+    };
+    for (const auto& c : cases) {
+        TablebaseResult r{Draw, -1};
+        EXPECT_EQ(decodeTableEntry(std::uint8_t(c.byte), &r), c.found) << c.byte;
+        if (!c.found) continue;
+        EXPECT_EQ(r, c.result) << c.byte;
+        EXPECT_EQ(encodeTableEntry(r), c.byte) << c.byte;
+    }
+    for (int byte = 0; byte < 256; ++byte) {
+        TablebaseResult r;
+        if (!decodeTableEntry(std::uint8_t(byte), &r)) continue;
+        EXPECT_EQ(encodeTableEntry(r), byte) << byte;
+    }
+}
+
 TEST(KitFolders, ThreeManFolderGivesThreeAndNoFourManProbe) {
     ASSERT_TRUE(smallTables().ok);
     useTablebases(smallTables().threeOnly);
