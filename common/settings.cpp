@@ -2,4 +2,3 @@
 
 EngineSettings settings;
 int analysisMode = 0;
-int tablebaseMaxPieces = -1;

@@ -1,14 +1,33 @@
 #include "search/init.h"
 
-#include "eval/material.h"
 #include "eval/pawn_table.h"
+#include "search/parallel.h"
 #include "search/tt.h"
+
+MaterialParameters materialParametersOf(const EngineSettings& s) {
+    MaterialParameters p;
+    p.minorVsPawns = s.minorVsPawns;
+    p.rookVsPawns = s.rookVsPawns;
+    p.rookVsMinor = s.rookVsMinor;
+    p.twoMinorsVsRook = s.twoMinorsVsRook;
+    p.threeMinorsVsQueen = s.threeMinorsVsQueen;
+    p.twoRooksVsQueen = s.twoRooksVsQueen;
+    p.importance = s.materialImportance;
+    return p;
+}
 
 bool initEngineTables() {
     ttAllocate();
     allocatePawnTables();
-    buildMaterialTable();
+    buildMaterialTable(materialParametersOf(settings));
+    forgetLastEvaluations();
     return transTable.entries && pawnTables[PawnTableCount - 1] && materialTable;
+}
+
+bool rebuildMaterialTableFrom(const EngineSettings& s) {
+    const bool built = rebuildMaterialTable(materialParametersOf(s));
+    forgetLastEvaluations();
+    return built;
 }
 
 void freeEngineTables() {

@@ -3,9 +3,19 @@
 // The engine, the tools and the tests share it.
 #pragma once
 
+#include "common/settings.h"
+#include "eval/material.h"
+
+// The evaluation's material parameters from the settings s.
+MaterialParameters materialParametersOf(const EngineSettings& s);
+
 // Allocates the tables: the transposition table from settings.ttMask, the
 // material table from the current settings.
 // False when memory is short (the engine then reports it and stops).
 bool initEngineTables();
+// Builds the material table again from the settings s and has every search
+// record evaluate afresh (their last results came from the old table).
+// Between searches only; false when memory is short.
+bool rebuildMaterialTableFrom(const EngineSettings& s);
 // Releases the tables initEngineTables allocated; the pointers become null.
 void freeEngineTables();

@@ -23,13 +23,15 @@
 // best line as it finds it; shallower iterations print theirs when complete.
 constexpr int LinesAsFoundDepth = iterationDepth(3);
 
-void prepareSearchContext(SearchContext& context, int pruningLevel, int searchingSide, int contempt) {
+void prepareSearchContext(SearchContext& context, const EngineSettings& s, int searchingSide) {
     for (std::size_t i = 0; i < context.razorMargin.size(); ++i) {
-        int m = razorMarginBase[i] - pruningLevel;
+        int m = razorMarginBase[i] - s.pruningLevel;
         context.razorMargin[i] = m < 0 ? 0 : m;
     }
-    context.drawScore[searchingSide] = -contempt;
-    context.drawScore[searchingSide ^ 1] = contempt;
+    context.smartPruning = s.pruningType == 1;
+    context.tbProbeDepth = OnePly * s.minEgtbDepth;
+    context.drawScore[searchingSide] = -s.drawContempt;
+    context.drawScore[searchingSide ^ 1] = s.drawContempt;
 }
 
 void forgetPreviousSearches(SearchMemory& memory) {
@@ -416,7 +418,7 @@ static void startSearch(RootSearch& rs, const Position& root) {
     // A "searchmoves" list may name a bishop promotion: the root then has them all.
     const bool searchMovesGiven = rs.limits->searchMoves[0] != '\0';
     rs.context.promotions = analysisMode || searchMovesGiven ? Promotions::All : Promotions::NoBishop;
-    prepareSearchContext(rs.context, settings.pruningLevel, pos.side, settings.drawContempt);
+    prepareSearchContext(rs.context, settings, pos.side);
     th.context = &rs.context;
     th.poll = &rs.poll;
     rs.poll.handler = pollRootSearch;

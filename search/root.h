@@ -8,6 +8,7 @@
 #pragma once
 
 #include "board/position.h"
+#include "common/settings.h"
 #include "search/root_state.h"
 
 // Searches `root` within `limits`; `memory` carries what the game's
@@ -15,9 +16,10 @@
 // updated. With no root record (memory short) the result is empty.
 SearchResult search(const Position& root, const SearchLimits& limits, SearchMemory& memory);
 
-// Fills the context's razor margins for a PruningLevel and its draw scores
-// for the searching side.
-void prepareSearchContext(SearchContext& context, int pruningLevel, int searchingSide, int contempt);
+// Fills the context's pruning rules from the settings `s` (PruningType, the
+// razor margins of PruningLevel, MinEgtbDepth) and its draw scores from the
+// contempt for the searching side.
+void prepareSearchContext(SearchContext& context, const EngineSettings& s, int searchingSide);
 
 // One iteration of the root search at `depth` quarter plies.
 int rootSearch(RootSearch& rs, int depth);

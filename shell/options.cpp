@@ -6,7 +6,7 @@
 #include "board/position.h"
 #include "book/book.h"
 #include "common/game_state.h"
-#include "eval/material.h"
+#include "search/init.h"
 #include "search/parallel.h"
 #include "search/root.h"
 #include "search/tt.h"
@@ -111,7 +111,7 @@ void setMaterialImportance(std::int32_t importance, const char*, char*) {
     if (importance == settings.materialImportance || tablesInUse()) return;
     settings.materialImportance = importance;
     ttClearAll();
-    rebuildMaterialTable();
+    rebuildMaterialTableFrom(settings);
 }
 
 constexpr const char* PruningTypes[] = {"Normal", "Smart"};

@@ -60,7 +60,7 @@ inline void prepareSearchTests() {
     setInputPoll(nullptr);
     testMemory() = SearchMemory{};
     SearchContext& context = testContext();
-    prepareSearchContext(context, 0, White, 0);
+    prepareSearchContext(context, settings, White);
     context.tbMaxPieces = NoTablebases;
     context.promotions = Promotions::NoBishop;
     ttClearAll();
@@ -174,6 +174,6 @@ struct RootFixture {
         th->context = &rs->context;
         th->poll = &rs->poll;
         th->root = rs.get();
-        prepareSearchContext(rs->context, 0, White, 0);
+        prepareSearchContext(rs->context, settings, White);
     }
 };
