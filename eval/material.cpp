@@ -9,8 +9,8 @@ MaterialEntry* materialTable = nullptr;
 
 namespace {
 
-// What the table was built with; the probe's on-the-spot entries use the same.
-MaterialParameters tableParameters;
+// The parameters in use: see setMaterialParameters.
+MaterialParameters parameters;
 
 // Weight of one piece in the table index (the low 24 bits of its material-key
 // increment), [colour][Pawn..Queen].
@@ -185,8 +185,13 @@ MaterialEntry computeMaterialEntry(const MaterialCounts& m, const MaterialParame
     return makeMaterialEntry(score, phase, flags);
 }
 
-bool buildMaterialTable(const MaterialParameters& p) {
+void setMaterialParameters(const MaterialParameters& p) { parameters = p; }
+
+const MaterialParameters& materialParameters() { return parameters; }
+
+bool buildMaterialTable() {
     if (materialTable) return true;
+    const MaterialParameters& p = parameters;
     auto* table = static_cast<MaterialEntry*>(std::calloc(MaterialTableEntries, sizeof(MaterialEntry)));
     auto* base = static_cast<std::int16_t*>(std::calloc(ImbalanceScratch, sizeof(std::int16_t)));
     if (!table || !base || !fillBaseImbalance(base)) {
@@ -234,7 +239,6 @@ bool buildMaterialTable(const MaterialParameters& p) {
     }
     std::free(base);
     materialTable = table;
-    tableParameters = p;
     return true;
 }
 
@@ -243,12 +247,10 @@ void freeMaterialTable() {
     materialTable = nullptr;
 }
 
-bool rebuildMaterialTable(const MaterialParameters& p) {
+bool rebuildMaterialTable() {
     freeMaterialTable();
-    return buildMaterialTable(p);
+    return buildMaterialTable();
 }
-
-const MaterialParameters& materialParameters() { return tableParameters; }
 
 MaterialEntry materialProbe(const Position& pos) {
     const auto& c = pos.pieceCount;
@@ -256,5 +258,5 @@ MaterialEntry materialProbe(const Position& pos) {
         c[White][Queen] <= 2 && c[Black][Knight] <= 2 && c[Black][Bishop] <= 2 && c[Black][Rook] <= 2 &&
         c[Black][Queen] <= 2)
         return materialTable[pos.materialKey & 0xFFFFFF];
-    return computeMaterialEntry(materialCountsOf(pos), tableParameters);
+    return computeMaterialEntry(materialCountsOf(pos), parameters);
 }

@@ -7,8 +7,8 @@
 // balance in pawns (signed top byte of the key): it carries the balance factor
 // k * bal, the base imbalance of the configuration and the user's option terms.
 //
-// The option terms and k come from the MaterialParameters the table was built
-// with; the owner of the user's options hands them over at each build.
+// The option terms and k come from the MaterialParameters in use, which the
+// owner of the user's options hands over whenever they change.
 #pragma once
 
 #include <cstdint>
@@ -84,15 +84,18 @@ MaterialEntry computeMaterialEntry(const MaterialCounts& m, const MaterialParame
 
 extern MaterialEntry* materialTable;
 
-// Builds the table from p, which the probe then also computes its on-the-spot
-// entries with; does nothing (p unused) if the table exists. Returns false
-// when memory is short (the table then stays absent).
-bool buildMaterialTable(const MaterialParameters& p);
-void freeMaterialTable();
-// Frees and builds again from p: the path taken when MaterialImportance changes.
-bool rebuildMaterialTable(const MaterialParameters& p);
-// The parameters of the last build (all 0 before the first).
+// The parameters in use from now on: the entries computed on the spot follow
+// them at once, the table at its next build. Never while a search runs.
+void setMaterialParameters(const MaterialParameters& p);
+// The parameters in use (all 0 until set).
 const MaterialParameters& materialParameters();
+
+// Builds the table from the parameters in use; does nothing if it exists.
+// Returns false when memory is short (the table then stays absent).
+bool buildMaterialTable();
+void freeMaterialTable();
+// Frees and builds again: the path taken when MaterialImportance changes.
+bool rebuildMaterialTable();
 // The position's entry: one table read when no side has more than two of a
 // piece, else computed on the spot. No allocation, no lock.
 MaterialEntry materialProbe(const Position& pos);

@@ -16,18 +16,22 @@ MaterialParameters materialParametersOf(const EngineSettings& s) {
     return p;
 }
 
+void useMaterialSettings(const EngineSettings& s) {
+    setMaterialParameters(materialParametersOf(s));
+    forgetLastEvaluations();
+}
+
 bool initEngineTables() {
     ttAllocate();
     allocatePawnTables();
-    buildMaterialTable(materialParametersOf(settings));
-    forgetLastEvaluations();
+    useMaterialSettings(settings);
+    buildMaterialTable();
     return transTable.entries && pawnTables[PawnTableCount - 1] && materialTable;
 }
 
 bool rebuildMaterialTableFrom(const EngineSettings& s) {
-    const bool built = rebuildMaterialTable(materialParametersOf(s));
-    forgetLastEvaluations();
-    return built;
+    useMaterialSettings(s);
+    return rebuildMaterialTable();
 }
 
 void freeEngineTables() {

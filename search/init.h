@@ -8,13 +8,15 @@
 
 // The evaluation's material parameters from the settings s.
 MaterialParameters materialParametersOf(const EngineSettings& s);
+// Hands the evaluation the material options of s (setMaterialParameters) and
+// has every search record evaluate afresh. Between searches only.
+void useMaterialSettings(const EngineSettings& s);
 
 // Allocates the tables: the transposition table from settings.ttMask, the
 // material table from the current settings.
 // False when memory is short (the engine then reports it and stops).
 bool initEngineTables();
-// Builds the material table again from the settings s and has every search
-// record evaluate afresh (their last results came from the old table).
+// useMaterialSettings(s), then the material table built again from them.
 // Between searches only; false when memory is short.
 bool rebuildMaterialTableFrom(const EngineSettings& s);
 // Releases the tables initEngineTables allocated; the pointers become null.

@@ -209,9 +209,10 @@ SearchThread* rootSearchThread() {
 }
 
 // Named parts of the owner: the board with its used history, the killers,
-// the selective depth, the evaluation's lazy window, the scores of the null
-// moves on its line and the owner's line at the split ply. The move lists stay behind: the copy takes its moves from
-// the split node.
+// the selective depth, the evaluation's lazy window, the scores left for the
+// children of the null moves on its line and the owner's line at the split
+// ply. The move lists stay behind: the copy takes its moves from the split
+// node.
 SearchThread* copyForSplit(SplitPoint& sp, int t) {
     if (pool.blocksInUse >= blockLimit()) return nullptr;
     SearchThread* c = freeBlock(t);

@@ -403,6 +403,9 @@ void resetToPrintedDefaults() {
     releaseTablebases();  // the path is emptied: the cache is released
     for (const OptionRow& row : optionRows)
         if (row.resetBy30) store(settings, row, row.defaultValue, "");
+    // The importance of the entries computed on the spot follows at once; the
+    // table keeps its build.
+    useMaterialSettings(settings);
     // The printed Hash size must also be the table in use, never a mask
     // larger than the allocation: a new table rather than a plain store.
     if (settings.ttMask != defaults.ttMask) ttResize(DefaultHashMb);

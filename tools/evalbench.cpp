@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
         std::printf("usage: zarn-evalbench [rounds] [epd-file]\n");
         return 1;
     }
-    if (!allocatePawnTables() || !buildMaterialTable(MaterialParameters{})) {  // the options at their defaults
+    if (!allocatePawnTables() || !buildMaterialTable()) {
         std::printf("ERROR (not enough memory): zarn-evalbench\n");
         return 1;
     }

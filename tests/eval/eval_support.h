@@ -24,7 +24,7 @@ namespace evaltest {
 // checked on every call.
 inline void ensureTables() {
     if (!pawnTables[PawnTableCount - 1]) allocatePawnTables();
-    if (!materialTable) buildMaterialTable(MaterialParameters{});
+    if (!materialTable) buildMaterialTable();
 }
 
 // A position record of its own (the record is large, so it lives on the heap).

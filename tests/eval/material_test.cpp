@@ -66,9 +66,16 @@ MaterialParameters options(int importance, int minorVsPawns, int rookVsPawns, in
 class MaterialTable : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(rebuildMaterialTable(params));
+        ASSERT_TRUE(rebuildWith(params));
     }
-    void TearDown() override { freeMaterialTable(); }
+    void TearDown() override {
+        freeMaterialTable();
+        setMaterialParameters(MaterialParameters{});
+    }
+    static bool rebuildWith(const MaterialParameters& p) {
+        setMaterialParameters(p);
+        return rebuildMaterialTable();
+    }
     static MaterialEntry entry(const MaterialCounts& m) { return materialTable[materialIndex(m)]; }
     MaterialParameters params;  // the table's, all 0 unless a test builds it again
 };
@@ -166,7 +173,7 @@ TEST_F(MaterialTable, IsAntisymmetricWithDefaultOptions) { expectAntisymmetricTa
 
 TEST_F(MaterialTable, IsAntisymmetricWithOptionsSet) {
     params = options(37, -55, 80, 30, -100, 64, -60);
-    ASSERT_TRUE(rebuildMaterialTable(params));
+    ASSERT_TRUE(rebuildWith(params));
     expectAntisymmetricTable();
 }
 
@@ -250,7 +257,7 @@ TEST_F(MaterialTable, ImportanceScalesTheBalanceTerm) {
     const Case cases[] = {{0, base + 199 * 3}, {-62, base}, {-100, base - 121 * 3}, {100, base + 519 * 3}};
     for (const Case& c : cases) {
         params.importance = c.importance;
-        ASSERT_TRUE(rebuildMaterialTable(params));
+        ASSERT_TRUE(rebuildWith(params));
         EXPECT_EQ(materialScore(entry(m)), c.score) << c.importance;
     }
 }
@@ -291,7 +298,7 @@ TEST_F(MaterialTable, OptionTerms) {
             before[i] =
                 materialScore(tableMaterialEntry(dist(c.white, pawnCounts[i], c.black, 8 - pawnCounts[i]), params));
         params.*c.option = c.value;
-        ASSERT_TRUE(rebuildMaterialTable(params));
+        ASSERT_TRUE(rebuildWith(params));
         for (int i = 0; i < 3; ++i) {
             MaterialCounts m = dist(c.white, pawnCounts[i], c.black, 8 - pawnCounts[i]);
             EXPECT_EQ(materialOptionTerm(m, params), c.term) << c.name;
@@ -351,14 +358,14 @@ TEST_F(MaterialTable, ImbalancesAStrongPlayerAccepts) {
 TEST_F(MaterialTable, BuildPrintsNothingAndKeepsAnExistingTable) {
     freeMaterialTable();
     CapturedOutput output;
-    ASSERT_TRUE(buildMaterialTable(params));
+    ASSERT_TRUE(buildMaterialTable());
     EXPECT_EQ(output.take(), "");
     MaterialEntry* first = materialTable;
     materialTable[0] = 12345;
-    ASSERT_TRUE(buildMaterialTable(params));
+    ASSERT_TRUE(buildMaterialTable());
     EXPECT_EQ(materialTable, first);
     EXPECT_EQ(materialTable[0], 12345u);
-    ASSERT_TRUE(rebuildMaterialTable(params));
+    ASSERT_TRUE(rebuildMaterialTable());
     EXPECT_NE(materialTable[0], 12345u);
     freeMaterialTable();
     EXPECT_EQ(materialTable, nullptr);
@@ -463,17 +470,22 @@ TEST_F(MaterialProbe, ComputesOnTheSpotBeyondTwoOfAPiece) {
     }
 }
 
-// The entries computed on the spot take the importance the table was built
-// with, as the table's own entries do.
-TEST_F(MaterialProbe, OnTheSpotEntriesFollowTheLastBuild) {
+// The entries computed on the spot follow the parameters in use at once; the
+// table's entries wait for its next build.
+TEST_F(MaterialProbe, OnTheSpotEntriesFollowTheParametersInUse) {
     set("4k3/8/8/8/8/8/PP6/NNN1K3 w - - 0 1");  // bal 11
     const MaterialCounts m = materialCountsOf(*pos);
     const MaterialEntry before = materialProbe(*pos);
+    std::unique_ptr<Position> inTable = std::make_unique<Position>();
+    ASSERT_TRUE(setPositionFromFenOn(*inTable, "4k3/8/8/8/8/8/PP6/NN2K3 w - - 0 1"));
+    const MaterialEntry tableBefore = materialProbe(*inTable);
     params.importance = 100;
-    ASSERT_TRUE(rebuildMaterialTable(params));
+    setMaterialParameters(params);
     EXPECT_EQ(materialProbe(*pos), computeMaterialEntry(m, params));
     EXPECT_EQ(materialScore(materialProbe(*pos)) - materialScore(before), (519 - 199) * 11);
-    EXPECT_EQ(materialParameters().importance, 100);
+    EXPECT_EQ(materialProbe(*inTable), tableBefore);
+    ASSERT_TRUE(rebuildMaterialTable());
+    EXPECT_EQ(materialScore(materialProbe(*inTable)) - materialScore(tableBefore), (519 - 199) * 8);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "board/position.h"
 #include "common/game_state.h"
 #include "common/settings.h"
+#include "search/init.h"
 #include "search/tt.h"
 #include "shell/config.h"
 #include "tablebase/probe.h"
@@ -190,6 +191,7 @@ TEST_F(OptionTableTest, Edition30ResetKeepsOnlyWhatItDoesNotPrint) {
     settings.twoMinorsVsRook = settings.threeMinorsVsQueen = settings.twoRooksVsQueen = 6;
     settings.multiPv = 3;     // printed as the fixed 1, but not reset
     settings.pruningType = 0;  // not an edition 3.0 setting
+    useMaterialSettings(settings);
     resetToPrintedDefaults();
     EXPECT_EQ(settings.optionFlags, defaults.optionFlags | FlagComputer);
     EXPECT_EQ(settings.tablebasePath, "");
@@ -203,6 +205,7 @@ TEST_F(OptionTableTest, Edition30ResetKeepsOnlyWhatItDoesNotPrint) {
         EXPECT_EQ(settings.*field, defaults.*field);
     EXPECT_EQ(settings.multiPv, 3);
     EXPECT_EQ(settings.pruningType, 0);
+    EXPECT_EQ(materialParameters().importance, 0);  // the entries computed on the spot follow at once
 }
 
 }  // namespace
