@@ -486,7 +486,7 @@ void unmakeMove(Position& pos) {
     ZARN_ASSERT(positionIsOk(pos));
 }
 
-void makeNullMove(Position& pos, int storedScore) {
+void makeNullMove(Position& pos) {
     ZARN_ASSERT(!inCheck(pos));
     const int h = pos.historyPly;
     UndoEntry& u = pos.undo[h];
@@ -494,7 +494,7 @@ void makeNullMove(Position& pos, int storedScore) {
     u.captured = NoType;
     u.epSquare = pos.epSquare;
     u.fifty = pos.fifty;
-    u.materialKey = storedScore;
+    u.materialKey = pos.materialKey;
     u.key = U32(pos.key);
     pos.ply++;
     pos.historyPly = h + 1;

@@ -38,7 +38,7 @@ struct UndoEntry {
     std::int32_t castling;
     std::int32_t epSquare;
     std::int32_t fifty;
-    std::int32_t materialKey;  // a null move stores a score here instead
+    std::int32_t materialKey;
     U64 key;                   // a null move stores only the low 32 bits
     U64 pawnKey;
     // neighbour row of the from-square before the move: unmake links the

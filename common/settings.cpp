@@ -1,4 +1,3 @@
 #include "common/settings.h"
 
 EngineSettings settings;
-int tablebaseMaxPieces = -1;

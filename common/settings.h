@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/thread_count.h"
+
 // optionFlags bits.
 constexpr std::uint32_t FlagXboard = 1;
 constexpr std::uint32_t FlagUci = 2;
@@ -19,8 +21,6 @@ constexpr std::uint32_t FlagDebug = 128;
 constexpr std::uint32_t FlagKingTakesRook = 512;  // castling written as king takes rook
 constexpr std::uint32_t FlagInputFile = 1024;
 constexpr std::uint32_t FlagPreserveHash = 2048;
-
-constexpr int MaxSearchThreads = 8;  // the main search thread and up to seven helpers
 
 struct EngineSettings {
     std::int32_t ttMask;            // transposition mask; the table holds mask + 4 entries
@@ -44,10 +44,6 @@ struct EngineSettings {
 
 extern EngineSettings settings;
 
-// Tablebase state read by the memory report, "egtb" and the root search:
-// the largest piece count (kings included) of the tables found; -1 while not
-// initialised, 0 when initialised without usable tables.
-extern int tablebaseMaxPieces;
 
 inline bool hasFlag(std::uint32_t flag) { return (settings.optionFlags & flag) != 0; }
 inline void setFlag(std::uint32_t flag, bool on) {

@@ -1,10 +1,5 @@
 #include "eval/evaluate.h"
 
-#include <cstddef>
-#include <cstring>
-
-#include "common/settings.h"
-
 #include "eval/endgame.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
@@ -17,13 +12,7 @@ inline int forSideToMove(const Position& pos, int whiteView) {
     return pos.side == White ? whiteView + Tempo : Tempo - whiteView;
 }
 
-// A null move hands its child the score the search stored in the slot.
-inline bool afterNullMove(const Position& pos) {
-    return pos.historyPly > 0 && pos.undo[pos.historyPly - 1].move == NullMove;
-}
-inline int storedScore(const Position& pos) { return pos.undo[pos.historyPly - 1].materialKey; }
-
-// The evaluation of a position that no null move led to.
+// The whole evaluation; with Trace it also keeps its totals in *trace.
 template <bool Trace>
 int evaluateWith(const Position& pos, const EvalState& state, EvalBreakdown* trace) {
     const MaterialEntry entry = materialProbe(pos);
@@ -69,21 +58,12 @@ int evaluateWith(const Position& pos, const EvalState& state, EvalBreakdown* tra
     return result;
 }
 
-constexpr std::size_t MaterialSettingsBytes =
-    offsetof(EngineSettings, materialImportance) + sizeof(std::int32_t) - offsetof(EngineSettings, minorVsPawns);
-static_assert(MaterialSettingsBytes == sizeof(EvalState::Last::materialSettings),
-              "the material settings are contiguous");
-
-const void* materialSettings() { return &settings.minorVsPawns; }
-
 }  // namespace
 
 int evaluate(const Position& pos, EvalState& state, std::int32_t nodes) {
-    if (afterNullMove(pos)) return storedScore(pos);
     EvalState::Last& last = state.last;
     if (last.pos == &pos && last.key == pos.key && std::uint32_t(nodes - last.nodes) <= 1 &&
-        last.lazyLow == state.lazyLow && last.lazyHigh == state.lazyHigh &&
-        std::memcmp(last.materialSettings, materialSettings(), MaterialSettingsBytes) == 0)
+        last.lazyLow == state.lazyLow && last.lazyHigh == state.lazyHigh)
         return last.value;
     const int value = evaluateWith<false>(pos, state, nullptr);
     last.pos = &pos;
@@ -91,20 +71,14 @@ int evaluate(const Position& pos, EvalState& state, std::int32_t nodes) {
     last.nodes = nodes;
     last.lazyLow = state.lazyLow;
     last.lazyHigh = state.lazyHigh;
-    std::memcpy(last.materialSettings, materialSettings(), MaterialSettingsBytes);
     last.value = value;
     return value;
 }
 
-int evaluate(const Position& pos, const EvalState& state) {
-    return afterNullMove(pos) ? storedScore(pos) : evaluateWith<false>(pos, state, nullptr);
-}
+int evaluate(const Position& pos, const EvalState& state) { return evaluateWith<false>(pos, state, nullptr); }
 
 EvalBreakdown evaluateBreakdown(const Position& pos, const EvalState& state) {
     EvalBreakdown trace{};
-    if (afterNullMove(pos))
-        trace = {EvalExit::NullMove, storedScore(pos), 0, 0, 0, 0, 0};
-    else
-        evaluateWith<true>(pos, state, &trace);
+    evaluateWith<true>(pos, state, &trace);
     return trace;
 }

@@ -50,7 +50,7 @@ struct EvalFrame {
 };
 
 // How an evaluation ended and its White-view totals before the final rounding.
-enum class EvalExit : int { NullMove, Lazy, Draw, Full };
+enum class EvalExit : int { Lazy, Draw, Full };
 struct EvalBreakdown {
     EvalExit exit;
     std::int32_t result;    // what evaluate returns (centipawns, side to move)
@@ -66,8 +66,10 @@ struct EvalBreakdown {
 // evaluates one position twice in a row (a parent's futility test and then
 // the child, a node and then the quiescence search it hands over to); the
 // last result is reused only for the same record and key, at most one node
-// later, with the same lazy window and material settings (the only options
-// the evaluation reads), so that it is always what a fresh evaluation gives.
+// later, with the same lazy window. The material table is the one other
+// input that can change: whoever rebuilds it forgets the last results of
+// the states in use (forgetLastEvaluation), so that a reused result is
+// always what a fresh evaluation gives.
 struct EvalState {
     int lazyLow = -LazyWindowNever;  // pawns
     int lazyHigh = LazyWindowNever;
@@ -77,10 +79,12 @@ struct EvalState {
         std::uint64_t key = 0;
         std::int32_t nodes = 0;
         int lazyLow = 0, lazyHigh = 0;
-        unsigned char materialSettings[7 * sizeof(std::int32_t)] = {};
         int value = 0;
     } last;
 };
+
+// The next evaluation with `state` is a fresh one.
+inline void forgetLastEvaluation(EvalState& state) { state.last = EvalState::Last{}; }
 
 // Static score in centipawns from the side to move's view, with the lazy
 // window and pawn table of `state`: the search's evaluation, which keeps its

@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "common/settings.h"
 #include "platform/console_out.h"
 
 MaterialEntry* materialTable = nullptr;
 
 namespace {
+
+// The parameters in use: see setMaterialParameters.
+MaterialParameters parameters;
 
 // Weight of one piece in the table index (the low 24 bits of its material-key
 // increment), [colour][Pawn..Queen].
@@ -82,8 +84,8 @@ struct PieceTerms {
     bool loneBishop[2];
 };
 
-PieceTerms pieceTermsOf(const MaterialCounts& m) {
-    PieceTerms t{materialOptionTerm(m), materialPhaseOf(m), 0, {loneBishop(m, White), loneBishop(m, Black)}};
+PieceTerms pieceTermsOf(const MaterialCounts& m, const MaterialParameters& p) {
+    PieceTerms t{materialOptionTerm(m, p), materialPhaseOf(m), 0, {loneBishop(m, White), loneBishop(m, Black)}};
     if (isSmall(m, White)) t.fixedFlags |= MaterialWhiteSmall;
     if (isSmall(m, Black)) t.fixedFlags |= MaterialBlackSmall;
     if (t.loneBishop[White] && t.loneBishop[Black]) t.fixedFlags |= MaterialOppositeBishops;
@@ -149,43 +151,47 @@ int materialPhaseOf(const MaterialCounts& m) {
 
 int materialBalanceFactor(int importance) { return int(3.2 * (importance + 62.1875)); }
 
-int materialOptionTerm(const MaterialCounts& m) {
+int materialOptionTerm(const MaterialCounts& m, const MaterialParameters& p) {
     int dMin = minors(m, White) - minors(m, Black);
     int dMaj = majors(m, White) - majors(m, Black);
     int wQ = m.count[White][Queen];
     int bQ = m.count[Black][Queen];
     if (dMin == 0) {
-        if (dMaj != 0) return settings.rookVsPawns * dMaj * ThirtySecondsPerCentipawn;
-        if (wQ != bQ) return settings.twoRooksVsQueen * (wQ - bQ) * ThirtySecondsPerCentipawn;
+        if (dMaj != 0) return p.rookVsPawns * dMaj * ThirtySecondsPerCentipawn;
+        if (wQ != bQ) return p.twoRooksVsQueen * (wQ - bQ) * ThirtySecondsPerCentipawn;
         return 0;
     }
-    if (dMaj == 0) return settings.minorVsPawns * dMin * ThirtySecondsPerCentipawn;
-    if (dMaj == -1 && dMin == 1) return -settings.rookVsMinor * ThirtySecondsPerCentipawn;
-    if (dMaj == -1 && dMin >= 2) return settings.twoMinorsVsRook * ThirtySecondsPerCentipawn;
-    if (dMaj == 1 && dMin == -1) return settings.rookVsMinor * ThirtySecondsPerCentipawn;
-    if (dMaj == 1 && dMin <= -2) return -settings.twoMinorsVsRook * ThirtySecondsPerCentipawn;
-    if (dMaj == -2 && dMin >= 3 && wQ == 0) return settings.threeMinorsVsQueen * ThirtySecondsPerCentipawn;
-    if (dMaj == 2 && dMin <= -3 && bQ == 0) return -settings.threeMinorsVsQueen * ThirtySecondsPerCentipawn;
+    if (dMaj == 0) return p.minorVsPawns * dMin * ThirtySecondsPerCentipawn;
+    if (dMaj == -1 && dMin == 1) return -p.rookVsMinor * ThirtySecondsPerCentipawn;
+    if (dMaj == -1 && dMin >= 2) return p.twoMinorsVsRook * ThirtySecondsPerCentipawn;
+    if (dMaj == 1 && dMin == -1) return p.rookVsMinor * ThirtySecondsPerCentipawn;
+    if (dMaj == 1 && dMin <= -2) return -p.twoMinorsVsRook * ThirtySecondsPerCentipawn;
+    if (dMaj == -2 && dMin >= 3 && wQ == 0) return p.threeMinorsVsQueen * ThirtySecondsPerCentipawn;
+    if (dMaj == 2 && dMin <= -3 && bQ == 0) return -p.threeMinorsVsQueen * ThirtySecondsPerCentipawn;
     return 0;
 }
 
-MaterialEntry tableMaterialEntry(const MaterialCounts& m) {
-    return finishEntry(pieceTermsOf(m), materialBalance(m), imbalanceModel(m),
-                       materialBalanceFactor(settings.materialImportance));
+MaterialEntry tableMaterialEntry(const MaterialCounts& m, const MaterialParameters& p) {
+    return finishEntry(pieceTermsOf(m, p), materialBalance(m), imbalanceModel(m), materialBalanceFactor(p.importance));
 }
 
-MaterialEntry computeMaterialEntry(const MaterialCounts& m) {
+MaterialEntry computeMaterialEntry(const MaterialCounts& m, const MaterialParameters& p) {
     int bal = materialBalance(m);
     int phase = materialPhaseOf(m);
     int adjusted = spotScale(phase) * spotAdjustment(m, bal) / 256;
     int score =
-        saturate(adjusted * ThirtySecondsPerCentipawn + materialBalanceFactor(settings.materialImportance) * bal);
+        saturate(adjusted * ThirtySecondsPerCentipawn + materialBalanceFactor(p.importance) * bal);
     unsigned flags = isSmall(m, Black) ? MaterialBlackSmall : isSmall(m, White) ? MaterialWhiteSmall : 0;
     return makeMaterialEntry(score, phase, flags);
 }
 
+void setMaterialParameters(const MaterialParameters& p) { parameters = p; }
+
+const MaterialParameters& materialParameters() { return parameters; }
+
 bool buildMaterialTable() {
     if (materialTable) return true;
+    const MaterialParameters& p = parameters;
     auto* table = static_cast<MaterialEntry*>(std::calloc(MaterialTableEntries, sizeof(MaterialEntry)));
     auto* base = static_cast<std::int16_t*>(std::calloc(ImbalanceScratch, sizeof(std::int16_t)));
     if (!table || !base || !fillBaseImbalance(base)) {
@@ -193,7 +199,7 @@ bool buildMaterialTable() {
         std::free(base);
         return false;
     }
-    int balanceFactor = materialBalanceFactor(settings.materialImportance);
+    int balanceFactor = materialBalanceFactor(p.importance);
     MaterialCounts m{};
     auto& wc = m.count[White];
     auto& bc = m.count[Black];
@@ -209,7 +215,7 @@ bool buildMaterialTable() {
     for (bc[Rook] = 0; bc[Rook] <= 2; ++bc[Rook])
     for (wc[Queen] = 0; wc[Queen] <= 2; ++wc[Queen])
     for (bc[Queen] = 0; bc[Queen] <= 2; ++bc[Queen]) {
-        PieceTerms terms = pieceTermsOf(m);
+        PieceTerms terms = pieceTermsOf(m, p);
         int pieceBalance = materialBalance(m);
         std::int32_t pieceKey = 0;
         for (int colour = 0; colour < 2; ++colour)
@@ -252,5 +258,5 @@ MaterialEntry materialProbe(const Position& pos) {
         c[White][Queen] <= 2 && c[Black][Knight] <= 2 && c[Black][Bishop] <= 2 && c[Black][Rook] <= 2 &&
         c[Black][Queen] <= 2)
         return materialTable[pos.materialKey & 0xFFFFFF];
-    return computeMaterialEntry(materialCountsOf(pos));
+    return computeMaterialEntry(materialCountsOf(pos), parameters);
 }

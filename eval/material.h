@@ -6,11 +6,25 @@
 // The score is added by the evaluation to bal * 3200, bal being the material
 // balance in pawns (signed top byte of the key): it carries the balance factor
 // k * bal, the base imbalance of the configuration and the user's option terms.
+//
+// The option terms and k come from the MaterialParameters in use, which the
+// owner of the user's options hands over whenever they change.
 #pragma once
 
 #include <cstdint>
 
 #include "board/position.h"
+
+// The user's material options as the table is built from them.
+struct MaterialParameters {
+    std::int32_t minorVsPawns = 0;        // centipawns per minor of difference traded for pawns
+    std::int32_t rookVsPawns = 0;         // centipawns per major of difference traded for pawns
+    std::int32_t rookVsMinor = 0;         // centipawns: the exchange
+    std::int32_t twoMinorsVsRook = 0;     // centipawns: two (or more) minors for a rook
+    std::int32_t threeMinorsVsQueen = 0;  // centipawns: three (or more) minors for a queen or two rooks
+    std::int32_t twoRooksVsQueen = 0;     // centipawns per queen against two rooks
+    std::int32_t importance = 0;          // MaterialImportance, -100..100: sets the balance factor
+};
 
 using MaterialEntry = std::uint32_t;
 constexpr int MaterialIndexCount = 531441;     // 9 * 9 * 3^8 distributions
@@ -60,17 +74,23 @@ constexpr bool isSmallMaterial(int knights, int bishops, int rooks, int queens) 
 // value: trunc(3.2 * (importance + 62.1875)); 199 for 0.
 int materialBalanceFactor(int importance);
 // The user's option term (1/32 centipawn, White's view) for a distribution.
-int materialOptionTerm(const MaterialCounts& m);
-// The table entry of a distribution with at most two of each piece, from the
-// current options (what buildMaterialTable stores).
-MaterialEntry tableMaterialEntry(const MaterialCounts& m);
+int materialOptionTerm(const MaterialCounts& m, const MaterialParameters& p);
+// The table entry of a distribution with at most two of each piece under
+// the parameters p (what buildMaterialTable stores).
+MaterialEntry tableMaterialEntry(const MaterialCounts& m, const MaterialParameters& p);
 // The entry of any distribution computed on the spot by the simpler rule used
-// when some side has more than two of a piece.
-MaterialEntry computeMaterialEntry(const MaterialCounts& m);
+// when some side has more than two of a piece (only p's importance counts).
+MaterialEntry computeMaterialEntry(const MaterialCounts& m, const MaterialParameters& p);
 
 extern MaterialEntry* materialTable;
 
-// Builds the table from the current option values; does nothing if it exists.
+// The parameters in use from now on: the entries computed on the spot follow
+// them at once, the table at its next build. Never while a search runs.
+void setMaterialParameters(const MaterialParameters& p);
+// The parameters in use (all 0 until set).
+const MaterialParameters& materialParameters();
+
+// Builds the table from the parameters in use; does nothing if it exists.
 // Returns false when memory is short (the table then stays absent).
 bool buildMaterialTable();
 void freeMaterialTable();

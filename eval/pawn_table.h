@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "board/position.h"
-#include "common/settings.h"  // MaxSearchThreads
+#include "common/thread_count.h"
 
 constexpr int PawnTableEntries = 32768;
 constexpr int PawnTableCount = MaxSearchThreads;  // one per possible search thread

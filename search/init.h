@@ -3,11 +3,21 @@
 // The engine, the tools and the tests share it.
 #pragma once
 
-// Allocates the tables: the transposition table for `ttMask` (entries - 4,
-// a power of two minus one), the material table from its parameters.
-// False when memory is short (the engine then reports it and stops).
-#include <cstdint>
+#include "common/settings.h"
+#include "eval/material.h"
 
-bool initEngineTables(std::int32_t ttMask);
+// The evaluation's material parameters from the settings s.
+MaterialParameters materialParametersOf(const EngineSettings& s);
+// Hands the evaluation the material options of s (setMaterialParameters) and
+// has every search record evaluate afresh. Between searches only.
+void useMaterialSettings(const EngineSettings& s);
+
+// Allocates the tables for the settings s: the transposition table for
+// s.ttMask, the material table from s's material options.
+// False when memory is short (the engine then reports it and stops).
+bool initEngineTables(const EngineSettings& s);
+// useMaterialSettings(s), then the material table built again from them.
+// Between searches only; false when memory is short.
+bool rebuildMaterialTableFrom(const EngineSettings& s);
 // Releases the tables initEngineTables allocated; the pointers become null.
 void freeEngineTables();

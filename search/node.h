@@ -15,9 +15,22 @@ inline bool hasMoveListRoom(const SearchThread& th) {
     return th.list.first[th.pos.ply] + MaxMovesPerPosition <= MoveListSlots;
 }
 
-// The search's evaluation of the record's position: its lazy window, pawn
-// table and last result.
-inline int evaluate(SearchThread& th) { return evaluate(th.pos, th.eval, th.nodes); }
+// The record's position was reached by a null move.
+inline bool afterNullMove(const Position& pos) {
+    return pos.historyPly > 0 && pos.undo[pos.historyPly - 1].move == NullMove;
+}
+// The nullChildEval slot of the record's position: a line from the root holds
+// fewer than MaxPly plies, so its positions have slots of their own.
+inline std::int32_t& nullChildSlot(SearchThread& th) {
+    return th.nullChildEval[unsigned(th.pos.historyPly) % MaxPly];
+}
+
+// The search's evaluation of the record's position: the score its null move
+// left for it, else the evaluation with its lazy window, pawn table and last
+// result.
+inline int evaluate(SearchThread& th) {
+    return afterNullMove(th.pos) ? nullChildSlot(th) : evaluate(th.pos, th.eval, th.nodes);
+}
 
 // The position occurred before within the reversible plies (low 32 key bits).
 bool isRepetition(const Position& pos);

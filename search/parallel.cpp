@@ -209,9 +209,10 @@ SearchThread* rootSearchThread() {
 }
 
 // Named parts of the owner: the board with its used history, the killers,
-// the selective depth, the evaluation's lazy window and the owner's line at
-// the split ply. The move lists stay behind: the copy takes its moves from
-// the split node.
+// the selective depth, the evaluation's lazy window, the scores left for the
+// children of the null moves on its line and the owner's line at the split
+// ply. The move lists stay behind: the copy takes its moves from the split
+// node.
 SearchThread* copyForSplit(SplitPoint& sp, int t) {
     if (pool.blocksInUse >= blockLimit()) return nullptr;
     SearchThread* c = freeBlock(t);
@@ -224,6 +225,7 @@ SearchThread* copyForSplit(SplitPoint& sp, int t) {
     c->eval.lazyLow = owner.eval.lazyLow;
     c->eval.lazyHigh = owner.eval.lazyHigh;
     c->eval.pawnTable = t;
+    std::memcpy(c->nullChildEval, owner.nullChildEval, sizeof owner.nullChildEval);
     c->context = owner.context;
     c->poll = t == 0 && pool.root ? pool.root->poll : nullptr;
     const int ply = owner.pos.ply;
@@ -290,6 +292,14 @@ int startSearchThreads(int threads) {
 }
 
 int searchThreadsStarted() { return pool.threadsStarted.load(std::memory_order_acquire); }
+
+void forgetLastEvaluations() {
+    if (pool.root) forgetLastEvaluation(pool.root->eval);
+    for (ThreadSlot* slot : pool.slots) {
+        if (!slot) continue;
+        for (SearchThread& block : slot->blocks) forgetLastEvaluation(block.eval);
+    }
+}
 
 int idleSearchThreads() { return pool.idleCount.load(std::memory_order_relaxed); }
 

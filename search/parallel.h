@@ -39,6 +39,10 @@ SearchThread* rootSearchThread();
 int startSearchThreads(int threads);
 int searchThreadsStarted();
 
+// Every record's next evaluation is a fresh one: called when the material
+// table changed, between searches only.
+void forgetLastEvaluations();
+
 // The work of a helper's record: the node kind's move loop on the split
 // node the record helps (searchSplit in search.cpp).
 using SplitWork = void (*)(SearchThread& th);

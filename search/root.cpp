@@ -21,13 +21,15 @@
 // best line as it finds it; shallower iterations print theirs when complete.
 constexpr int LinesAsFoundDepth = iterationDepth(3);
 
-void prepareSearchContext(SearchContext& context, int pruningLevel, int searchingSide, int contempt) {
+void prepareSearchContext(SearchContext& context, const SearchOptions& s, int searchingSide) {
     for (std::size_t i = 0; i < context.razorMargin.size(); ++i) {
-        int m = razorMarginBase[i] - pruningLevel;
+        int m = razorMarginBase[i] - s.pruningLevel;
         context.razorMargin[i] = m < 0 ? 0 : m;
     }
-    context.drawScore[searchingSide] = -contempt;
-    context.drawScore[searchingSide ^ 1] = contempt;
+    context.smartPruning = s.pruningType == 1;
+    context.tbProbeDepth = OnePly * s.minEgtbDepth;
+    context.drawScore[searchingSide] = -s.drawContempt;
+    context.drawScore[searchingSide ^ 1] = s.drawContempt;
 }
 
 void forgetPreviousSearches(SearchMemory& memory) {
@@ -407,7 +409,7 @@ static void startSearch(RootSearch& rs, const Position& root) {
     // A "searchmoves" list may name a bishop promotion: the root then has them all.
     const bool searchMovesGiven = limits.searchMoves != nullptr && limits.searchMoves[0] != 0;
     rs.context.promotions = rs.analysing || searchMovesGiven ? Promotions::All : Promotions::NoBishop;
-    prepareSearchContext(rs.context, limits.options.pruningLevel, pos.side, limits.options.drawContempt);
+    prepareSearchContext(rs.context, limits.options, pos.side);
     th.context = &rs.context;
     th.poll = &rs.poll;
     rs.poll.handler = pollRootSearch;

@@ -15,9 +15,10 @@
 // updated. With no root record (memory short) the result is empty.
 SearchResult search(const Position& root, const SearchLimits& limits, SearchMemory& memory);
 
-// Fills the context's razor margins for a PruningLevel and its draw scores
-// for the searching side.
-void prepareSearchContext(SearchContext& context, int pruningLevel, int searchingSide, int contempt);
+// Fills the context's pruning rules from the options `s` (pruning type, the
+// razor margins of the pruning level, the tablebase probe depth) and its draw
+// scores from the contempt for the searching side.
+void prepareSearchContext(SearchContext& context, const SearchOptions& s, int searchingSide);
 
 // One iteration of the root search at `depth` quarter plies.
 int rootSearch(RootSearch& rs, int depth);

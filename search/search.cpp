@@ -3,7 +3,6 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/notation.h"
-#include "common/settings.h"
 #include "platform/check.h"
 #include "search/movepick.h"
 #include "search/parallel.h"
@@ -65,7 +64,7 @@ bool hasNullMoveMaterial(const Position& pos) {
 // expected cut nodes), when the child's static score leaves the node below
 // beta even with the margin. n = moves handed out before this one.
 static bool lateMovePruned(SearchThread& th, int n, int stage, int margin, int base, int beta) {
-    const int pruneAfter = settings.pruningType == 1 ? SmartPruneAfter : NormalPruneBudget - base;
+    const int pruneAfter = th.context->smartPruning ? SmartPruneAfter : NormalPruneBudget - base;
     return n > pruneAfter && stage == PickQuiets && margin - evaluate(th) < beta;
 }
 
@@ -164,7 +163,7 @@ static int searchZWMove(SearchThread& th, int alpha, int beta, int depth, int fl
     const int late = base + n;
     if (depth >= LmrMinDepth && stage >= PickKillers + 2 && stage <= PickQuiets && late >= LmrLateMoves) {
         int r = 2 * base;
-        if (settings.pruningType == 1) {
+        if (th.context->smartPruning) {
             if (n >= SmartLmrMoves && -(evaluate(th) + e) < -SmartLmrDrop) r += HalfPly;
         } else if (n >= NormalLmrMoves) {
             r += HalfPly;
@@ -383,7 +382,8 @@ int searchZW(SearchThread& th, int alpha, int beta, int depth, int flags) {
     // as its evaluation. The child's list starts where this node's would.
     if (e - NullMoveTempo >= beta && hasNullMoveMaterial(pos)) {
         clearPlyList(th.list, ply);
-        makeNullMove(pos, NullMoveTempo - e);
+        makeNullMove(pos);
+        nullChildSlot(th) = NullMoveTempo - e;
         int d = depth - OnePly - NullMoveReduction;
         if (d >= OnePly) ttPrefetch(pos);  // the quiescence search does not probe
         int v = d < OnePly ? -quiesce(th, -beta, -beta + 1, QuiesceDepthPlain)

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "board/types.h"
-#include "common/settings.h"
+#include "common/thread_count.h"
 #include "platform/spin_lock.h"
 
 struct SearchThread;

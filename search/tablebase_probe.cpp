@@ -1,22 +1,21 @@
 #include "search/tablebase_probe.h"
 
-#include "common/settings.h"
 #include "search/poll.h"
 #include "search/tablebase_score.h"
 #include "search/values.h"
 #include "tablebase/max_men.h"
 #include "tablebase/probe.h"
 
-static bool probeAllowed(const Position& pos, int depth, int tbMaxPieces) {
-    if (pos.pieceTotal > tbMaxPieces || pos.castling != 0) return false;
-    if (pos.pieceTotal >= TablebaseMaxMen && depth < OnePly * settings.minEgtbDepth) return false;
+static bool probeAllowed(const Position& pos, int depth, const SearchContext& context) {
+    if (pos.pieceTotal > context.tbMaxPieces || pos.castling != 0) return false;
+    if (pos.pieceTotal >= TablebaseMaxMen && depth < context.tbProbeDepth) return false;
     if (pos.ply < 3) return true;
     return pos.historyPly > 0 && (pos.undo[pos.historyPly - 1].move & CaptureOrPromotion) != 0;
 }
 
 bool tablebaseProbeStep(SearchThread& th, int depth, int* score) {
     const Position& pos = th.pos;
-    if (pos.pieceTotal > TablebaseMaxMen || !probeAllowed(pos, depth, th.context->tbMaxPieces)) return false;
+    if (pos.pieceTotal > TablebaseMaxMen || !probeAllowed(pos, depth, *th.context)) return false;
     TablebaseResult result;
     if (!probeTablebases(pos, &result)) return false;
     if (probePollDue(th)) {

@@ -6,14 +6,14 @@
 
 #include "board/position.h"
 #include "search/thread.h"
+#include "tablebase/probe.h"  // tablebaseMaxPieces, the limit a search starts from
 
 // The probe of the tablebase step at a node with `depth` quarter plies left:
 // made at most the context's tbMaxPieces men, without castling rights, below
-// MinEgtbDepth only with fewer than TablebaseMaxMen men, and only after a
-// capture or promotion or within the first plies. On a hit *score is the
-// probed score (0 for a draw,
-// which a PV node turns into its draw score), or 0 when the poll it made
-// stopped the search.
+// the context's tbProbeDepth only with fewer than TablebaseMaxMen men, and
+// only after a capture or promotion or within the first plies. On a hit
+// *score is the probed score (0 for a draw, which a PV node turns into its
+// draw score), or 0 when the poll it made stopped the search.
 bool tablebaseProbeStep(SearchThread& th, int depth, int* score);
 
 // The tbMaxPieces of a new search: the largest piece count of the installed

@@ -16,14 +16,21 @@
 #include "platform/relaxed_counter.h"
 #include "search/movepick.h"
 #include "search/split_point.h"
+#include "search/values.h"
 
 struct SearchPoll;
 
 // What the root decides once for a search and every thread reads: pruning
-// margins, draw scores, the tablebase limit and the promotions played. The
+// rules and margins, draw scores, the tablebase limits and the promotions
+// played. The node searches read the user's settings only from here. The
 // tablebase hits of all threads add up here, unlocked.
 struct SearchContext {
     std::array<int, 8> razorMargin{};  // centipawns by remaining plies
+    // The Smart rule set (else Normal) for late-move pruning and reductions.
+    bool smartPruning = true;
+    // Quarter plies: a node with less depth left probes the tablebases only
+    // with fewer than TablebaseMaxMen men.
+    int tbProbeDepth = 3 * OnePly;
     // Score of a drawn PV node or root by side to move: minus the contempt
     // for the side the engine searches for, plus it for the opponent.
     int drawScore[2] = {0, 0};
@@ -49,6 +56,10 @@ struct SearchThread {
     RelaxedCounter<std::int32_t> nodes;
     std::int32_t selDepth;  // quarter plies: 4 x the deepest ply this record reached
     EvalState eval;
+    // The static score (centipawns, side to move) the search hands the child
+    // of a null move instead of evaluating it, in the slot of the child's
+    // history ply (nullChildSlot): the plies of one line never share a slot.
+    std::int32_t nullChildEval[MaxPly];
     SearchContext* context;  // the running search's, shared by all its records
     SearchPoll* poll;  // the main thread's poll; null on a helper's record
     std::int32_t threadNumber;  // 0 the main thread, else the helper searching this record

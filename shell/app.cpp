@@ -43,7 +43,7 @@ static void startRandomGenerator() {
 }
 
 int initApp() {
-    if (!initEngineTables(settings.ttMask)) {
+    if (!initEngineTables(settings)) {
         out("ERROR (not enough memory): initApp\n");
         outFlush();
         return 0;

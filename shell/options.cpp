@@ -6,7 +6,7 @@
 #include "board/position.h"
 #include "book/book.h"
 #include "shell/game.h"
-#include "eval/material.h"
+#include "search/init.h"
 #include "search/parallel.h"
 #include "search/root.h"
 #include "search/tt.h"
@@ -118,7 +118,7 @@ void setMaterialImportance(std::int32_t importance, const char*, char*) {
     if (importance == settings.materialImportance || tablesInUse()) return;
     settings.materialImportance = importance;
     ttClearAll();
-    rebuildMaterialTable();
+    rebuildMaterialTableFrom(settings);
 }
 
 constexpr const char* PruningTypes[] = {"Normal", "Smart"};
@@ -410,6 +410,9 @@ void resetToPrintedDefaults() {
     releaseTablebases();  // the path is emptied: the cache is released
     for (const OptionRow& row : optionRows)
         if (row.resetBy30) store(settings, row, row.defaultValue, "");
+    // The importance of the entries computed on the spot follows at once; the
+    // table keeps its build.
+    useMaterialSettings(settings);
     // The printed Hash size must also be the table in use, never a mask
     // larger than the allocation: a new table rather than a plain store.
     if (settings.ttMask != defaults.ttMask) {

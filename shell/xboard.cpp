@@ -16,6 +16,7 @@
 #include "shell/options.h"
 #include "shell/words.h"
 #include "platform/console_out.h"
+#include "tablebase/probe.h"
 
 // The engine thinks on its own move: neither a ponder search nor analysis.
 static bool thinkingOnOwnMove() { return gameControl.searching && !gameControl.pondering && !analysisMode; }

@@ -11,6 +11,7 @@
 
 namespace {
 
+int maxPieces = -1;  // what tablebaseMaxPieces shows
 void* cacheBlock = nullptr;  // cache size x 2^20 bytes while tables are in use
 std::size_t cacheBytes = 0;
 
@@ -20,6 +21,8 @@ constexpr int SlotsPerType = 3;  // at most three men of a type can be probed
 
 }  // namespace
 
+const int& tablebaseMaxPieces = maxPieces;
+
 std::string tablebaseFolders() {
     std::string folders = settings.tablebasePath;
     const std::string own = pathIn(userDataFolder(), "tablebases");
@@ -28,18 +31,18 @@ std::string tablebaseFolders() {
 }
 
 void initTablebases() {
-    if (tablebaseMaxPieces >= 0) return;
+    if (maxPieces >= 0) return;
     const std::string folders = tablebaseFolders();
     if (folders.empty()) return;
     std::vector<std::string> refused;
-    tablebaseMaxPieces = kitInitialise(folders.c_str(), &refused);
+    maxPieces = kitInitialise(folders.c_str(), &refused);
     for (const std::string& line : refused) out("%s\n", line.c_str());
     if (!refused.empty()) outFlush();
-    if (tablebaseMaxPieces <= 0) return;
+    if (maxPieces <= 0) return;
     const std::size_t bytes = std::size_t(settings.tablebaseCacheMb) << 20;
     cacheBlock = std::malloc(bytes);
     if (cacheBlock == nullptr) {
-        tablebaseMaxPieces = 0;
+        maxPieces = 0;
         return;
     }
     cacheBytes = bytes;
@@ -53,7 +56,7 @@ void releaseTablebases() {
     std::free(cacheBlock);
     cacheBlock = nullptr;
     cacheBytes = 0;
-    tablebaseMaxPieces = -1;
+    maxPieces = -1;
 }
 
 bool probeTablebases(const Position& pos, TablebaseResult* result) {

@@ -19,6 +19,11 @@ std::string tablebaseFolders();
 void initTablebases();
 // Frees the cache block and marks the tables not initialised (-1).
 void releaseTablebases();
+// The largest piece count (kings included) of the tables found: -1 while not
+// initialised, 0 when initialised without usable tables (or without the
+// memory for their cache). Read by the memory report, "egtb" and the root
+// search; a read-only view: only initTablebases and releaseTablebases change it.
+extern const int& tablebaseMaxPieces;
 // Bytes of the cache block lent to the kit (0 when none).
 std::size_t tablebaseCacheBytes();
 

@@ -201,7 +201,8 @@ bool prepareEngine(Options& o) {
     setOutputSink(&engineTextSink);
     setDefaultSettings();
     o.annotate.search.threads = o.threads;
-    if (!initEngineTables(ttMaskForMegabytes(o.hashMb)) || startSearchThreads(o.threads) < o.threads) {
+    settings.ttMask = ttMaskForMegabytes(o.hashMb);
+    if (!initEngineTables(settings) || startSearchThreads(o.threads) < o.threads) {
         std::fprintf(stderr, "zarn-annotate: not enough memory for the search tables\n");
         return false;
     }

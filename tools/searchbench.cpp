@@ -32,7 +32,7 @@ namespace {
 // the given number of search threads.
 bool prepareEngine(int threads) {
     setDefaultSettings();
-    if (!initEngineTables(settings.ttMask)) return false;
+    if (!initEngineTables(settings)) return false;
     return startSearchThreads(threads) >= threads;
 }
 

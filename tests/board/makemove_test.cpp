@@ -228,7 +228,7 @@ TEST(MakeMove, NullMove) {
     copyPosition(*before, *pos);
     pos->fifty = 7;
     before->fifty = 7;
-    makeNullMove(*pos, -123);
+    makeNullMove(*pos);
     EXPECT_EQ(pos->side, Black);
     EXPECT_EQ(pos->xside, White);
     EXPECT_EQ(pos->epSquare, -1);
@@ -237,7 +237,7 @@ TEST(MakeMove, NullMove) {
     EXPECT_EQ(pos->ply, 1);
     EXPECT_EQ(pos->checkers[1], NotInCheck);
     EXPECT_EQ(pos->undo[0].move, NullMove);
-    EXPECT_EQ(pos->undo[0].materialKey, -123);
+    EXPECT_EQ(pos->undo[0].materialKey, before->materialKey);
     EXPECT_EQ(pos->undo[0].key, U64(U32(before->key)));
     EXPECT_TRUE(isConsistent(*pos));
     // A move after the null move and back.

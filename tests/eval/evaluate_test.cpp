@@ -1,4 +1,4 @@
-// The evaluation driver: null-move slot, lazy exit, wrong-bishop draws, the
+// The evaluation driver: a null move's child, lazy exit, wrong-bishop draws, the
 // side-to-move rule and the pawn hash seen through whole evaluations.
 #include <gtest/gtest.h>
 
@@ -23,16 +23,18 @@ std::string withSide(const std::string& fen, char side) {
     return board + " " + side + " " + castling + " -";
 }
 
-TEST(Evaluate, NullMoveReturnsTheStoredSlot) {
-    Board b("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -");
-    makeNullMove(*b, 1234);
-    EXPECT_EQ(evaluate(*b), 1234);
-    EXPECT_EQ(evaluateBreakdown(*b).exit, EvalExit::NullMove);
-    makeNullMove(*b, -77);
-    EXPECT_EQ(evaluate(*b), -77);
+// The evaluation is static: a position a null move led to is scored as its
+// board, the same as the position set up directly.
+TEST(Evaluate, NullMoveChildIsScoredAsItsBoard) {
+    const std::string fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -";
+    Board b(fen);
+    const int before = evaluate(*b);
+    makeNullMove(*b);
+    const EvalBreakdown child = evaluateBreakdown(*b);
+    EXPECT_EQ(child.exit, EvalExit::Full);
+    EXPECT_EQ(child.result, evaluate(*Board(withSide(fen, 'b'))));
     unmakeMove(*b);
-    unmakeMove(*b);
-    EXPECT_EQ(evaluateBreakdown(*b).exit, EvalExit::Full);
+    EXPECT_EQ(evaluate(*b), before);
 }
 
 TEST(Evaluate, LazyExitReturnsMaterialAlone) {

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "board/attacks.h"
-#include "common/settings.h"
 #include "tests/platform/captured_output.h"
 
 namespace {
@@ -51,30 +50,34 @@ std::uint8_t mirrorFlags(std::uint8_t flags) {
 // Material in 1/32 centipawn as the evaluation forms it: bal * 3200 + score.
 int materialOf(MaterialEntry e, const MaterialCounts& m) { return materialBalance(m) * 3200 + materialScore(e); }
 
-void setOptions(int importance, int minorVsPawns, int rookVsPawns, int rookVsMinor, int twoMinorsVsRook,
-                int threeMinorsVsQueen, int twoRooksVsQueen) {
-    settings.materialImportance = importance;
-    settings.minorVsPawns = minorVsPawns;
-    settings.rookVsPawns = rookVsPawns;
-    settings.rookVsMinor = rookVsMinor;
-    settings.twoMinorsVsRook = twoMinorsVsRook;
-    settings.threeMinorsVsQueen = threeMinorsVsQueen;
-    settings.twoRooksVsQueen = twoRooksVsQueen;
+MaterialParameters options(int importance, int minorVsPawns, int rookVsPawns, int rookVsMinor, int twoMinorsVsRook,
+                           int threeMinorsVsQueen, int twoRooksVsQueen) {
+    MaterialParameters p;
+    p.importance = importance;
+    p.minorVsPawns = minorVsPawns;
+    p.rookVsPawns = rookVsPawns;
+    p.rookVsMinor = rookVsMinor;
+    p.twoMinorsVsRook = twoMinorsVsRook;
+    p.threeMinorsVsQueen = threeMinorsVsQueen;
+    p.twoRooksVsQueen = twoRooksVsQueen;
+    return p;
 }
 
 class MaterialTable : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved = settings;
-        setOptions(0, 0, 0, 0, 0, 0, 0);
-        ASSERT_TRUE(rebuildMaterialTable());
+        ASSERT_TRUE(rebuildWith(params));
     }
     void TearDown() override {
         freeMaterialTable();
-        settings = saved;
+        setMaterialParameters(MaterialParameters{});
+    }
+    static bool rebuildWith(const MaterialParameters& p) {
+        setMaterialParameters(p);
+        return rebuildMaterialTable();
     }
     static MaterialEntry entry(const MaterialCounts& m) { return materialTable[materialIndex(m)]; }
-    EngineSettings saved;
+    MaterialParameters params;  // the table's, all 0 unless a test builds it again
 };
 
 // Base values the data must hold, by equal pawn counts 0..8 a side.
@@ -169,14 +172,14 @@ void expectAntisymmetricTable() {
 TEST_F(MaterialTable, IsAntisymmetricWithDefaultOptions) { expectAntisymmetricTable(); }
 
 TEST_F(MaterialTable, IsAntisymmetricWithOptionsSet) {
-    setOptions(37, -55, 80, 30, -100, 64, -60);
-    ASSERT_TRUE(rebuildMaterialTable());
+    params = options(37, -55, 80, 30, -100, 64, -60);
+    ASSERT_TRUE(rebuildWith(params));
     expectAntisymmetricTable();
 }
 
 TEST_F(MaterialTable, EntriesMatchTheSingleEntryComputation) {
     for (int index = 0; index < MaterialIndexCount; ++index)
-        ASSERT_EQ(materialTable[index], tableMaterialEntry(materialCountsOfIndex(index))) << index;
+        ASSERT_EQ(materialTable[index], tableMaterialEntry(materialCountsOfIndex(index), params)) << index;
 }
 
 TEST_F(MaterialTable, Phase) {
@@ -253,8 +256,8 @@ TEST_F(MaterialTable, ImportanceScalesTheBalanceTerm) {
     };
     const Case cases[] = {{0, base + 199 * 3}, {-62, base}, {-100, base - 121 * 3}, {100, base + 519 * 3}};
     for (const Case& c : cases) {
-        settings.materialImportance = c.importance;
-        ASSERT_TRUE(rebuildMaterialTable());
+        params.importance = c.importance;
+        ASSERT_TRUE(rebuildWith(params));
         EXPECT_EQ(materialScore(entry(m)), c.score) << c.importance;
     }
 }
@@ -263,41 +266,42 @@ TEST_F(MaterialTable, ImportanceScalesTheBalanceTerm) {
 TEST_F(MaterialTable, OptionTerms) {
     struct Case {
         const char* name;
-        int EngineSettings::*option;
+        std::int32_t MaterialParameters::*option;
         int value;
         const char* white;
         const char* black;
         int term;
     };
     const Case cases[] = {
-        {"rook for pawns", &EngineSettings::rookVsPawns, 40, "RN", "N", 40 * 32},
-        {"two rooks against pawns", &EngineSettings::rookVsPawns, 40, "", "RR", -40 * 2 * 32},
-        {"queen for rook", &EngineSettings::rookVsPawns, 40, "Q", "R", 40 * 32},
-        {"two rooks against queen", &EngineSettings::twoRooksVsQueen, -60, "RR", "Q", 60 * 32},
-        {"two rooks against queen ignores rooks only", &EngineSettings::twoRooksVsQueen, -60, "R", "R", 0},
-        {"minor for pawns", &EngineSettings::minorVsPawns, 25, "BN", "B", 25 * 32},
-        {"two minors for pawns", &EngineSettings::minorVsPawns, 25, "R", "RNN", -25 * 2 * 32},
-        {"rook against knight", &EngineSettings::rookVsMinor, 30, "R", "N", 960},
-        {"knight against rook", &EngineSettings::rookVsMinor, 30, "N", "R", -960},
-        {"two minors against rook", &EngineSettings::twoMinorsVsRook, -100, "BN", "R", -100 * 32},
-        {"rook against two minors", &EngineSettings::twoMinorsVsRook, -100, "RR", "RBB", 100 * 32},
-        {"three minors against queen", &EngineSettings::threeMinorsVsQueen, 64, "BBN", "Q", 64 * 32},
-        {"queen against three minors", &EngineSettings::threeMinorsVsQueen, 64, "QR", "RBNN", -64 * 32},
-        {"three minors against two rooks", &EngineSettings::threeMinorsVsQueen, 64, "BBN", "RR", 64 * 32},
-        {"three minors and queen against two queens", &EngineSettings::threeMinorsVsQueen, 64, "QBBN", "QQ", 0},
-        {"rook and pawns against two minors is no exchange", &EngineSettings::rookVsMinor, 30, "R", "BN", 0},
+        {"rook for pawns", &MaterialParameters::rookVsPawns, 40, "RN", "N", 40 * 32},
+        {"two rooks against pawns", &MaterialParameters::rookVsPawns, 40, "", "RR", -40 * 2 * 32},
+        {"queen for rook", &MaterialParameters::rookVsPawns, 40, "Q", "R", 40 * 32},
+        {"two rooks against queen", &MaterialParameters::twoRooksVsQueen, -60, "RR", "Q", 60 * 32},
+        {"two rooks against queen ignores rooks only", &MaterialParameters::twoRooksVsQueen, -60, "R", "R", 0},
+        {"minor for pawns", &MaterialParameters::minorVsPawns, 25, "BN", "B", 25 * 32},
+        {"two minors for pawns", &MaterialParameters::minorVsPawns, 25, "R", "RNN", -25 * 2 * 32},
+        {"rook against knight", &MaterialParameters::rookVsMinor, 30, "R", "N", 960},
+        {"knight against rook", &MaterialParameters::rookVsMinor, 30, "N", "R", -960},
+        {"two minors against rook", &MaterialParameters::twoMinorsVsRook, -100, "BN", "R", -100 * 32},
+        {"rook against two minors", &MaterialParameters::twoMinorsVsRook, -100, "RR", "RBB", 100 * 32},
+        {"three minors against queen", &MaterialParameters::threeMinorsVsQueen, 64, "BBN", "Q", 64 * 32},
+        {"queen against three minors", &MaterialParameters::threeMinorsVsQueen, 64, "QR", "RBNN", -64 * 32},
+        {"three minors against two rooks", &MaterialParameters::threeMinorsVsQueen, 64, "BBN", "RR", 64 * 32},
+        {"three minors and queen against two queens", &MaterialParameters::threeMinorsVsQueen, 64, "QBBN", "QQ", 0},
+        {"rook and pawns against two minors is no exchange", &MaterialParameters::rookVsMinor, 30, "R", "BN", 0},
     };
     for (const Case& c : cases) {
         const int pawnCounts[] = {0, 3, 8};
         int before[3];
-        setOptions(0, 0, 0, 0, 0, 0, 0);
+        params = MaterialParameters{};
         for (int i = 0; i < 3; ++i)
-            before[i] = materialScore(tableMaterialEntry(dist(c.white, pawnCounts[i], c.black, 8 - pawnCounts[i])));
-        settings.*c.option = c.value;
-        ASSERT_TRUE(rebuildMaterialTable());
+            before[i] =
+                materialScore(tableMaterialEntry(dist(c.white, pawnCounts[i], c.black, 8 - pawnCounts[i]), params));
+        params.*c.option = c.value;
+        ASSERT_TRUE(rebuildWith(params));
         for (int i = 0; i < 3; ++i) {
             MaterialCounts m = dist(c.white, pawnCounts[i], c.black, 8 - pawnCounts[i]);
-            EXPECT_EQ(materialOptionTerm(m), c.term) << c.name;
+            EXPECT_EQ(materialOptionTerm(m, params), c.term) << c.name;
             EXPECT_EQ(materialScore(entry(m)) - before[i], c.term) << c.name << ", White pawns " << pawnCounts[i];
         }
     }
@@ -369,8 +373,7 @@ TEST_F(MaterialTable, BuildPrintsNothingAndKeepsAnExistingTable) {
 
 // Distributions beyond two of a piece, computed on the spot.
 TEST(MaterialOnTheSpot, ScoresPhaseAndFlags) {
-    EngineSettings saved = settings;
-    setOptions(0, 0, 0, 0, 0, 0, 0);
+    const MaterialParameters params;
     struct Case {
         const char* name;
         const char* white;
@@ -410,21 +413,18 @@ TEST(MaterialOnTheSpot, ScoresPhaseAndFlags) {
     };
     for (const Case& c : cases) {
         MaterialCounts m = dist(c.white, c.whitePawns, c.black, c.blackPawns);
-        MaterialEntry e = computeMaterialEntry(m);
+        MaterialEntry e = computeMaterialEntry(m, params);
         EXPECT_EQ(materialScore(e), c.score) << c.name;
         EXPECT_EQ(materialPhase(e), c.phase) << c.name;
         EXPECT_EQ(materialFlags(e), c.flags) << c.name;
     }
-    settings = saved;
 }
 
 TEST(MaterialOnTheSpot, SaturatesInsteadOfWrapping) {
-    EngineSettings saved = settings;
-    setOptions(100, 0, 0, 0, 0, 0, 0);
+    const MaterialParameters params = options(100, 0, 0, 0, 0, 0, 0);
     MaterialCounts m = dist("QQQQQRRBBNN", 3, "", 0);  // bal 75, k 519
-    EXPECT_EQ(materialScore(computeMaterialEntry(m)), 32767);
-    EXPECT_EQ(materialScore(computeMaterialEntry(swapColours(m))), -32767);
-    settings = saved;
+    EXPECT_EQ(materialScore(computeMaterialEntry(m, params)), 32767);
+    EXPECT_EQ(materialScore(computeMaterialEntry(swapColours(m), params)), -32767);
 }
 
 class MaterialProbe : public MaterialTable {
@@ -465,9 +465,27 @@ TEST_F(MaterialProbe, ComputesOnTheSpotBeyondTwoOfAPiece) {
     for (const char* fen : fens) {
         set(fen);
         MaterialEntry e = materialProbe(*pos);
-        EXPECT_EQ(e, computeMaterialEntry(materialCountsOf(*pos))) << fen;
+        EXPECT_EQ(e, computeMaterialEntry(materialCountsOf(*pos), params)) << fen;
         EXPECT_EQ(materialFlags(e) & (MaterialWrongBishop | MaterialOppositeBishops), 0) << fen;
     }
+}
+
+// The entries computed on the spot follow the parameters in use at once; the
+// table's entries wait for its next build.
+TEST_F(MaterialProbe, OnTheSpotEntriesFollowTheParametersInUse) {
+    set("4k3/8/8/8/8/8/PP6/NNN1K3 w - - 0 1");  // bal 11
+    const MaterialCounts m = materialCountsOf(*pos);
+    const MaterialEntry before = materialProbe(*pos);
+    std::unique_ptr<Position> inTable = std::make_unique<Position>();
+    ASSERT_TRUE(setPositionFromFenOn(*inTable, "4k3/8/8/8/8/8/PP6/NN2K3 w - - 0 1"));
+    const MaterialEntry tableBefore = materialProbe(*inTable);
+    params.importance = 100;
+    setMaterialParameters(params);
+    EXPECT_EQ(materialProbe(*pos), computeMaterialEntry(m, params));
+    EXPECT_EQ(materialScore(materialProbe(*pos)) - materialScore(before), (519 - 199) * 11);
+    EXPECT_EQ(materialProbe(*inTable), tableBefore);
+    ASSERT_TRUE(rebuildMaterialTable());
+    EXPECT_EQ(materialScore(materialProbe(*inTable)) - materialScore(tableBefore), (519 - 199) * 8);
 }
 
 }  // namespace

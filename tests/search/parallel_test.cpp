@@ -27,7 +27,7 @@ protected:
         // release the engine's tables.
         if (!transTable.entries || !pawnTables[PawnTableCount - 1] || !materialTable) {
             freeEngineTables();
-            ASSERT_TRUE(initEngineTables(settings.ttMask));
+            ASSERT_TRUE(initEngineTables(settings));
             ttResize(8);
         }
         prepareSearchTests();

@@ -54,7 +54,7 @@ inline void prepareSearchTests() {
     static bool ready = false;
     if (!ready) {
         setDefaultSettings();
-        ASSERT_TRUE(initEngineTables(settings.ttMask));
+        ASSERT_TRUE(initEngineTables(settings));
         ttResize(8);
         ready = true;
     }
@@ -62,7 +62,7 @@ inline void prepareSearchTests() {
     testControl() = SearchControl{};
     testMemory() = SearchMemory{};
     SearchContext& context = testContext();
-    prepareSearchContext(context, 0, White, 0);
+    prepareSearchContext(context, SearchOptions{}, White);
     context.tbMaxPieces = NoTablebases;
     context.promotions = Promotions::NoBishop;
     ttClearAll();
@@ -175,6 +175,6 @@ struct RootFixture {
         rs->rootBest = -MateScore;
         th->context = &rs->context;
         th->poll = &rs->poll;
-        prepareSearchContext(rs->context, 0, White, 0);
+        prepareSearchContext(rs->context, SearchOptions{}, White);
     }
 };

@@ -8,8 +8,10 @@
 
 #include "eval/evaluate.h"
 #include "search/quiesce.h"
+#include "search/parallel.h"
 #include "search/root.h"
 #include "search_setup.h"
+#include "shell/options.h"
 #include "tests/platform/captured_output.h"
 
 namespace {
@@ -66,7 +68,8 @@ TEST_F(SearchTest, MateDistanceBoundsAnswerAtOnce) {
 // On the hundredth reversible ply the game is drawn, unless the side to move
 // is mated right then: the nodes that can see a mate score it as one.
 TEST_F(SearchTest, FiftyMoveRuleAndMateOnTheHundredthPly) {
-    prepareSearchContext(testContext(), 0, White, 25);  // black to move: a draw scores +25 at PV nodes
+    testOptions().drawContempt = 25;  // black to move: a draw scores +25 at PV nodes
+    prepareSearchContext(testContext(), testOptions(), White);
     struct Case { Node node; const char* fen; int fifty; int expected; };
     const Case cases[] = {
         {Node::PV, BlackMated, 100, -MateScore},
@@ -93,7 +96,8 @@ TEST_F(SearchTest, FiftyMoveRuleAndMateOnTheHundredthPly) {
 }
 
 TEST_F(SearchTest, RepetitionScoresContemptAtPvNodesAndZeroElsewhere) {
-    prepareSearchContext(testContext(), 0, White, 25);
+    testOptions().drawContempt = 25;
+    prepareSearchContext(testContext(), testOptions(), White);
     struct Case { std::initializer_list<const char*> moves; int pvScore; };
     const Case cases[] = {
         {{"g1f3", "g8f6", "f3g1", "f6g8"}, -25},         // white to move again
@@ -155,21 +159,93 @@ TEST_F(SearchTest, RazoringMarginsFollowPruningLevel) {
     };
     for (const Case& c : cases) {
         SearchContext context;
-        prepareSearchContext(context, c.level, White, 0);
+        testOptions().pruningLevel = c.level;
+        prepareSearchContext(context, testOptions(), White);
         for (int i = 0; i < 8; ++i)
             EXPECT_EQ(context.razorMargin[i], c.margins[i]) << "level " << c.level << " plies " << i;
     }
 }
 
+TEST_F(SearchTest, ContextTakesPruningTypeAndTablebaseDepthFromTheOptionsGiven) {
+    struct Case { int pruningType; int minEgtbDepth; bool smart; int probeDepth; };
+    const Case cases[] = {{1, 3, true, 3 * OnePly}, {0, 3, false, 3 * OnePly}, {1, 2, true, 2 * OnePly},
+                          {0, 100, false, 100 * OnePly}};
+    for (const Case& c : cases) {
+        SearchOptions given = testOptions();
+        given.pruningType = c.pruningType;
+        given.minEgtbDepth = c.minEgtbDepth;
+        SearchContext context;
+        prepareSearchContext(context, given, White);
+        EXPECT_EQ(context.smartPruning, c.smart) << c.pruningType;
+        EXPECT_EQ(context.tbProbeDepth, c.probeDepth) << c.minEgtbDepth;
+    }
+}
+
+// The node searches prune by the rule set of their context: a change of the
+// options reaches them only through the next prepared context.
+TEST_F(SearchTest, NodeSearchesFollowTheContextNotTheOptions) {
+    auto nodesAtDepth = [] {
+        ttClearAll();
+        resetHistory();
+        auto th = threadFromFen(QuietMiddlegame);
+        clearKillers(*th);
+        th->nodes = 0;
+        searchZW(*th, -1, 0, 7 * OnePly, NodeFlags);
+        return int(th->nodes);
+    };
+    const int smart = nodesAtDepth();
+    testOptions().pruningType = 0;
+    EXPECT_EQ(nodesAtDepth(), smart);
+    prepareSearchContext(testContext(), testOptions(), White);
+    EXPECT_NE(nodesAtDepth(), smart);
+}
+
+// The child of a null move takes the score its parent left in the record,
+// each null move of a line in a slot of its own.
+TEST_F(SearchTest, NullMoveChildTakesTheScoreLeftForIt) {
+    auto th = threadFromFen(QuietMiddlegame);
+    const int own = evaluate(th->pos);
+    makeNullMove(th->pos);
+    nullChildSlot(*th) = 1234;
+    EXPECT_EQ(evaluate(*th), 1234);
+    makeNullMove(th->pos);
+    nullChildSlot(*th) = -77;
+    EXPECT_EQ(evaluate(*th), -77);
+    unmakeMove(th->pos);
+    EXPECT_EQ(evaluate(*th), 1234);
+    unmakeMove(th->pos);
+    EXPECT_EQ(evaluate(*th), own);
+    EXPECT_EQ(th->pos.undo[0].materialKey, th->pos.materialKey);  // the board keeps no score
+}
+
+// A new MaterialImportance reaches the next evaluation of the same position
+// on the same record, even within the node its last result was kept for.
+TEST_F(SearchTest, MaterialOptionReachesTheNextEvaluation) {
+    SearchThread& th = *rootSearchThread();
+    ASSERT_TRUE(setPositionFromFenOn(th.pos, "4k3/8/8/8/8/8/PPP5/4K3 w - - 0 1"));  // three pawns up
+    th.eval = EvalState{};
+    th.nodes = 5;
+    const int before = evaluate(th);
+    char rest[] = "";
+    setOption("materialimportance", "100", rest, 31);
+    const int after = evaluate(th);
+    EXPECT_EQ(after, evaluate(th.pos, th.eval));  // what a fresh evaluation gives
+    EXPECT_GT(after, before);
+    setOption("materialimportance", "0", rest, 31);
+    EXPECT_EQ(evaluate(th), before);
+}
+
 TEST_F(SearchTest, DrawScoreFavoursTheOpponentOfTheSearchingSide) {
     SearchContext context;
-    prepareSearchContext(context, 0, Black, 40);
+    testOptions().drawContempt = 40;
+    prepareSearchContext(context, testOptions(), Black);
     EXPECT_EQ(context.drawScore[Black], -40);
     EXPECT_EQ(context.drawScore[White], 40);
 }
 
 TEST_F(SearchTest, NodesWithoutLegalMoves) {
-    prepareSearchContext(testContext(), 0, White, 25);
+    testOptions().drawContempt = 25;
+    prepareSearchContext(testContext(), testOptions(), White);
     auto stalemate = threadFromFen(BlackStalemated);
     // Beyond the razoring depth a zero-window node reaches its move loop.
     EXPECT_EQ(searchZW(*stalemate, -1, 0, 24, 0), 0);

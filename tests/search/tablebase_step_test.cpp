@@ -53,7 +53,8 @@ TEST_F(TablebaseStepTest, OnlyTheRecognisedPositionIsCut) {
 
 // A PV node scores the draw as the side to move's contempt score.
 TEST_F(TablebaseStepTest, PvNodeAnswersWithTheDrawScore) {
-    prepareSearchContext(testContext(), 0, White, 20);
+    testOptions().drawContempt = 20;
+    prepareSearchContext(testContext(), testOptions(), White);
     auto th = threadFromFen(KpkDraw);
     EXPECT_EQ(searchPV(*th, -MateScore, MateScore, Depth, 0), testContext().drawScore[White]);
     EXPECT_EQ(testContext().drawScore[White], -20);

@@ -15,9 +15,12 @@
 #include "board/position.h"
 #include "shell/game.h"
 #include "common/settings.h"
+#include "search/init.h"
 #include "search/tt.h"
 #include "shell/config.h"
+#include "tablebase/probe.h"
 #include "tests/platform/captured_output.h"
+#include "tests/tablebase/small_tables.h"
 
 namespace {
 
@@ -174,6 +177,9 @@ TEST_F(OptionTableTest, SetoptionDuringASearchWaitsForItsEnd) {
 
 TEST_F(OptionTableTest, Edition30ResetKeepsOnlyWhatItDoesNotPrint) {
     const EngineSettings defaults = defaultSettings();
+    ASSERT_TRUE(smallTables().ok);
+    useTablebases(smallTables().all);
+    ASSERT_EQ(tablebaseMaxPieces, 4);
     settings.optionFlags |= FlagPonder | FlagLearn | FlagResign | FlagPreserveHash | FlagComputer;
     settings.tablebasePath = "/tb";
     settings.tablebaseCacheMb = 100;
@@ -185,11 +191,12 @@ TEST_F(OptionTableTest, Edition30ResetKeepsOnlyWhatItDoesNotPrint) {
     settings.twoMinorsVsRook = settings.threeMinorsVsQueen = settings.twoRooksVsQueen = 6;
     settings.multiPv = 3;     // printed as the fixed 1, but not reset
     settings.pruningType = 0;  // not an edition 3.0 setting
-    tablebaseMaxPieces = 5;
+    useMaterialSettings(settings);
     resetToPrintedDefaults();
     EXPECT_EQ(settings.optionFlags, defaults.optionFlags | FlagComputer);
     EXPECT_EQ(settings.tablebasePath, "");
     EXPECT_EQ(tablebaseMaxPieces, -1);
+    EXPECT_EQ(tablebaseCacheBytes(), 0u);
     for (auto field : {&EngineSettings::tablebaseCacheMb, &EngineSettings::threads, &EngineSettings::drawContempt,
                        &EngineSettings::minEgtbDepth, &EngineSettings::materialImportance,
                        &EngineSettings::minorVsPawns, &EngineSettings::rookVsPawns, &EngineSettings::rookVsMinor,
@@ -198,6 +205,7 @@ TEST_F(OptionTableTest, Edition30ResetKeepsOnlyWhatItDoesNotPrint) {
         EXPECT_EQ(settings.*field, defaults.*field);
     EXPECT_EQ(settings.multiPv, 3);
     EXPECT_EQ(settings.pruningType, 0);
+    EXPECT_EQ(materialParameters().importance, 0);  // the entries computed on the spot follow at once
 }
 
 }  // namespace
