@@ -57,16 +57,13 @@ const char* skipBlanks(const char* p) {
 bool playToken(Position& pos, const char* token) {
     Move parsed;
     if (!parseSanMove(pos, token, &parsed)) return false;
-    pos.ply = 0;
     MoveStack moves;  // uninitialised: the generator writes what it reads back
     resetMoveStack(moves);
-    genAllOrEvasions(pos, moves, Promotions::All);
+    genAllOrEvasions(pos, moves, 0, Promotions::All);
     for (int i = moves.first[0]; i < moves.first[1]; ++i) {
         const Move m = moves.entry[i].move;
         if ((m & MoveIdentity) != (parsed & MoveIdentity)) continue;
-        const bool made = makeMove(pos, m) != 0;
-        pos.ply = 0;
-        return made;
+        return makeMove(pos, m) != 0;
     }
     return false;
 }

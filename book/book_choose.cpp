@@ -101,10 +101,9 @@ void addCandidate(CandidateList& list, Move move, const BookHit& hit) {
 }
 
 void collectCandidates(Position& pos, int section, CandidateList& list) {
-    pos.ply = 0;
     MoveStack moves;  // uninitialised: the generator writes what it reads back
     resetMoveStack(moves);
-    genAllOrEvasions(pos, moves, Promotions::All);
+    genAllOrEvasions(pos, moves, 0, Promotions::All);
     for (int i = moves.first[0]; i < moves.first[1]; ++i) {
         const Move move = moves.entry[i].move;
         if (!makeMove(pos, move)) continue;
@@ -113,7 +112,6 @@ void collectCandidates(Position& pos, int section, CandidateList& list) {
             (hit.entry.frequency >= MinFrequency || (hit.entry.bookFlags & BookScoreValid)))
             addCandidate(list, move, hit);
         unmakeMove(pos);
-        pos.ply = 0;
     }
 }
 

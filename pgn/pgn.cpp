@@ -13,15 +13,11 @@
 
 namespace {
 
-// The legal moves of the position. The generators index their lists by
-// pos.ply, which grows with every move a game record makes: it is set to 0
-// while generating and put back.
+// The legal moves of the position, generated at ply 0 of a list of their own.
 std::vector<Move> legalMoves(Position& pos) {
     static MoveStack list;  // one game at a time: the reader and the writer are not shared between threads
-    const int savedPly = pos.ply;
-    pos.ply = 0;
     resetMoveStack(list);
-    genAllOrEvasions(pos, list, Promotions::All);
+    genAllOrEvasions(pos, list, 0, Promotions::All);
     std::vector<Move> moves;
     for (int i = list.first[0]; i < list.first[1]; ++i) {
         const Move m = list.entry[i].move;
@@ -29,7 +25,6 @@ std::vector<Move> legalMoves(Position& pos) {
         unmakeMove(pos);
         moves.push_back(m);
     }
-    pos.ply = savedPly;
     return moves;
 }
 

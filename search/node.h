@@ -12,7 +12,7 @@
 // Room for one more position's moves in the record's move stack. Nodes
 // without room are scored statically instead of overrunning the list.
 inline bool hasMoveListRoom(const SearchThread& th) {
-    return th.list.first[th.pos.ply] + MaxMovesPerPosition <= MoveListSlots;
+    return th.list.first[th.ply] + MaxMovesPerPosition <= MoveListSlots;
 }
 
 // The search's evaluation of the record's position: its lazy window, pawn

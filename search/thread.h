@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "board/makemove.h"
 #include "board/move_list.h"
 #include "board/movegen.h"
 #include "board/position.h"
@@ -39,6 +40,9 @@ constexpr int DrawnTablebaseRoot = -2;
 
 struct SearchThread {
     Position pos;
+    // Plies pos stands below the root of the line this record searches: the
+    // index of the current list, picker, killers and line in the stacks below.
+    std::int32_t ply;
     MoveStack list;
     MovePicker pickers[MaxPly];
     std::int32_t killers[MaxPly][4];  // quiet cutoff moves by ply, most recent first
@@ -67,5 +71,23 @@ struct SearchThread {
     std::int32_t inUse;
 };
 
-// The search thread records search moves of the position at pos.ply.
-inline MovePicker& currentPicker(SearchThread& th) { return th.pickers[th.pos.ply]; }
+// The search thread records search moves of the position at th.ply.
+inline MovePicker& currentPicker(SearchThread& th) { return th.pickers[th.ply]; }
+
+// The search's moves: make and unmake on the record's position, the record's
+// ply one deeper or back with them. makeSearchMove returns 0, changing
+// nothing, when the move is illegal. The null move stores storedScore as the
+// board's makeNullMove does.
+inline int makeSearchMove(SearchThread& th, Move move) {
+    if (!makeMove(th.pos, move)) return 0;
+    th.ply++;
+    return 1;
+}
+inline void makeSearchNullMove(SearchThread& th, int storedScore) {
+    makeNullMove(th.pos, storedScore);
+    th.ply++;
+}
+inline void unmakeSearchMove(SearchThread& th) {
+    unmakeMove(th.pos);
+    th.ply--;
+}

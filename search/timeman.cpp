@@ -91,7 +91,7 @@ TimeBudget planMoveTime(const TimeControl& tc, int me, int gamePlies, bool uci, 
 void allocateTime(RootSearch& rs) {
     const bool uci = hasFlag(FlagUci);
     const Position& pos = rs.th->pos;
-    const TimeBudget b = planMoveTime(*rs.limits->clocks, rs.rootSide, pos.historyPly - pos.ply, uci,
+    const TimeBudget b = planMoveTime(*rs.limits->clocks, rs.rootSide, pos.historyPly - rs.th->ply, uci,
                                       rs.memory->lastScore, rs.memory->lag.average);
     rs.clock.targetTime = b.targetTime;
     rs.clock.panicReserve = b.panicReserve;
