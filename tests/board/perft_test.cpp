@@ -31,7 +31,7 @@ TEST_F(Perft, CountsOfThePerftFile) {
         for (int i = 0; i < epd.entryCount; ++i) {
             const PerftExpectation& e = epd.entries[i];
             if (e.count > PerftNodeLimit) continue;
-            EXPECT_EQ(perftCount(*pos, *list, e.depth), e.count) << epd.fen << " depth " << e.depth;
+            EXPECT_EQ(perftCount(*pos, *list, 0, e.depth), e.count) << epd.fen << " depth " << e.depth;
             ++checked;
         }
         EXPECT_TRUE(isConsistent(*pos)) << epd.fen;
@@ -46,7 +46,7 @@ TEST_F(Perft, CountsEveryPromotionPieceWhateverTheGameMode) {
     auto list = newMoveStack();
     for (int analysis : {0, 1}) {
         analysisMode = analysis;
-        EXPECT_EQ(perftCount(*pos, *list, 1), 4u + 3u) << "analysis " << analysis;
+        EXPECT_EQ(perftCount(*pos, *list, 0, 1), 4u + 3u) << "analysis " << analysis;
     }
     analysisMode = 0;
 }

@@ -87,7 +87,7 @@ inline SearchResult searchGame() {
 inline std::unique_ptr<SearchThread> threadFromFen(const char* fen) {
     auto th = std::make_unique<SearchThread>();
     setPositionFromFenOn(th->pos, fen);
-    th->pos.ply = 0;
+    th->ply = 0;
     resetMoveStack(th->list);
     th->threadNumber = 0;
     th->context = &testContext();
@@ -108,9 +108,9 @@ inline Move findMove(Position& pos, const char* text) {
     Move parsed = 0;
     if (!parseCoordMove(pos, text, &parsed)) return 0;
     MoveStack& list = scratchMoves();
-    list.first[pos.ply] = 0;
-    genAllOrEvasions(pos, list, Promotions::All);
-    for (int i = list.first[pos.ply]; i < list.first[pos.ply + 1]; ++i)
+    resetMoveStack(list);
+    genAllOrEvasions(pos, list, 0, Promotions::All);
+    for (int i = list.first[0]; i < list.first[1]; ++i)
         if ((list.entry[i].move & MoveIdentity) == (parsed & MoveIdentity)) return list.entry[i].move;
     return 0;
 }
@@ -122,7 +122,7 @@ inline bool playMoves(SearchThread& th, std::initializer_list<const char*> moves
         Move m = findMove(th.pos, text);
         if (!m || !makeMove(th.pos, m)) return false;
     }
-    th.pos.ply = 0;
+    th.ply = 0;
     resetMoveStack(th.list);
     return true;
 }
@@ -134,11 +134,11 @@ inline bool lineIsLegal(Position& pos, const Move* line, int length) {
     int made = 0;
     bool legal = true;
     MoveStack& list = scratchMoves();
-    list.first[pos.ply] = 0;
+    resetMoveStack(list);
     for (int i = 0; i < length && legal; ++i) {
-        genAllOrEvasions(pos, list, Promotions::All);
+        genAllOrEvasions(pos, list, 0, Promotions::All);
         Move found = 0;
-        for (int j = list.first[pos.ply]; j < list.first[pos.ply + 1]; ++j)
+        for (int j = list.first[0]; j < list.first[1]; ++j)
             if ((list.entry[j].move & MoveIdentity) == (line[i] & MoveIdentity)) found = list.entry[j].move;
         legal = found != 0 && makeMove(pos, found);
         if (legal) ++made;
