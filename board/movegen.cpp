@@ -1,11 +1,11 @@
 // Move generators.
 //
-// Every generator empties the list of the ply it is given (list.first[ply +
-// 1] = list.first[ply]) and appends there. The generators write moves only: the
-// score slots keep whatever they held, and the search scores the lists it
-// orders. Generation order is part of the engine's behaviour: the search's
-// node count depends on it, so each loop below keeps the order its comment
-// names.
+// Every generator empties the list of the ply it is given
+// (list.first[ply + 1] = list.first[ply]) and appends there. The generators
+// write moves only: the score slots keep whatever they held, and the search
+// scores the lists it orders. Generation order is part of the engine's
+// behaviour: the search's node count depends on it, so each loop below keeps
+// the order its comment names.
 #include "board/movegen.h"
 
 #include "board/attacks.h"
