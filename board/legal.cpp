@@ -5,15 +5,10 @@
 
 namespace {
 
-// The generators write the list of ply pos.ply, which a game record does
-// not keep at 0 as a search does: the list is made at ply 0 of a stack of
-// its own and the ply is put back.
-void generatePseudoLegal(Position& pos, MoveStack& list) {
-    const int savedPly = pos.ply;
-    pos.ply = 0;
+// The moves at ply 0 of a stack of their own.
+void generatePseudoLegal(const Position& pos, MoveStack& list) {
     resetMoveStack(list);
-    genAllOrEvasions(pos, list, Promotions::All);
-    pos.ply = savedPly;
+    genAllOrEvasions(pos, list, 0, Promotions::All);
 }
 
 bool isLegal(Position& pos, Move move) {

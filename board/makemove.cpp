@@ -290,7 +290,6 @@ int makeMove(Position& pos, Move move) {
     u.materialKey = pos.materialKey;
 
     pos.historyPly = h + 1;
-    pos.ply++;
     pos.fifty = (move & (PawnFlag | CaptureFlag | CastleFlags)) ? 0 : pos.fifty + 1;
     if (pos.epSquare != -1) {
         pos.key ^= epKeys[pos.epSquare];
@@ -384,7 +383,6 @@ void unmakeMove(Position& pos) {
     pos.side = s;
     pos.xside = x;
     const int h = --pos.historyPly;
-    pos.ply--;
     const UndoEntry& e = pos.undo[h];
     pos.epSquare = e.epSquare;
     pos.fifty = e.fifty;
@@ -496,7 +494,6 @@ void makeNullMove(Position& pos) {
     u.fifty = pos.fifty;
     u.materialKey = pos.materialKey;
     u.key = U32(pos.key);
-    pos.ply++;
     pos.historyPly = h + 1;
     if (pos.epSquare != -1) {
         pos.key ^= epKeys[pos.epSquare];

@@ -9,6 +9,7 @@
 #include "board/position.h"
 #include "board/types.h"
 
+constexpr int MaxPly = 64;  // plies a line of play below its root may reach (ply < MaxPly)
 constexpr int MoveListSlots = 3072;  // generated moves of all plies together
 // More than any one generator gives for a position (at most 218 legal moves,
 // fewer pseudo-legal ones of any generator).

@@ -1,11 +1,11 @@
 // Move generators.
 //
-// Every generator empties the current ply's list (list.first[ply + 1] =
-// list.first[ply]) and appends there. The generators write moves only: the
-// score slots keep whatever they held, and the search scores the lists it
-// orders. Generation order is part of the engine's behaviour: the search's
-// node count depends on it, so each loop below keeps the order its comment
-// names.
+// Every generator empties the list of the ply it is given
+// (list.first[ply + 1] = list.first[ply]) and appends there. The generators
+// write moves only: the score slots keep whatever they held, and the search
+// scores the lists it orders. Generation order is part of the engine's
+// behaviour: the search's node count depends on it, so each loop below keeps
+// the order its comment names.
 #include "board/movegen.h"
 
 #include "board/attacks.h"
@@ -24,7 +24,7 @@ constexpr U64 Rank8 = 0xFFULL << 56;
 constexpr U64 FileA = 0x0101010101010101ULL;
 constexpr U64 FileH = FileA << 7;
 
-// The current ply's list with its end held in a local while a generator
+// One ply's list with its end held in a local while a generator
 // appends (a store of a move could otherwise overwrite the end in
 // list.first as far as the compiler knows, so it would be read back for
 // every move); finish writes the end back. Moves are appended without
@@ -36,7 +36,7 @@ struct ListWriter {
     MoveStack& list;
     int ply;
     std::int32_t end;
-    ListWriter(const Position& pos, MoveStack& l) : list(l), ply(pos.ply), end(l.first[pos.ply + 1]) {}
+    ListWriter(MoveStack& l, int p) : list(l), ply(p), end(l.first[p + 1]) {}
     void push(Move m) {
         ZARN_ASSERT(end < MoveListSlots);
         if (end >= MoveListSlots) return;
@@ -62,19 +62,17 @@ inline void addPawnMove(ListWriter& out, Square from, Square to, U32 flags, Prom
 }
 
 // The same rule for generators that append a move at a time.
-inline void pushMove(const Position& pos, MoveStack& list, Move m) {
-    std::int32_t& end = list.first[pos.ply + 1];
+inline void pushMove(MoveStack& list, int ply, Move m) {
+    std::int32_t& end = list.first[ply + 1];
     ZARN_ASSERT(end < MoveListSlots);
     if (end >= MoveListSlots) return;
     list.entry[end++].move = m;
 }
 
-inline void startList(const Position& pos, MoveStack& list) { clearPlyList(list, pos.ply); }
+inline void addMove(MoveStack& list, int ply, Square from, Square to, U32 flags) { pushMove(list, ply, makeMoveWord(from, to, flags)); }
 
-inline void addMove(const Position& pos, MoveStack& list, Square from, Square to, U32 flags) { pushMove(pos, list, makeMoveWord(from, to, flags)); }
-
-inline void addPawnMove(const Position& pos, MoveStack& list, Square from, Square to, U32 flags, Promotions promotions) {
-    ListWriter out(pos, list);
+inline void addPawnMove(MoveStack& list, int ply, Square from, Square to, U32 flags, Promotions promotions) {
+    ListWriter out(list, ply);
     addPawnMove(out, from, to, flags, promotions);
     out.finish();
 }
@@ -88,28 +86,28 @@ constexpr DirectionRange directionsOf(int type) {
 }
 constexpr int sliderTypes[3] = {Bishop, Rook, Queen};
 
-void castlingMoves(const Position& pos, MoveStack& list) {
+void castlingMoves(const Position& pos, MoveStack& list, int ply) {
     const int s = pos.side;
     const Square king = pos.kingSquare[s];
     const int shortRight = s == White ? WhiteShort : BlackShort;
     const int longRight = s == White ? WhiteLong : BlackLong;
     const Square base = s == White ? 0 : 56;
     if ((pos.castling & shortRight) && pos.neighbour[king][East] == pos.castleRookSquare[s][0])
-        addMove(pos, list, king, base + 6, ShortCastleFlag);
+        addMove(list, ply, king, base + 6, ShortCastleFlag);
     if ((pos.castling & longRight) && pos.neighbour[king][West] == pos.castleRookSquare[s][1])
-        addMove(pos, list, king, base + 2, LongCastleFlag);
+        addMove(list, ply, king, base + 2, LongCastleFlag);
 }
 
 // ---------------------------------------------------------------- captures
 
 // Captures by knights, bishops, rooks, queens and the king (in that order,
 // pieces and targets lowest square first) of the squares in `victims`.
-void pieceCaptures(const Position& pos, MoveStack& list, U64 victims) {
+void pieceCaptures(const Position& pos, MoveStack& list, int ply, U64 victims) {
     const int s = pos.side;
     for (U64 b = pos.pieces[s][Knight]; b; b = clearLowest(b)) {
         const Square from = lowestSquare(b);
         for (U64 t = knightAttacks[from] & victims; t; t = clearLowest(t))
-            addMove(pos, list, from, lowestSquare(t), CaptureFlag);
+            addMove(list, ply, from, lowestSquare(t), CaptureFlag);
     }
     for (int type : sliderTypes) {
         const DirectionRange dirs = directionsOf(type);
@@ -118,17 +116,17 @@ void pieceCaptures(const Position& pos, MoveStack& list, U64 victims) {
             U64 reach = 0;
             for (int d = dirs.first; d <= dirs.last; ++d) reach |= bitOf[pos.neighbour[from][d]];
             for (U64 t = reach & victims; t; t = clearLowest(t))
-                addMove(pos, list, from, lowestSquare(t), CaptureFlag);
+                addMove(list, ply, from, lowestSquare(t), CaptureFlag);
         }
     }
     const Square king = pos.kingSquare[s];
     for (U64 t = kingAttacks[king] & victims; t; t = clearLowest(t))
-        addMove(pos, list, king, lowestSquare(t), CaptureFlag);
+        addMove(list, ply, king, lowestSquare(t), CaptureFlag);
 }
 
 // Promotions (pushes and captures) of the pawns on the seventh rank, the
 // other pawns' captures of `victims`, then en-passant captures.
-void pawnCaptures(const Position& pos, MoveStack& list, U64 victims, Promotions promotions) {
+void pawnCaptures(const Position& pos, MoveStack& list, int ply, U64 victims, Promotions promotions) {
     const int s = pos.side, x = pos.xside;
     const U64 pawns = pos.pieces[s][Pawn];
     const U64 enemies = pos.colourOcc[x];
@@ -136,49 +134,49 @@ void pawnCaptures(const Position& pos, MoveStack& list, U64 victims, Promotions 
         const U64 seventh = Rank8 >> 8;
         for (U64 b = pawns & seventh; b; b = clearLowest(b)) {
             const Square from = lowestSquare(b);
-            if (pos.board[from + 8] == Empty) addPawnMove(pos, list, from, from + 8, PawnPush, promotions);
-            if (fileOf(from) != 0 && (enemies & bitOf[from + 7])) addPawnMove(pos, list, from, from + 7, PawnCapture, promotions);
-            if (fileOf(from) != 7 && (enemies & bitOf[from + 9])) addPawnMove(pos, list, from, from + 9, PawnCapture, promotions);
+            if (pos.board[from + 8] == Empty) addPawnMove(list, ply, from, from + 8, PawnPush, promotions);
+            if (fileOf(from) != 0 && (enemies & bitOf[from + 7])) addPawnMove(list, ply, from, from + 7, PawnCapture, promotions);
+            if (fileOf(from) != 7 && (enemies & bitOf[from + 9])) addPawnMove(list, ply, from, from + 9, PawnCapture, promotions);
         }
         const U64 rest = pawns & ~seventh;
         for (U64 t = ((rest & ~FileA) << 7) & victims; t; t = clearLowest(t)) {
             const Square to = lowestSquare(t);
-            addMove(pos, list, to - 7, to, PawnCapture);
+            addMove(list, ply, to - 7, to, PawnCapture);
         }
         for (U64 t = ((rest & ~FileH) << 9) & victims; t; t = clearLowest(t)) {
             const Square to = lowestSquare(t);
-            addMove(pos, list, to - 9, to, PawnCapture);
+            addMove(list, ply, to - 9, to, PawnCapture);
         }
         const int ep = pos.epSquare;
         if (ep >= 0) {
             if (fileOf(ep) != 7 && pos.board[ep - 7] == makeCode(White, Pawn))
-                addMove(pos, list, ep - 7, ep, EnPassantCapture);
+                addMove(list, ply, ep - 7, ep, EnPassantCapture);
             if (fileOf(ep) != 0 && pos.board[ep - 9] == makeCode(White, Pawn))
-                addMove(pos, list, ep - 9, ep, EnPassantCapture);
+                addMove(list, ply, ep - 9, ep, EnPassantCapture);
         }
     } else {
         const U64 second = Rank1 << 8;
         for (U64 b = pawns & second; b; b = clearLowest(b)) {
             const Square from = lowestSquare(b);
-            if (pos.board[from - 8] == Empty) addPawnMove(pos, list, from, from - 8, PawnPush, promotions);
-            if (fileOf(from) != 0 && (enemies & bitOf[from - 9])) addPawnMove(pos, list, from, from - 9, PawnCapture, promotions);
-            if (fileOf(from) != 7 && (enemies & bitOf[from - 7])) addPawnMove(pos, list, from, from - 7, PawnCapture, promotions);
+            if (pos.board[from - 8] == Empty) addPawnMove(list, ply, from, from - 8, PawnPush, promotions);
+            if (fileOf(from) != 0 && (enemies & bitOf[from - 9])) addPawnMove(list, ply, from, from - 9, PawnCapture, promotions);
+            if (fileOf(from) != 7 && (enemies & bitOf[from - 7])) addPawnMove(list, ply, from, from - 7, PawnCapture, promotions);
         }
         const U64 rest = pawns & ~second;
         for (U64 t = ((rest & ~FileA) >> 9) & victims; t; t = clearLowest(t)) {
             const Square to = lowestSquare(t);
-            addMove(pos, list, to + 9, to, PawnCapture);
+            addMove(list, ply, to + 9, to, PawnCapture);
         }
         for (U64 t = ((rest & ~FileH) >> 7) & victims; t; t = clearLowest(t)) {
             const Square to = lowestSquare(t);
-            addMove(pos, list, to + 7, to, PawnCapture);
+            addMove(list, ply, to + 7, to, PawnCapture);
         }
         const int ep = pos.epSquare;
         if (ep >= 0) {
             if (fileOf(ep) != 7 && pos.board[ep + 9] == makeCode(Black, Pawn))
-                addMove(pos, list, ep + 9, ep, EnPassantCapture);
+                addMove(list, ply, ep + 9, ep, EnPassantCapture);
             if (fileOf(ep) != 0 && pos.board[ep + 7] == makeCode(Black, Pawn))
-                addMove(pos, list, ep + 7, ep, EnPassantCapture);
+                addMove(list, ply, ep + 7, ep, EnPassantCapture);
         }
     }
 }
@@ -187,18 +185,18 @@ void pawnCaptures(const Position& pos, MoveStack& list, U64 victims, Promotions 
 
 // Appends the piece moves from `from` to each square of `targets`, lowest
 // first; a target holding a piece gets the capture flag.
-inline void pushTargets(const Position& pos, MoveStack& list, Square from, U64 targets) {
+inline void pushTargets(const Position& pos, MoveStack& list, int ply, Square from, U64 targets) {
     for (; targets; targets = clearLowest(targets)) {
         const Square to = lowestSquare(targets);
-        pushMove(pos, list, makeMoveWord(from, to, pos.board[to] != Empty ? CaptureFlag : 0));
+        pushMove(list, ply, makeMoveWord(from, to, pos.board[to] != Empty ? CaptureFlag : 0));
     }
 }
 
 // Checking moves. Quiet-only (genQuietChecks) or with captures of enemy
 // pawns (genChecks). Promotions, castling and en passant are never produced.
 template <bool WithPawnCaptures>
-void checkingMoves(const Position& pos, MoveStack& list) {
-    startList(pos, list);
+void checkingMoves(const Position& pos, MoveStack& list, int ply) {
+    clearPlyList(list, ply);
     const int s = pos.side, x = pos.xside;
     const Square k = pos.kingSquare[x];
     const U64 empty = ~pos.occupied;
@@ -215,7 +213,7 @@ void checkingMoves(const Position& pos, MoveStack& list) {
         discoverers |= bitOf[p];
         switch (typeOf(pos.board[p])) {
         case Knight:
-            pushTargets(pos, list, p, knightAttacks[p] & allowed);
+            pushTargets(pos, list, ply, p, knightAttacks[p] & allowed);
             break;
         case Bishop:
         case Rook:
@@ -223,7 +221,7 @@ void checkingMoves(const Position& pos, MoveStack& list) {
             const DirectionRange dirs = directionsOf(typeOf(pos.board[p]));
             U64 targets = slideQuietTargets(pos, p, dirs.first, dirs.last);
             if (WithPawnCaptures) targets |= slideAttacks(pos, p, dirs.first, dirs.last) & enemyPawns;
-            pushTargets(pos, list, p, targets);
+            pushTargets(pos, list, ply, p, targets);
             break;
         }
         case King: {
@@ -231,7 +229,7 @@ void checkingMoves(const Position& pos, MoveStack& list) {
             const U64 line = bitOf[step[p][toK]] | bitOf[step[p][toK ^ 1]];
             U64 targets = kingAttacks[p] & empty & ~line;
             if (WithPawnCaptures) targets |= kingAttacks[p] & enemyPawns;
-            pushTargets(pos, list, p, targets);
+            pushTargets(pos, list, ply, p, targets);
             break;
         }
         case Pawn: {
@@ -245,16 +243,16 @@ void checkingMoves(const Position& pos, MoveStack& list) {
                 const int towardA = s == White ? 7 : -9;
                 const int towardH = s == White ? 9 : -7;
                 if (fileOf(p) != 0 && (enemyPawns & bitOf[p + towardA]))
-                    pushMove(pos, list, makeMoveWord(p, p + towardA, PawnCapture));
+                    pushMove(list, ply, makeMoveWord(p, p + towardA, PawnCapture));
                 if (fileOf(p) != 7 && (enemyPawns & bitOf[p + towardH]))
-                    pushMove(pos, list, makeMoveWord(p, p + towardH, PawnCapture));
+                    pushMove(list, ply, makeMoveWord(p, p + towardH, PawnCapture));
             }
             const Square one = p + up;
             const int startRank = s == White ? 1 : 6;
             if (rankOf(one) != lastRank && pos.board[one] == Empty) {
-                pushMove(pos, list, makeMoveWord(p, one, PawnPush));
+                pushMove(list, ply, makeMoveWord(p, one, PawnPush));
                 if (rankOf(p) == startRank && pos.board[one + up] == Empty)
-                    pushMove(pos, list, makeMoveWord(p, one + up, PawnDoublePush));
+                    pushMove(list, ply, makeMoveWord(p, one + up, PawnDoublePush));
             }
             break;
         }
@@ -267,7 +265,7 @@ void checkingMoves(const Position& pos, MoveStack& list) {
     const U64 kingKnightSquares = knightAttacks[k];
     for (U64 b = pos.pieces[s][Knight] & ~discoverers; b; b = clearLowest(b)) {
         const Square p = lowestSquare(b);
-        pushTargets(pos, list, p, allowed & knightAttacks[p] & kingKnightSquares);
+        pushTargets(pos, list, ply, p, allowed & knightAttacks[p] & kingKnightSquares);
     }
     auto linesToKing = [&](int first, int last) {
         U64 c = 0;
@@ -285,7 +283,7 @@ void checkingMoves(const Position& pos, MoveStack& list) {
         const U64 checkSquares = linesToKing(dirs.first, dirs.last);
         for (; pieces; pieces = clearLowest(pieces)) {
             const Square p = lowestSquare(pieces);
-            pushTargets(pos, list, p, checkSquares & slideAttacks(pos, p, dirs.first, dirs.last));
+            pushTargets(pos, list, ply, p, checkSquares & slideAttacks(pos, p, dirs.first, dirs.last));
         }
     }
 
@@ -303,28 +301,28 @@ void checkingMoves(const Position& pos, MoveStack& list) {
     if (WithPawnCaptures) {
         if (kf >= 1 && pos.board[checkA] == makeCode(x, Pawn)) {
             if (kf >= 2 && pos.board[checkA - fwd - 1] == ownPawn)
-                pushMove(pos, list, makeMoveWord(checkA - fwd - 1, checkA, PawnCapture));
+                pushMove(list, ply, makeMoveWord(checkA - fwd - 1, checkA, PawnCapture));
             if (pos.board[checkA - fwd + 1] == ownPawn)
-                pushMove(pos, list, makeMoveWord(checkA - fwd + 1, checkA, PawnCapture));
+                pushMove(list, ply, makeMoveWord(checkA - fwd + 1, checkA, PawnCapture));
         }
         if (kf <= 6 && pos.board[checkH] == makeCode(x, Pawn)) {
             if (pos.board[checkH - fwd - 1] == ownPawn)
-                pushMove(pos, list, makeMoveWord(checkH - fwd - 1, checkH, PawnCapture));
+                pushMove(list, ply, makeMoveWord(checkH - fwd - 1, checkH, PawnCapture));
             if (kf <= 5 && pos.board[checkH - fwd + 1] == ownPawn)
-                pushMove(pos, list, makeMoveWord(checkH - fwd + 1, checkH, PawnCapture));
+                pushMove(list, ply, makeMoveWord(checkH - fwd + 1, checkH, PawnCapture));
         }
     }
     if (kf >= 1 && pos.board[checkA] == Empty && pos.board[checkA - fwd] == ownPawn)
-        pushMove(pos, list, makeMoveWord(checkA - fwd, checkA, PawnPush));
+        pushMove(list, ply, makeMoveWord(checkA - fwd, checkA, PawnPush));
     if (kf <= 6 && pos.board[checkH] == Empty && pos.board[checkH - fwd] == ownPawn)
-        pushMove(pos, list, makeMoveWord(checkH - fwd, checkH, PawnPush));
+        pushMove(list, ply, makeMoveWord(checkH - fwd, checkH, PawnPush));
     if (kRel == 4) {
         if (kf >= 1 && pos.board[checkA] == Empty && pos.board[checkA - fwd] == Empty &&
             pos.board[checkA - 2 * fwd] == ownPawn)
-            pushMove(pos, list, makeMoveWord(checkA - 2 * fwd, checkA, PawnDoublePush));
+            pushMove(list, ply, makeMoveWord(checkA - 2 * fwd, checkA, PawnDoublePush));
         if (kf <= 6 && pos.board[checkH] == Empty && pos.board[checkH - fwd] == Empty &&
             pos.board[checkH - 2 * fwd] == ownPawn)
-            pushMove(pos, list, makeMoveWord(checkH - 2 * fwd, checkH, PawnDoublePush));
+            pushMove(list, ply, makeMoveWord(checkH - 2 * fwd, checkH, PawnDoublePush));
     }
 }
 
@@ -351,9 +349,9 @@ bool kingDestinationAttacked(const Position& pos, Square t, Square K, int x) {
 
 // ------------------------------------------------------------------- genAll
 
-void genAll(const Position& pos, MoveStack& list, Promotions promotions) {
-    startList(pos, list);
-    ListWriter out(pos, list);
+void genAll(const Position& pos, MoveStack& list, int ply, Promotions promotions) {
+    clearPlyList(list, ply);
+    ListWriter out(list, ply);
     const int s = pos.side, x = pos.xside;
     const PieceCode* board = pos.board;
     for (U64 own = pos.colourOcc[s]; own;) {
@@ -416,26 +414,26 @@ void genAll(const Position& pos, MoveStack& list, Promotions promotions) {
         }
     }
     out.finish();
-    castlingMoves(pos, list);
+    castlingMoves(pos, list, ply);
     const int ep = pos.epSquare;
     if (ep >= 0) {
         if (s == White) {
-            if (fileOf(ep) != 0 && board[ep - 9] == makeCode(White, Pawn)) addMove(pos, list, ep - 9, ep, EnPassantCapture);
-            if (fileOf(ep) != 7 && board[ep - 7] == makeCode(White, Pawn)) addMove(pos, list, ep - 7, ep, EnPassantCapture);
+            if (fileOf(ep) != 0 && board[ep - 9] == makeCode(White, Pawn)) addMove(list, ply, ep - 9, ep, EnPassantCapture);
+            if (fileOf(ep) != 7 && board[ep - 7] == makeCode(White, Pawn)) addMove(list, ply, ep - 7, ep, EnPassantCapture);
         } else {
-            if (fileOf(ep) != 0 && board[ep + 7] == makeCode(Black, Pawn)) addMove(pos, list, ep + 7, ep, EnPassantCapture);
-            if (fileOf(ep) != 7 && board[ep + 9] == makeCode(Black, Pawn)) addMove(pos, list, ep + 9, ep, EnPassantCapture);
+            if (fileOf(ep) != 0 && board[ep + 7] == makeCode(Black, Pawn)) addMove(list, ply, ep + 7, ep, EnPassantCapture);
+            if (fileOf(ep) != 7 && board[ep + 9] == makeCode(Black, Pawn)) addMove(list, ply, ep + 9, ep, EnPassantCapture);
         }
     }
 }
 
 // ----------------------------------------------------------------- genQuiet
 
-void genQuiet(const Position& pos, MoveStack& list) {
-    startList(pos, list);
+void genQuiet(const Position& pos, MoveStack& list, int ply) {
+    clearPlyList(list, ply);
     const int s = pos.side;
     const U64 empty = ~pos.occupied;
-    castlingMoves(pos, list);
+    castlingMoves(pos, list, ply);
 
     // Pushes that do not promote, by target square; a double push comes
     // just before the single push onto its middle square.
@@ -443,69 +441,69 @@ void genQuiet(const Position& pos, MoveStack& list) {
         for (U64 t = (pos.pieces[White][Pawn] << 8) & empty & ~Rank8; t; t = clearLowest(t)) {
             const Square to = lowestSquare(t);
             if (rankOf(to) == 2 && pos.board[to + 8] == Empty)
-                pushMove(pos, list, makeMoveWord(to - 8, to + 8, PawnDoublePush));
-            pushMove(pos, list, makeMoveWord(to - 8, to, PawnPush));
+                pushMove(list, ply, makeMoveWord(to - 8, to + 8, PawnDoublePush));
+            pushMove(list, ply, makeMoveWord(to - 8, to, PawnPush));
         }
     } else {
         for (U64 t = (pos.pieces[Black][Pawn] >> 8) & empty & ~Rank1; t; t = clearLowest(t)) {
             const Square to = lowestSquare(t);
             if (rankOf(to) == 5 && pos.board[to - 8] == Empty)
-                pushMove(pos, list, makeMoveWord(to + 8, to - 8, PawnDoublePush));
-            pushMove(pos, list, makeMoveWord(to + 8, to, PawnPush));
+                pushMove(list, ply, makeMoveWord(to + 8, to - 8, PawnDoublePush));
+            pushMove(list, ply, makeMoveWord(to + 8, to, PawnPush));
         }
     }
 
     for (U64 b = pos.pieces[s][Knight]; b; b = clearLowest(b)) {
         const Square from = lowestSquare(b);
-        pushTargets(pos, list, from, knightAttacks[from] & empty);
+        pushTargets(pos, list, ply, from, knightAttacks[from] & empty);
     }
     for (U64 b = pos.pieces[s][Queen]; b; b = clearLowest(b)) {
         const Square from = lowestSquare(b);
-        pushTargets(pos, list, from, slideQuietTargets(pos, from, 0, 7));
+        pushTargets(pos, list, ply, from, slideQuietTargets(pos, from, 0, 7));
     }
     for (U64 b = pos.pieces[s][Bishop]; b; b = clearLowest(b)) {
         const Square from = lowestSquare(b);
-        pushTargets(pos, list, from, slideQuietTargets(pos, from, 4, 7));
+        pushTargets(pos, list, ply, from, slideQuietTargets(pos, from, 4, 7));
     }
     for (U64 b = pos.pieces[s][Rook]; b; b = clearLowest(b)) {
         const Square from = lowestSquare(b);
-        pushTargets(pos, list, from, slideQuietTargets(pos, from, 0, 3));
+        pushTargets(pos, list, ply, from, slideQuietTargets(pos, from, 0, 3));
     }
     const Square king = pos.kingSquare[s];
-    pushTargets(pos, list, king, kingAttacks[king] & empty);
+    pushTargets(pos, list, ply, king, kingAttacks[king] & empty);
 }
 
 // -------------------------------------------------------- capture generators
 
-void genCaptures(const Position& pos, MoveStack& list, Promotions promotions) {
-    startList(pos, list);
+void genCaptures(const Position& pos, MoveStack& list, int ply, Promotions promotions) {
+    clearPlyList(list, ply);
     const U64 enemies = pos.colourOcc[pos.xside];
-    pieceCaptures(pos, list, enemies);
-    pawnCaptures(pos, list, enemies, promotions);
+    pieceCaptures(pos, list, ply, enemies);
+    pawnCaptures(pos, list, ply, enemies, promotions);
 }
 
-void genPieceCaptures(const Position& pos, MoveStack& list, Promotions promotions) {
-    startList(pos, list);
+void genPieceCaptures(const Position& pos, MoveStack& list, int ply, Promotions promotions) {
+    clearPlyList(list, ply);
     const U64 enemyPieces = pos.colourOcc[pos.xside] & ~pos.pieces[pos.xside][Pawn];
-    pieceCaptures(pos, list, enemyPieces);
-    pawnCaptures(pos, list, enemyPieces, promotions);
+    pieceCaptures(pos, list, ply, enemyPieces);
+    pawnCaptures(pos, list, ply, enemyPieces, promotions);
 }
 
 // ---------------------------------------------------------- check generators
 
-void genQuietChecks(const Position& pos, MoveStack& list) { checkingMoves<false>(pos, list); }
+void genQuietChecks(const Position& pos, MoveStack& list, int ply) { checkingMoves<false>(pos, list, ply); }
 
-void genChecks(const Position& pos, MoveStack& list) { checkingMoves<true>(pos, list); }
+void genChecks(const Position& pos, MoveStack& list, int ply) { checkingMoves<true>(pos, list, ply); }
 
 // ----------------------------------------------------------------- evasions
 
-void genEvasions(const Position& pos, MoveStack& list, Promotions promotions) {
+void genEvasions(const Position& pos, MoveStack& list, int ply, Promotions promotions) {
     const U32 state = U32(pos.checkers[pos.historyPly]);
     if (!inCheckState(int(state))) {  // misuse: answer with every move instead
-        genAll(pos, list, promotions);
+        genAll(pos, list, ply, promotions);
         return;
     }
-    startList(pos, list);
+    clearPlyList(list, ply);
     const int s = pos.side, x = pos.xside;
     const Square c = Square(state & 63);
     const Square K = pos.kingSquare[s];
@@ -518,7 +516,7 @@ void genEvasions(const Position& pos, MoveStack& list, Promotions promotions) {
     for (; targets; targets = clearLowest(targets)) {
         const Square t = lowestSquare(targets);
         if (kingDestinationAttacked(pos, t, K, x)) continue;
-        pushMove(pos, list, makeMoveWord(K, t, pos.board[t] != Empty ? CaptureFlag : 0));
+        pushMove(list, ply, makeMoveWord(K, t, pos.board[t] != Empty ? CaptureFlag : 0));
     }
     if (state & DoubleCheckBit) return;  // only the king can answer two checkers
 
@@ -527,9 +525,9 @@ void genEvasions(const Position& pos, MoveStack& list, Promotions promotions) {
     for (U64 b = pawnAttackSources[s][c] & pos.pieces[s][Pawn]; b; b = clearLowest(b)) {
         const Square from = lowestSquare(b);
         if (lastRank)
-            addPawnMove(pos, list, from, c, PawnCapture, promotions);
+            addPawnMove(list, ply, from, c, PawnCapture, promotions);
         else
-            pushMove(pos, list, makeMoveWord(from, c, PawnCapture));
+            pushMove(list, ply, makeMoveWord(from, c, PawnCapture));
     }
 
     // 3. En passant, when the checker is the pawn that just made a double push.
@@ -537,11 +535,11 @@ void genEvasions(const Position& pos, MoveStack& list, Promotions promotions) {
     if (ep >= 0 && ep == (s == White ? c + 8 : c - 8)) {
         const PieceCode ownPawn = makeCode(s, Pawn);
         if (s == White) {
-            if (fileOf(ep) != 0 && pos.board[ep - 9] == ownPawn) pushMove(pos, list, makeMoveWord(ep - 9, ep, EnPassantCapture));
-            if (fileOf(ep) != 7 && pos.board[ep - 7] == ownPawn) pushMove(pos, list, makeMoveWord(ep - 7, ep, EnPassantCapture));
+            if (fileOf(ep) != 0 && pos.board[ep - 9] == ownPawn) pushMove(list, ply, makeMoveWord(ep - 9, ep, EnPassantCapture));
+            if (fileOf(ep) != 7 && pos.board[ep - 7] == ownPawn) pushMove(list, ply, makeMoveWord(ep - 7, ep, EnPassantCapture));
         } else {
-            if (fileOf(ep) != 0 && pos.board[ep + 7] == ownPawn) pushMove(pos, list, makeMoveWord(ep + 7, ep, EnPassantCapture));
-            if (fileOf(ep) != 7 && pos.board[ep + 9] == ownPawn) pushMove(pos, list, makeMoveWord(ep + 9, ep, EnPassantCapture));
+            if (fileOf(ep) != 0 && pos.board[ep + 7] == ownPawn) pushMove(list, ply, makeMoveWord(ep + 7, ep, EnPassantCapture));
+            if (fileOf(ep) != 7 && pos.board[ep + 9] == ownPawn) pushMove(list, ply, makeMoveWord(ep + 9, ep, EnPassantCapture));
         }
     }
 
@@ -555,22 +553,22 @@ void genEvasions(const Position& pos, MoveStack& list, Promotions promotions) {
         if (s == White) {
             for (U64 t = (pawns << 8) & between; t; t = clearLowest(t)) {
                 const Square to = lowestSquare(t);
-                addPawnMove(pos, list, to - 8, to, PawnPush, promotions);
+                addPawnMove(list, ply, to - 8, to, PawnPush, promotions);
             }
             const U64 passed = (pawns & (Rank1 << 8)) << 8 & empty;
             for (U64 t = (passed << 8) & between; t; t = clearLowest(t)) {
                 const Square to = lowestSquare(t);
-                pushMove(pos, list, makeMoveWord(to - 16, to, PawnDoublePush));
+                pushMove(list, ply, makeMoveWord(to - 16, to, PawnDoublePush));
             }
         } else {
             for (U64 t = (pawns >> 8) & between; t; t = clearLowest(t)) {
                 const Square to = lowestSquare(t);
-                addPawnMove(pos, list, to + 8, to, PawnPush, promotions);
+                addPawnMove(list, ply, to + 8, to, PawnPush, promotions);
             }
             const U64 passed = (pawns & (Rank8 >> 8)) >> 8 & empty;
             for (U64 t = (passed >> 8) & between; t; t = clearLowest(t)) {
                 const Square to = lowestSquare(t);
-                pushMove(pos, list, makeMoveWord(to + 16, to, PawnDoublePush));
+                pushMove(list, ply, makeMoveWord(to + 16, to, PawnDoublePush));
             }
         }
     }
@@ -580,23 +578,23 @@ void genEvasions(const Position& pos, MoveStack& list, Promotions promotions) {
     const U64 aims = between | bitOf[c];
     for (U64 b = pos.pieces[s][Knight]; b; b = clearLowest(b)) {
         const Square from = lowestSquare(b);
-        pushTargets(pos, list, from, knightAttacks[from] & aims);
+        pushTargets(pos, list, ply, from, knightAttacks[from] & aims);
     }
     for (U64 b = pos.pieces[s][Bishop] | pos.pieces[s][Queen]; b; b = clearLowest(b)) {
         const Square from = lowestSquare(b);
-        pushTargets(pos, list, from, slideAttacks(pos, from, 4, 7) & aims);
+        pushTargets(pos, list, ply, from, slideAttacks(pos, from, 4, 7) & aims);
     }
     for (U64 b = pos.pieces[s][Rook] | pos.pieces[s][Queen]; b; b = clearLowest(b)) {
         const Square from = lowestSquare(b);
-        pushTargets(pos, list, from, slideAttacks(pos, from, 0, 3) & aims);
+        pushTargets(pos, list, ply, from, slideAttacks(pos, from, 0, 3) & aims);
     }
 }
 
-void genAllOrEvasions(const Position& pos, MoveStack& list, Promotions promotions) {
+void genAllOrEvasions(const Position& pos, MoveStack& list, int ply, Promotions promotions) {
     if (inCheck(pos))
-        genEvasions(pos, list, promotions);
+        genEvasions(pos, list, ply, promotions);
     else
-        genAll(pos, list, promotions);
+        genAll(pos, list, ply, promotions);
 }
 
 // -------------------------------------------------------------- moveIsValid

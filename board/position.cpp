@@ -100,7 +100,6 @@ int setFromTemplate(Position& pos, const BoardTemplate& tpl) {
     pos.key ^= castleKeys[AllCastling];
     pos.epSquare = -1;
     pos.fifty = 0;
-    pos.ply = 0;
     pos.historyPly = 0;
     pos.checkers[0] = computeCheckers(pos);
     return pos.checkers[0];
@@ -403,7 +402,6 @@ void copyBoard(Position& dst, const Position& src) {
 
 void copyPosition(Position& dst, const Position& src) {
     copyBoard(dst, src);
-    dst.ply = src.ply;
     dst.historyPly = src.historyPly;
     // Only the entries in use: the stacks are most of the record.
     int h = src.historyPly;

@@ -1,15 +1,15 @@
 // The position: the board in three forms (square array, bitboards,
 // nearest-neighbour table), the incremental material and key state, and the
 // undo and check stacks that make and unmake need. It knows nothing of
-// searching: move lists, killers, lines and counters belong to whoever
-// generates or searches (board/move_list.h, the search's thread record).
+// searching: the ply below a root, move lists, killers, lines and counters
+// belong to whoever generates or searches (board/move_list.h, the search's
+// thread record).
 #pragma once
 
 #include <cstdint>
 
 #include "board/types.h"
 
-constexpr int MaxPly = 64;           // plies a line of play below its root may reach (ply < MaxPly)
 constexpr int MaxHistoryPly = 800;   // undo entries per record
 constexpr int MaxGamePly = 735;      // game control stops the game beyond this
 constexpr int FiftyMovePlies = 100;   // reversible plies (fifty moves each) that draw the game
@@ -71,7 +71,6 @@ struct Position {
     // Castling geometry, written by set-up only.
     std::int8_t castleRookSquare[2][2];  // [colour][0 short, 1 long], -1 when none
     std::uint8_t castleMask[64];         // rights that survive a move touching the square
-    std::int32_t ply;         // plies below the root of the line being played out (search, perft)
     std::int32_t historyPly;  // undo entries in use: plies since the set-up
     UndoEntry undo[MaxHistoryPly];
     std::int32_t checkers[MaxHistoryPly];
@@ -123,5 +122,5 @@ bool checkStateIsOk(const Position& pos);
 // Copies the board, its keys and the used part of the undo and check stacks
 // from one record to another ...
 void copyPosition(Position& dst, const Position& src);
-// ... or the board and its keys alone (not ply, historyPly or the stacks).
+// ... or the board and its keys alone (not historyPly or the stacks).
 void copyBoard(Position& dst, const Position& src);

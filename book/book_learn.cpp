@@ -18,13 +18,6 @@ constexpr int LearnedLimit = 32767;
 
 int resultOf(int score) { return score >= ClearScore ? 1 : score <= -ClearScore ? -1 : 0; }
 
-bool replayMove(Position& pos, Move move) {
-    pos.ply = 0;
-    const bool made = makeMove(pos, move) != 0;
-    pos.ply = 0;
-    return made;
-}
-
 // Teaches the entry of `pos` (section 0, else section 1); false when the
 // position is in neither, which ends the pass.
 bool teachPosition(Position& pos, int result, bool skip) {
@@ -71,10 +64,10 @@ void bookLearn(const Position& pos, int lastBookPly, int score, const BookGame& 
     auto replay = std::make_unique<Position>();
     setInitialPositionOn(*replay);
     const int first = b % 2;
-    if (first == 1 && !replayMove(*replay, pos.undo[0].move)) return;
+    if (first == 1 && !makeMove(*replay, pos.undo[0].move)) return;
     for (int p = first; p <= b; p += 2) {
-        if (!replayMove(*replay, pos.undo[p].move)) return;
+        if (!makeMove(*replay, pos.undo[p].move)) return;
         if (!teachPosition(*replay, result, result == -1 && p + 1 > limit)) return;
-        if (!replayMove(*replay, pos.undo[p + 1].move)) return;
+        if (!makeMove(*replay, pos.undo[p + 1].move)) return;
     }
 }

@@ -82,14 +82,14 @@ void sortMoves(MoveStack& moves, int first, int end) {
 void pickerStart(SearchThread& th, Move hashMove) {
     MovePicker& mp = currentPicker(th);
     mp.stage = PickHashMove;
-    mp.cursor = th.list.first[th.pos.ply];
+    mp.cursor = th.list.first[th.ply];
     mp.hashMove = hashMove;
 }
 
 void pickerStartSorted(SearchThread& th) {
     MovePicker& mp = currentPicker(th);
     mp.stage = PickPresorted;
-    mp.cursor = th.list.first[th.pos.ply];
+    mp.cursor = th.list.first[th.ply];
 }
 
 // Killer slots from `slot` on: hands out the first one that is not the hash
@@ -97,7 +97,7 @@ void pickerStartSorted(SearchThread& th) {
 // were looked at (stage PickGenQuiets).
 static Move nextKiller(SearchThread& th, MovePicker& mp, int slot) {
     const Position& pos = th.pos;
-    const std::int32_t* killers = th.killers[pos.ply];
+    const std::int32_t* killers = th.killers[th.ply];
     for (; slot < 4; ++slot) {
         Move killer = Move(killers[slot]);
         if (((killer ^ mp.hashMove) & MoveIdentity) != 0 && moveIsValid(pos, killer)) {
@@ -116,7 +116,7 @@ Move nextMove(SearchThread& th) {
     const Position& pos = th.pos;
     MoveStack& list = th.list;
     MovePicker& mp = currentPicker(th);
-    std::int32_t* listEnd = &list.first[pos.ply + 1];
+    std::int32_t* listEnd = &list.first[th.ply + 1];
     switch (mp.stage) {
     case PickPresorted:
         if (mp.cursor >= *listEnd) return 0;
@@ -164,8 +164,8 @@ Move nextMove(SearchThread& th) {
 
     case PickGenQuiets:
         // The search's quiet stage orders by history alone.
-        mp.cursor = list.first[pos.ply];
-        genQuiet(pos, list);
+        mp.cursor = list.first[th.ply];
+        genQuiet(pos, list, th.ply);
         for (int i = mp.cursor; i < *listEnd; ++i)
             list.entry[i].score = history[historyIndex(pos, list.entry[i].move)];
         sortMoves(list, mp.cursor, *listEnd);
@@ -196,8 +196,8 @@ Move nextMove(SearchThread& th) {
 void orderMoveList(SearchThread& th, Move hashMove) {
     const Position& pos = th.pos;
     MoveStack& list = th.list;
-    const int first = list.first[pos.ply], end = list.first[pos.ply + 1];
-    const std::int32_t* killers = th.killers[pos.ply];
+    const int first = list.first[th.ply], end = list.first[th.ply + 1];
+    const std::int32_t* killers = th.killers[th.ply];
     for (int i = first; i < end; ++i) {
         Move move = list.entry[i].move;
         Move identity = move & MoveIdentity;
@@ -225,7 +225,7 @@ void orderMoveList(SearchThread& th, Move hashMove) {
 // ---- Killers and history ---------------------------------------------------
 
 void killerUpdate(SearchThread& th, Move move) {
-    std::int32_t* k = th.killers[th.pos.ply];
+    std::int32_t* k = th.killers[th.ply];
     const std::int32_t m = std::int32_t(move & MoveIdentity);
     // Move m to the front; an earlier copy leaves, else the oldest drops out.
     if (m == k[0]) return;

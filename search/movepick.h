@@ -40,7 +40,7 @@ enum PickStage : int {
 void pickerStart(SearchThread& th, Move hashMove);
 // ... or for a node whose list the caller generated and sorted already.
 void pickerStartSorted(SearchThread& th);
-// The next move of the node at pos.ply, 0 when there are no more. The
+// The next move of the node at th.ply, 0 when there are no more. The
 // picker's stage after the call tells what kind of move it was.
 Move nextMove(SearchThread& th);
 

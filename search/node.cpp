@@ -15,5 +15,5 @@ bool isRepetition(const Position& pos) {
 
 bool hasLegalMove(SearchThread& th) {
     genScoredMoves(th);
-    return listHasLegalMove(th.pos, th.list, th.list.first[th.pos.ply], th.list.first[th.pos.ply + 1]);
+    return listHasLegalMove(th.pos, th.list, th.list.first[th.ply], th.list.first[th.ply + 1]);
 }

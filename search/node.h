@@ -12,18 +12,15 @@
 // Room for one more position's moves in the record's move stack. Nodes
 // without room are scored statically instead of overrunning the list.
 inline bool hasMoveListRoom(const SearchThread& th) {
-    return th.list.first[th.pos.ply] + MaxMovesPerPosition <= MoveListSlots;
+    return th.list.first[th.ply] + MaxMovesPerPosition <= MoveListSlots;
 }
 
 // The record's position was reached by a null move.
 inline bool afterNullMove(const Position& pos) {
     return pos.historyPly > 0 && pos.undo[pos.historyPly - 1].move == NullMove;
 }
-// The nullChildEval slot of the record's position: a line from the root holds
-// fewer than MaxPly plies, so its positions have slots of their own.
-inline std::int32_t& nullChildSlot(SearchThread& th) {
-    return th.nullChildEval[unsigned(th.pos.historyPly) % MaxPly];
-}
+// The score the null move before the record's position left for it.
+inline std::int32_t nullChildSlot(const SearchThread& th) { return th.nullChildEval[th.ply]; }
 
 // The search's evaluation of the record's position: the score its null move
 // left for it, else the evaluation with its lazy window, pawn table and last

@@ -72,8 +72,8 @@ constexpr std::array<int, 12 * 64> orderPst = [] {
 static U32 quietScore(const SearchThread& th, Move move) {
     const Position& pos = th.pos;
     const std::int32_t id = std::int32_t(move & MoveIdentity);
-    if (id == th.killers[pos.ply][0]) return KillerScore[0];
-    if (id == th.killers[pos.ply][1]) return KillerScore[1];
+    if (id == th.killers[th.ply][0]) return KillerScore[0];
+    if (id == th.killers[th.ply][1]) return KillerScore[1];
     const Square from = fromSquare(move), to = toSquare(move);
     const int row = (typeOf(pos.board[from]) + 6 * pos.side) * 64;
     return 64 * history[historyIndex(pos, move)] + U32(orderPst[row + to] - orderPst[row + from]) + 32;
@@ -95,8 +95,8 @@ U32 generationScore(const SearchThread& th, Move move) {
 
 static void scoreList(SearchThread& th) {
     MoveStack& list = th.list;
-    const int end = list.first[th.pos.ply + 1];
-    for (int i = list.first[th.pos.ply]; i < end; ++i) list.entry[i].score = generationScore(th, list.entry[i].move);
+    const int end = list.first[th.ply + 1];
+    for (int i = list.first[th.ply]; i < end; ++i) list.entry[i].score = generationScore(th, list.entry[i].move);
 }
 
 // A single pawn push in an evasion list is a block of a sliding check.
@@ -105,25 +105,25 @@ static bool isScoredEvasion(Move move) {
 }
 
 void genScoredCaptures(SearchThread& th) {
-    genCaptures(th.pos, th.list, th.context->promotions);
+    genCaptures(th.pos, th.list, th.ply, th.context->promotions);
     scoreList(th);
 }
 
 void genScoredPieceCaptures(SearchThread& th) {
-    genPieceCaptures(th.pos, th.list, th.context->promotions);
+    genPieceCaptures(th.pos, th.list, th.ply, th.context->promotions);
     scoreList(th);
 }
 
 void genScoredMoves(SearchThread& th) {
     MoveStack& list = th.list;
     if (!inCheck(th.pos)) {
-        genAll(th.pos, list, th.context->promotions);
+        genAll(th.pos, list, th.ply, th.context->promotions);
         scoreList(th);
         return;
     }
-    genEvasions(th.pos, list, th.context->promotions);
-    const int end = list.first[th.pos.ply + 1];
-    for (int i = list.first[th.pos.ply]; i < end; ++i) {
+    genEvasions(th.pos, list, th.ply, th.context->promotions);
+    const int end = list.first[th.ply + 1];
+    for (int i = list.first[th.ply]; i < end; ++i) {
         const Move move = list.entry[i].move;
         if (isScoredEvasion(move)) list.entry[i].score = generationScore(th, move);
     }

@@ -15,19 +15,18 @@ static int reportedScore(const RootSearch& rs, int score) {
 
 // The generated move of the position with the same identity (squares,
 // promotion, castling) as `move`, or 0. The moves are generated one ply
-// deeper than the position's own ply, so that the lists in use (the root
+// deeper than the record's ply, so that the lists in use (the root
 // moves above all) stay as they are.
 static Move playableMove(SearchThread& th, Move move) {
     Position& pos = th.pos;
     MoveStack& list = th.list;
     const Move identity = move & MoveIdentity;
     if (identity == 0) return 0;
-    pos.ply++;
-    genAllOrEvasions(pos, list, th.context->promotions);
+    const int ply = th.ply + 1;
+    genAllOrEvasions(pos, list, ply, th.context->promotions);
     Move found = 0;
-    for (int i = list.first[pos.ply]; i < list.first[pos.ply + 1] && !found; ++i)
+    for (int i = list.first[ply]; i < list.first[ply + 1] && !found; ++i)
         if ((list.entry[i].move & MoveIdentity) == identity) found = list.entry[i].move;
-    pos.ply--;
     return found;
 }
 
@@ -51,14 +50,14 @@ static Move tableExtension(const Position& pos, const Move* line, int length) {
 // before and put back after: printing never changes what the search does.
 // The copy is the root search's own stack: no allocation per line.
 static void saveMoveLists(const SearchThread& th, MoveStack& copy) {
-    const int from = th.list.first[th.pos.ply + 1];
+    const int from = th.list.first[th.ply + 1];
     std::memcpy(copy.entry + from, th.list.entry + from, sizeof(MoveEntry) * std::size_t(MoveListSlots - from));
     std::memcpy(copy.first, th.list.first, sizeof copy.first);
 }
 
 static void restoreMoveLists(SearchThread& th, const MoveStack& copy) {
     std::memcpy(th.list.first, copy.first, sizeof copy.first);
-    const int from = th.list.first[th.pos.ply + 1];
+    const int from = th.list.first[th.ply + 1];
     std::memcpy(th.list.entry + from, copy.entry + from, sizeof(MoveEntry) * std::size_t(MoveListSlots - from));
 }
 
@@ -82,7 +81,7 @@ static void checkBestLine(RootSearch& rs, LineReport& report, int depth) {
         Move m = playableMove(th, line[made]);
         char* san = report.san[made];
         if (m) std::snprintf(san, LineSanSize, "%s", moveToSan(pos, m));
-        if (!m || !makeMove(pos, m)) {
+        if (!m || !makeSearchMove(th, m)) {
             th.pvLength[0] = made;
             break;
         }
@@ -99,7 +98,7 @@ static void checkBestLine(RootSearch& rs, LineReport& report, int depth) {
     }
     if (th.pvLength[0] > made) th.pvLength[0] = made;
     report.length = made;
-    for (int i = 0; i < made; ++i) unmakeMove(pos);
+    for (int i = 0; i < made; ++i) unmakeSearchMove(th);
     restoreMoveLists(th, rs.savedLists);
 }
 

@@ -208,11 +208,11 @@ SearchThread* rootSearchThread() {
     return pool.root;
 }
 
-// Named parts of the owner: the board with its used history, the killers,
-// the selective depth, the evaluation's lazy window, the scores left for the
-// children of the null moves on its line and the owner's line at the split
-// ply. The move lists stay behind: the copy takes its moves from the split
-// node.
+// Named parts of the owner: the board with its used history, the ply, the
+// killers, the selective depth, the evaluation's lazy window, the scores left
+// for the children of the null moves on its line and the owner's line at the
+// split ply. The move lists stay behind: the copy takes its moves from the
+// split node.
 SearchThread* copyForSplit(SplitPoint& sp, int t) {
     if (pool.blocksInUse >= blockLimit()) return nullptr;
     SearchThread* c = freeBlock(t);
@@ -220,6 +220,7 @@ SearchThread* copyForSplit(SplitPoint& sp, int t) {
     pool.blocksInUse++;
     const SearchThread& owner = *sp.owner;
     copyPosition(c->pos, owner.pos);
+    c->ply = owner.ply;
     std::memcpy(c->killers, owner.killers, sizeof owner.killers);
     c->selDepth = owner.selDepth;
     c->eval.lazyLow = owner.eval.lazyLow;
@@ -228,7 +229,7 @@ SearchThread* copyForSplit(SplitPoint& sp, int t) {
     std::memcpy(c->nullChildEval, owner.nullChildEval, sizeof owner.nullChildEval);
     c->context = owner.context;
     c->poll = t == 0 && pool.root ? pool.root->poll : nullptr;
-    const int ply = owner.pos.ply;
+    const int ply = owner.ply;
     c->pvLength[ply] = owner.pvLength[ply];
     for (int i = ply; i < owner.pvLength[ply] && i < MaxPly; ++i) c->pv[ply][i] = owner.pv[ply][i];
     c->list.first[ply] = 0;
@@ -246,7 +247,7 @@ SearchThread* copyForSplit(SplitPoint& sp, int t) {
 void mergeSplitResult(SplitPoint& sp, SearchThread& w) {
     SplitState& s = sp.state;
     SearchThread& owner = *sp.owner;
-    const int ply = owner.pos.ply;
+    const int ply = owner.ply;
     if (!searchStopped(w) && w.task.best > s.best) {
         s.best = w.task.best;
         if (w.task.best > s.alpha) {

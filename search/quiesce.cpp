@@ -19,10 +19,10 @@
 static bool searchChild(SearchThread& th, Move move, int checkedDepth, int quietDepth, int& alpha, int beta,
                         int& best) {
     Position& pos = th.pos;
-    if (!makeMove(pos, move)) return false;
+    if (!makeSearchMove(th, move)) return false;
     const int v = inCheck(pos) ? -quiesceEvasions(th, -beta, -alpha, checkedDepth)
                                : -quiesce(th, -beta, -alpha, quietDepth);
-    unmakeMove(pos);
+    unmakeSearchMove(th);
     if (v <= best) return false;
     best = v;
     if (v <= alpha) return false;
@@ -37,8 +37,8 @@ static bool searchChild(SearchThread& th, Move move, int checkedDepth, int quiet
 // cutoff; returns early when stopped.
 static bool searchNoisyMoves(SearchThread& th, int qdepth, int unsafeFloor, int& alpha, int beta, int& best) {
     MoveStack& list = th.list;
-    const int end = list.first[th.pos.ply + 1];
-    for (int i = list.first[th.pos.ply]; i < end; ++i) {
+    const int end = list.first[th.ply + 1];
+    for (int i = list.first[th.ply]; i < end; ++i) {
         selectBest(list, i, end);
         const Move move = list.entry[i].move;
         const bool safe = seeNotLosing(th.pos, move) != 0;
@@ -57,7 +57,7 @@ static void notePly(SearchThread& th, int ply) {
 // Whether a quiescence search may start here: an ordered window and a ply
 // with its own stacks.
 [[maybe_unused]] static bool quiesceArgumentsAreOk(const SearchThread& th, int alpha, int beta) {
-    return alpha < beta && th.pos.ply >= 0 && th.pos.ply < MaxPly - 1;
+    return alpha < beta && th.ply >= 0 && th.ply < MaxPly - 1;
 }
 
 int quiesce(SearchThread& th, int alpha, int beta, int qdepth) {
@@ -67,7 +67,7 @@ int quiesce(SearchThread& th, int alpha, int beta, int qdepth) {
         pollSearchNow(th);
         if (searchStopped(th)) return 0;
     }
-    const int ply = pos.ply;
+    const int ply = th.ply;
     th.pvLength[ply] = ply;
     if (pos.fifty > 3) {
         if (pos.fifty >= FiftyMovePlies) return 0;
@@ -111,9 +111,9 @@ int quiesce(SearchThread& th, int alpha, int beta, int qdepth) {
         // deeper plies searched before (always initialised memory, since
         // every search thread record starts zeroed).
         if (full)
-            genQuietChecks(pos, th.list);
+            genQuietChecks(pos, th.list, ply);
         else
-            genChecks(pos, th.list);
+            genChecks(pos, th.list, ply);
         if (searchNoisyMoves(th, qdepth, QuiesceUnsafeCheckFloor, alpha, beta, best)) return best;
         if (searchStopped(th)) return 0;
     }
@@ -142,7 +142,7 @@ int quiesceEvasions(SearchThread& th, int alpha, int beta, int qdepth) {
         pollSearchNow(th);
         if (searchStopped(th)) return 0;
     }
-    const int ply = pos.ply;
+    const int ply = th.ply;
     th.pvLength[ply] = ply;
     if (pos.fifty > 3 && isRepetition(pos)) return 0;
 

@@ -64,7 +64,7 @@ static int findEasyRecapture(const Position& pos, const SearchSnapshot& snapshot
 static void generateRootMoves(SearchThread& th) {
     Position& pos = th.pos;
     MoveStack& list = th.list;
-    pos.ply = 0;
+    th.ply = 0;
     if (inCheck(pos)) {
         genScoredMoves(th);  // in check: the evasions
     } else {
@@ -72,10 +72,8 @@ static void generateRootMoves(SearchThread& th) {
         sortMoves(list, list.first[0], list.first[1]);
         // Generate the quiet moves as if one ply deeper so that they land
         // behind the captures, then take them into the root list.
-        pos.ply = 1;
-        genQuiet(pos, list);
+        genQuiet(pos, list, 1);
         list.first[1] = list.first[2];
-        pos.ply = 0;
     }
     orderMoveList(th, 0);
 
@@ -102,7 +100,6 @@ static void buildDisplayList(RootSearch& rs) {
     Position& pos = th.pos;
     MoveStack& list = th.list;
     const int first = list.first[0], end = list.first[1];
-    pos.ply = 1;
     list.first[2] = list.first[1];
     for (int i = first; i < end; ++i) {
         Move m = list.entry[i].move;
@@ -127,7 +124,6 @@ static void buildDisplayList(RootSearch& rs) {
     int n = 0;
     for (int i = list.first[1]; i < list.first[2] && n < MaxRootMoves; ++i) rs.displayList[n++] = list.entry[i].move;
     rs.displayList[n] = 0;
-    pos.ply = 0;
     for (int i = first; i < end; ++i) list.entry[i].score = 0;
 }
 
@@ -270,7 +266,7 @@ int rootSearch(RootSearch& rs, int depth) {
         int d = depth - OnePly;
         const int rank = rankOf(toSquare(move));
         if (isPawnMove(move) && rank == (pos.side == White ? 6 : 1) && seeNotLosing(pos, move)) d = depth;
-        if (!makeMove(pos, move)) {
+        if (!makeSearchMove(th, move)) {
             rs.movesToSearch--;
             continue;
         }
@@ -280,7 +276,7 @@ int rootSearch(RootSearch& rs, int depth) {
             if (!probeRootChild(pos, context, &v)) {
                 context.tbMaxPieces = tablebaseMaxPieces;
             } else if (v != 0) {
-                unmakeMove(pos);
+                unmakeSearchMove(th);
                 continue;
             }
         }
@@ -303,7 +299,7 @@ int rootSearch(RootSearch& rs, int depth) {
                            : -searchZW(th, -alpha - 1, -alpha, d, NodeFlags);
             if (v > alpha) {
                 if (searchStopped(th)) {
-                    unmakeMove(pos);
+                    unmakeSearchMove(th);
                     return 0;
                 }
                 moveIntoDisplaySlot(rs, move, displayNumber(rs));
@@ -316,7 +312,7 @@ int rootSearch(RootSearch& rs, int depth) {
                 if (now > 1000 && (rs.rootMoveNumber % 4 == 0 || now > 10000)) showCurrentMove(rs, displayNumber(rs));
             }
         }
-        unmakeMove(pos);
+        unmakeSearchMove(th);
         rs.totalNodes += std::uint64_t(std::uint32_t(th.nodes));
         if (searchStopped(th)) return 0;
         if (captureFirst) v = preferCapture(v, alpha, move, bestMove);
@@ -403,7 +399,7 @@ static void startSearch(RootSearch& rs, const Position& root) {
     const TimeControl& tc = rs.clocks;
     copyPosition(th.pos, root);
     Position& pos = th.pos;
-    pos.ply = 0;
+    th.ply = 0;
     resetMoveStack(th.list);
 
     // A "searchmoves" list may name a bishop promotion: the root then has them all.
@@ -542,7 +538,7 @@ SearchResult search(const Position& root, const SearchLimits& limits, SearchMemo
     }
     int score = memory.lastScore;
     if (aborted) {
-        while (pos.ply > 0) unmakeMove(pos);
+        while (th.ply > 0) unmakeSearchMove(th);
         endParallelSearch();
         if (rs.rootBest <= -MateScore) {  // no root move finished in this iteration
             restoreBestLineFromSaved(rs);

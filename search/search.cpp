@@ -15,12 +15,12 @@
 // search can return, a depth in range and a ply with its own stacks.
 [[maybe_unused]] static bool nodeArgumentsAreOk(const SearchThread& th, int alpha, int beta, int depth) {
     return alpha < beta && alpha >= -MateScore && beta <= MateScore && depth >= 0 &&
-           depth <= iterationDepth(MaxDepthPlies) + OnePly && th.pos.ply >= 0 && th.pos.ply < MaxPly - 1;
+           depth <= iterationDepth(MaxDepthPlies) + OnePly && th.ply >= 0 && th.ply < MaxPly - 1;
 }
 
 // The node's principal variation becomes the move followed by the child's.
 static void extendPv(SearchThread& th, Move move) {
-    const int ply = th.pos.ply;
+    const int ply = th.ply;
     const int childLength = th.pvLength[ply + 1];
     th.pv[ply][ply] = move;
     for (int i = ply + 1; i < childLength; ++i) th.pv[ply][i] = th.pv[ply + 1][i];
@@ -95,7 +95,7 @@ struct TakenMove {
 
 static Move drawMove(SearchThread& owner, SplitState& node) {
     if (node.nodeType != SplitCheck) return nextMove(owner);
-    if (node.nextIndex >= owner.list.first[owner.pos.ply + 1]) return 0;
+    if (node.nextIndex >= owner.list.first[owner.ply + 1]) return 0;
     return owner.list.entry[node.nextIndex++].move;
 }
 
@@ -118,14 +118,14 @@ static TakenMove takeMove(SearchThread& th, SearchThread& owner, SplitState& nod
         }
         const bool extends = node.nodeType == SplitPV && pvMoveExtends(pos, move, node.previousMove, previousGained);
         // The stage that gave the move, read at the node's ply before the move is made.
-        const int stage = node.nodeType == SplitZW ? owner.pickers[owner.pos.ply].stage : 0;
-        if (!makeMove(pos, move)) continue;
+        const int stage = node.nodeType == SplitZW ? owner.pickers[owner.ply].stage : 0;
+        if (!makeSearchMove(th, move)) continue;
         if (node.nodeType == SplitZW) {
             // Only children that search (not the quiescence search) probe the table.
             if (node.depth >= 2 * OnePly || inCheck(pos)) ttPrefetch(pos);
             if (!inCheck(pos) &&
                 lateMovePruned(th, node.movesSearched, stage, node.lateMoveMargin, node.lateBase, node.beta)) {
-                unmakeMove(pos);
+                unmakeSearchMove(th);
                 continue;
             }
         }
@@ -263,7 +263,7 @@ static LoopEnd zeroWindowMoves(SearchThread& th, SplitState& node, SplitPoint* s
                           ? searchCheckMove(th, node.alpha, node.beta, node.depth, node.flags, m.n, single)
                           : searchZWMove(th, node.alpha, node.beta, node.depth, node.flags, node.eval, m.n,
                                          node.lateBase, m.stage);
-        unmakeMove(th.pos);
+        unmakeSearchMove(th);
         if (searchStopped(th)) return LoopEnd::Stopped;
         Move bestMove = Move(node.bestMove);
         const bool cut = failsHigh(th, m.move, v, node.beta, node.best, bestMove);
@@ -295,7 +295,7 @@ static LoopEnd pvMoves(SearchThread& th, SplitState& node, SplitPoint* sp, bool 
                             : -searchPV(th, -node.beta, -node.alpha, nd, node.eval);
         else
             v = searchPVLaterMove(th, node.alpha, node.beta, nd, node.eval);
-        unmakeMove(th.pos);
+        unmakeSearchMove(th);
         if (searchStopped(th)) return LoopEnd::Stopped;
 
         if (v > node.best) {
@@ -332,7 +332,7 @@ void searchSplit(SearchThread& th) {
 int searchZW(SearchThread& th, int alpha, int beta, int depth, int flags) {
     ZARN_ASSERT(nodeArgumentsAreOk(th, alpha, beta, depth) && !inCheck(th.pos));
     Position& pos = th.pos;
-    const int ply = pos.ply;
+    const int ply = th.ply;
     th.pvLength[ply] = ply;
     pollIfDue(th);
     if (searchStopped(th)) return 0;
@@ -351,7 +351,7 @@ int searchZW(SearchThread& th, int alpha, int beta, int depth, int flags) {
 
     int ttScore = 0, upperDepth = 0;
     Move hashMove = 0;
-    if (ttProbeBounds(pos, depth, beta, &ttScore, &hashMove, &upperDepth)) {
+    if (ttProbeBounds(pos, ply, depth, beta, &ttScore, &hashMove, &upperDepth)) {
         if (ttScore >= beta && hashMove && isColour(pos.board[fromSquare(hashMove)], pos.side) &&
             !isColour(pos.board[toSquare(hashMove)], pos.side)) {
             th.pv[ply][ply] = completeMove(pos, hashMove);
@@ -382,13 +382,12 @@ int searchZW(SearchThread& th, int alpha, int beta, int depth, int flags) {
     // as its evaluation. The child's list starts where this node's would.
     if (e - NullMoveTempo >= beta && hasNullMoveMaterial(pos)) {
         clearPlyList(th.list, ply);
-        makeNullMove(pos);
-        nullChildSlot(th) = NullMoveTempo - e;
+        makeSearchNullMove(th, NullMoveTempo - e);
         int d = depth - OnePly - NullMoveReduction;
         if (d >= OnePly) ttPrefetch(pos);  // the quiescence search does not probe
         int v = d < OnePly ? -quiesce(th, -beta, -beta + 1, QuiesceDepthPlain)
                            : -searchZW(th, -beta, -beta + 1, d, (flags ^ CutNode) | AllowIID);
-        unmakeMove(pos);
+        unmakeSearchMove(th);
         if (searchStopped(th)) return 0;
         if (v >= beta) {
             ttStoreLower(pos, depth, 0, ttScoreToStore(v, ply));
@@ -430,7 +429,7 @@ int searchZW(SearchThread& th, int alpha, int beta, int depth, int flags) {
 int searchCheck(SearchThread& th, int alpha, int beta, int depth, int flags) {
     ZARN_ASSERT(nodeArgumentsAreOk(th, alpha, beta, depth) && inCheck(th.pos));
     Position& pos = th.pos;
-    const int ply = pos.ply;
+    const int ply = th.ply;
     th.pvLength[ply] = ply;
     th.nodes++;
     pollIfDue(th);
@@ -448,7 +447,7 @@ int searchCheck(SearchThread& th, int alpha, int beta, int depth, int flags) {
 
     int ttScore = 0;
     Move hashMove = 0;
-    if (ttProbeBounds(pos, depth, beta, &ttScore, &hashMove)) return ttScore;
+    if (ttProbeBounds(pos, ply, depth, beta, &ttScore, &hashMove)) return ttScore;
     int settled;
     if (pos.pieceTotal <= TablebaseMaxMen && tablebaseStep(th, depth, settled)) return settled;
 
@@ -474,7 +473,7 @@ int searchCheck(SearchThread& th, int alpha, int beta, int depth, int flags) {
 int searchPV(SearchThread& th, int alpha, int beta, int depth, int parentEval) {
     ZARN_ASSERT(nodeArgumentsAreOk(th, alpha, beta, depth));
     Position& pos = th.pos;
-    const int ply = pos.ply;
+    const int ply = th.ply;
     const int* drawScore = th.context->drawScore;
     th.pvLength[ply] = ply;
     const bool checked = inCheck(pos);

@@ -2,7 +2,7 @@
 // depths over three mutually recursive node kinds. searchPV searches with an
 // open window; searchZW is a zero-window node whose side to move is not in
 // check; searchCheck a zero-window node whose side to move is in check.
-// Each searches the position of a thread record (th.pos at th.pos.ply).
+// Each searches the position of a thread record (th.pos at th.ply).
 //
 // Scores and depths are in the units of search/values.h. All three functions
 // fail soft and return 0 at once when the record's stop flag is set; every

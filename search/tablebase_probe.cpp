@@ -6,16 +6,16 @@
 #include "tablebase/max_men.h"
 #include "tablebase/probe.h"
 
-static bool probeAllowed(const Position& pos, int depth, const SearchContext& context) {
+static bool probeAllowed(const Position& pos, int ply, int depth, const SearchContext& context) {
     if (pos.pieceTotal > context.tbMaxPieces || pos.castling != 0) return false;
     if (pos.pieceTotal >= TablebaseMaxMen && depth < context.tbProbeDepth) return false;
-    if (pos.ply < 3) return true;
+    if (ply < 3) return true;
     return pos.historyPly > 0 && (pos.undo[pos.historyPly - 1].move & CaptureOrPromotion) != 0;
 }
 
 bool tablebaseProbeStep(SearchThread& th, int depth, int* score) {
     const Position& pos = th.pos;
-    if (pos.pieceTotal > TablebaseMaxMen || !probeAllowed(pos, depth, *th.context)) return false;
+    if (pos.pieceTotal > TablebaseMaxMen || !probeAllowed(pos, th.ply, depth, *th.context)) return false;
     TablebaseResult result;
     if (!probeTablebases(pos, &result)) return false;
     if (probePollDue(th)) {
@@ -26,7 +26,7 @@ bool tablebaseProbeStep(SearchThread& th, int depth, int* score) {
         }
     }
     th.context->tbHits++;
-    *score = tablebaseScore(result, pos.ply);
+    *score = tablebaseScore(result, th.ply);
     return true;
 }
 
@@ -42,6 +42,6 @@ bool probeRootChild(const Position& pos, SearchContext& context, int* score) {
     TablebaseResult result;
     if (!probeTablebases(pos, &result)) return false;
     context.tbHits++;
-    *score = tablebaseScore(result, pos.ply);
+    *score = tablebaseScore(result, 1);  // a root child stands one ply below the root
     return true;
 }

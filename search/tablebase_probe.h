@@ -20,6 +20,7 @@ bool tablebaseProbeStep(SearchThread& th, int depth, int* score);
 // tables, or DrawnTablebaseRoot when the root itself is a tablebase draw.
 int rootTablebaseLimit(const Position& pos);
 
-// A probe of a root child (the child already made): true with *score from
-// the child's side to move, counted in the context's hits.
+// A probe of a root child (the child already made, one ply below the root):
+// true with *score from the child's side to move, counted in the context's
+// hits.
 bool probeRootChild(const Position& pos, SearchContext& context, int* score);

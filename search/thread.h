@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "board/makemove.h"
 #include "board/move_list.h"
 #include "board/movegen.h"
 #include "board/position.h"
@@ -45,6 +46,9 @@ constexpr int DrawnTablebaseRoot = -2;
 
 struct SearchThread {
     Position pos;
+    // Plies pos stands below the root of the line this record searches: the
+    // index of the current list, picker, killers and line in the stacks below.
+    std::int32_t ply;
     MoveStack list;
     MovePicker pickers[MaxPly];
     std::int32_t killers[MaxPly][4];  // quiet cutoff moves by ply, most recent first
@@ -57,8 +61,7 @@ struct SearchThread {
     std::int32_t selDepth;  // quarter plies: 4 x the deepest ply this record reached
     EvalState eval;
     // The static score (centipawns, side to move) the search hands the child
-    // of a null move instead of evaluating it, in the slot of the child's
-    // history ply (nullChildSlot): the plies of one line never share a slot.
+    // of a null move instead of evaluating it, by the child's ply.
     std::int32_t nullChildEval[MaxPly];
     SearchContext* context;  // the running search's, shared by all its records
     SearchPoll* poll;  // the main thread's poll; null on a helper's record
@@ -74,5 +77,24 @@ struct SearchThread {
     std::int32_t inUse;
 };
 
-// The search thread records search moves of the position at pos.ply.
-inline MovePicker& currentPicker(SearchThread& th) { return th.pickers[th.pos.ply]; }
+// The search thread records search moves of the position at th.ply.
+inline MovePicker& currentPicker(SearchThread& th) { return th.pickers[th.ply]; }
+
+// The search's moves: make and unmake on the record's position, the record's
+// ply one deeper or back with them. makeSearchMove returns 0, changing
+// nothing, when the move is illegal. The null move leaves its child the
+// static score `childScore` (centipawns, the child's side to move).
+inline int makeSearchMove(SearchThread& th, Move move) {
+    if (!makeMove(th.pos, move)) return 0;
+    th.ply++;
+    return 1;
+}
+inline void makeSearchNullMove(SearchThread& th, int childScore) {
+    makeNullMove(th.pos);
+    th.ply++;
+    th.nullChildEval[th.ply] = childScore;
+}
+inline void unmakeSearchMove(SearchThread& th) {
+    unmakeMove(th.pos);
+    th.ply--;
+}

@@ -88,7 +88,7 @@ TimeBudget planMoveTime(const TimeControl& tc, int me, int gamePlies, bool moves
 
 void allocateTime(RootSearch& rs) {
     const Position& pos = rs.th->pos;
-    const TimeBudget b = planMoveTime(rs.clocks, rs.rootSide, pos.historyPly - pos.ply, rs.limits->movesToGo,
+    const TimeBudget b = planMoveTime(rs.clocks, rs.rootSide, pos.historyPly - rs.th->ply, rs.limits->movesToGo,
                                       rs.memory->lastScore, rs.memory->lag.average);
     rs.clock.targetTime = b.targetTime;
     rs.clock.panicReserve = b.panicReserve;

@@ -188,7 +188,7 @@ Move ttProbeMove(const Position& pos) {
     return move;
 }
 
-bool ttProbeBounds(const Position& pos, int depth, int beta, int* score, Move* move, int* upperDepth) {
+bool ttProbeBounds(const Position& pos, int ply, int depth, int beta, int* score, Move* move, int* upperDepth) {
     std::uint32_t word;
     TransEntry* e = transTable.entries ? findLocked(pos, &word, false) : nullptr;
     if (!e) {
@@ -201,14 +201,14 @@ bool ttProbeBounds(const Position& pos, int depth, int beta, int* score, Move* m
     if (upperDepth) *upperDepth = upperDepthOf(word);
     bool cut = false;
     if (depth <= lowerDepthOf(word)) {
-        int v = ttScoreFromStore(e->lowerScore, pos.ply);
+        int v = ttScoreFromStore(e->lowerScore, ply);
         if (v >= beta) {
             *score = v;
             cut = true;
         }
     }
     if (!cut && depth <= upperDepthOf(word)) {
-        int v = ttScoreFromStore(e->upperScore, pos.ply);
+        int v = ttScoreFromStore(e->upperScore, ply);
         if (v < beta) {
             *score = v;
             cut = true;

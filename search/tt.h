@@ -98,12 +98,13 @@ Move ttProbeMove(const Position& pos);
 // with no effect on the table. Callers issue it right after the key changes.
 void ttPrefetch(const Position& pos);
 
-// Probe for a cutoff at `depth` against `beta`. Returns true when a stored
-// bound decides the node: *score (read back for pos.ply) is then >= beta for
-// a lower bound, < beta for an upper bound. Whether or not it cuts, *move gets
-// the stored move (0 on a miss) and *upperDepth, when given, the raw
-// upperDepth byte of the entry (mate flag included; 0 on a miss).
-bool ttProbeBounds(const Position& pos, int depth, int beta, int* score, Move* move,
+// Probe for a cutoff at `depth` against `beta` by a node `ply` plies below
+// the root. Returns true when a stored bound decides the node: *score (read
+// back for that ply) is then >= beta for a lower bound, < beta for an upper
+// bound. Whether or not it cuts, *move gets the stored move (0 on a miss) and
+// *upperDepth, when given, the raw upperDepth byte of the entry (mate flag
+// included; 0 on a miss).
+bool ttProbeBounds(const Position& pos, int ply, int depth, int beta, int* score, Move* move,
                    int* upperDepth = nullptr);
 
 // Stores a result of a search of `depth` quarter plies. `score` is already in

@@ -63,14 +63,14 @@ static void checkCommand(char* rest) {
     outFlush();
 }
 
-// Probes the game position as it stands (inside a running search too, at
-// that node's ply). The tables are only started between searches.
+// Probes the game position as it stands, scored as a root (ply 0), inside a
+// running search too. The tables are only started between searches.
 static void egtbCommand() {
     if (!ensureInitialised()) return;
     if (!gameControl.searching) initTablebases();
     TablebaseResult result;
     if (tablebaseMaxPieces > 0 && probeTablebases(game, &result))
-        out("Max %d , Score %d\n", tablebaseMaxPieces, tablebaseScore(result, game.ply));
+        out("Max %d , Score %d\n", tablebaseMaxPieces, tablebaseScore(result, 0));
     else if (tablebaseMaxPieces < 0)
         out("EGTB not found\n");
     else

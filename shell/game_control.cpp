@@ -65,12 +65,9 @@ static void appendMoveMark(int slot, char mark) {
     }
 }
 
-// The game position's legal moves are generated at ply 0; the game record
-// itself never carries a search ply.
 static void generateGameMoves() {
-    game.ply = 0;
     resetMoveStack(gameMoves);
-    genAllOrEvasions(game, gameMoves, analysisMode ? Promotions::All : Promotions::NoBishop);
+    genAllOrEvasions(game, gameMoves, 0, analysisMode ? Promotions::All : Promotions::NoBishop);
 }
 
 static bool legalMoveExists() {
@@ -108,17 +105,13 @@ bool playGameMove(Move move) {
     if (!isColour(game.board[fromSquare(move)], game.side) || isColour(game.board[toSquare(move)], game.side))
         return false;
     storeMoveText(slot, moveToSan(game, move));
-    game.ply = 0;
-    const int made = makeMove(game, move);
-    game.ply = 0;
-    if (!made) return false;
+    if (!makeMove(game, move)) return false;
     if (inCheck(game)) appendMoveMark(slot, '+');
     return true;
 }
 
 static void takeBackPly() {
     unmakeMove(game);
-    game.ply = 0;
 }
 
 void newGame(bool clearTables) {
@@ -424,7 +417,6 @@ static Move bookMove() {
     const BookGame bookGame = currentBookGame();
     Move move = bookChooseMove(game, 0, BookMode::Play, bookGame);
     if (move == 0) move = bookChooseMove(game, 1, BookMode::Play, bookGame);
-    game.ply = 0;
     if (move == 0 || !makeMove(game, move)) return 0;
     const bool repeats = repetitionCount(game) > 0;
     takeBackPly();
@@ -454,10 +446,7 @@ static Move bestLineMove(int index) {
 static bool isLegalInGame(Move move) {
     if (move == 0) return false;
     const Move found = findGameMove(fromSquare(move), toSquare(move), pieceLetters[promotionType(move)]);
-    if (found == 0 || (found & MoveIdentity) != (move & MoveIdentity) || !makeMove(game, found)) {
-        game.ply = 0;
-        return false;
-    }
+    if (found == 0 || (found & MoveIdentity) != (move & MoveIdentity) || !makeMove(game, found)) return false;
     takeBackPly();
     return true;
 }
@@ -474,7 +463,6 @@ static Move firstLegalMove() {
             takeBackPly();
             return m;
         }
-        game.ply = 0;
     }
     return 0;
 }
@@ -512,9 +500,7 @@ static void answerStoppedPonderSearch() {
     const Move best = stoppedSearchMove();
     char coordinate[8];
     std::snprintf(coordinate, sizeof coordinate, "%s", moveToCoord(best));
-    game.ply = 0;
     if (best == 0 || !makeMove(game, best)) {
-        game.ply = 0;
         printBestMove(0);
         return;
     }

@@ -71,9 +71,8 @@ void collectFromGames(std::vector<Snapshot>& out) {
     for (int game = 0; int(out.size()) < PositionTarget; ++game) {
         setPositionFromFenOn(*pos, startFens[game % (sizeof startFens / sizeof *startFens)]);
         for (int ply = 0; ply < PliesPerGame && int(out.size()) < PositionTarget; ++ply) {
-            pos->ply = 0;
             resetMoveStack(*moves);
-            genAll(*pos, *moves, Promotions::NoBishop);
+            genAll(*pos, *moves, 0, Promotions::NoBishop);
             const int first = moves->first[0], count = moves->first[1] - first;
             bool moved = false;
             // Try the moves from a random place on until one is legal.

@@ -47,17 +47,17 @@ int runSingle(const char* fen, int depth, bool divide) {
         return 2;
     }
     if (!divide) {
-        std::printf("%llu\n", (unsigned long long)perftCount(position, moves, depth));
+        std::printf("%llu\n", (unsigned long long)perftCount(position, moves, 0, depth));
         return 0;
     }
     resetMoveStack(moves);
-    genAllOrEvasions(position, moves, Promotions::All);
+    genAllOrEvasions(position, moves, 0, Promotions::All);
     const int first = moves.first[0], last = moves.first[1];
     U64 total = 0;
     for (int i = first; i < last; ++i) {
         const Move move = moves.entry[i].move;
         if (!makeMove(position, move)) continue;
-        const U64 nodes = perftCount(position, moves, depth - 1);
+        const U64 nodes = perftCount(position, moves, 1, depth - 1);
         unmakeMove(position);
         total += nodes;
         std::printf("%s %llu\n", moveToCoord(move), (unsigned long long)nodes);
@@ -100,7 +100,7 @@ int runEpd(const char* path, int maxDepth, U64 maxNodes) {
         for (int i = 0; i < epd.entryCount && ok; ++i) {
             const PerftExpectation& e = epd.entries[i];
             if (e.depth > maxDepth || e.count > maxNodes) continue;
-            const U64 got = perftCount(position, moves, e.depth);
+            const U64 got = perftCount(position, moves, 0, e.depth);
             nodes += got;
             if (got != e.count) {
                 std::printf("FAIL %s ;D%d expected %llu got %llu\n", epd.fen, e.depth,
@@ -144,7 +144,7 @@ int runBench() {
     const auto start = std::chrono::steady_clock::now();
     for (const BenchPosition& b : benchSet) {
         setPositionFromFenOn(position, b.fen);
-        const U64 nodes = perftCount(position, moves, b.depth);
+        const U64 nodes = perftCount(position, moves, 0, b.depth);
         total += nodes;
         if (nodes != b.count) {
             std::printf("FAIL %s ;D%d expected %llu got %llu\n", b.fen, b.depth, (unsigned long long)b.count,

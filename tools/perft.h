@@ -14,17 +14,18 @@
 // Deepest tree the per-ply move lists of a move stack allow from ply 0.
 constexpr int PerftMaxDepth = MaxPly - 2;
 
-// Leaf nodes depth plies below pos (1 for depth 0), the moves of each ply
-// generated into list at the position's ply. pos.ply + depth must stay
-// below PerftMaxDepth. Every promotion piece counts, the bishop included.
-inline U64 perftCount(Position& pos, MoveStack& list, int depth) {
+// Leaf nodes depth plies below pos (1 for depth 0). pos stands `ply` plies
+// below the root whose list is list.first[0]; the moves of each ply are
+// generated into that ply's list. ply + depth must stay below
+// PerftMaxDepth. Every promotion piece counts, the bishop included.
+inline U64 perftCount(Position& pos, MoveStack& list, int ply, int depth) {
     if (depth <= 0) return 1;
-    genAllOrEvasions(pos, list, Promotions::All);
-    const int first = list.first[pos.ply], last = list.first[pos.ply + 1];
+    genAllOrEvasions(pos, list, ply, Promotions::All);
+    const int first = list.first[ply], last = list.first[ply + 1];
     U64 nodes = 0;
     for (int i = first; i < last; ++i) {
         if (!makeMove(pos, list.entry[i].move)) continue;
-        nodes += depth > 1 ? perftCount(pos, list, depth - 1) : 1;
+        nodes += depth > 1 ? perftCount(pos, list, ply + 1, depth - 1) : 1;
         unmakeMove(pos);
     }
     return nodes;

@@ -38,20 +38,20 @@ inline std::unique_ptr<Position> positionFromFen(const char* fen) {
 // starts at the first slot.
 inline std::unique_ptr<MoveStack> newMoveStack() { return std::unique_ptr<MoveStack>(new MoveStack()); }
 
-// The moves a generator wrote into the list of the position's ply, in order.
-inline std::vector<Move> plyMoves(const Position& pos, const MoveStack& list) {
+// The moves a generator wrote into the list of `ply`, in order.
+inline std::vector<Move> plyMoves(const MoveStack& list, int ply) {
     std::vector<Move> moves;
-    for (int i = list.first[pos.ply]; i < list.first[pos.ply + 1]; ++i) moves.push_back(list.entry[i].move);
+    for (int i = list.first[ply]; i < list.first[ply + 1]; ++i) moves.push_back(list.entry[i].move);
     return moves;
 }
 
 // Every generated move of pos (genAllOrEvasions, so only evasions in check)
-// written into the list of its ply and returned in generation order. A copy:
-// the caller may make the moves and generate again below them.
+// written into the root list (ply 0) and returned in generation order. A
+// copy: the caller may make the moves and generate again.
 inline std::vector<Move> generatedMoves(const Position& pos, MoveStack& list,
                                         Promotions promotions = Promotions::All) {
-    genAllOrEvasions(pos, list, promotions);
-    return plyMoves(pos, list);
+    genAllOrEvasions(pos, list, 0, promotions);
+    return plyMoves(list, 0);
 }
 
 // The generated move of pos whose coordinate text is `coord` ("e7e8q"), or
@@ -71,7 +71,7 @@ inline ::testing::AssertionResult isConsistent(const Position& pos) {
 
 // Same board state: every field up to the neighbour table, the neighbour rows
 // of occupied squares (rows of empty squares are not maintained), the keys
-// and the two counters.
+// and the count of undo entries.
 inline ::testing::AssertionResult sameBoardState(const Position& a, const Position& b) {
     if (std::memcmp(&a, &b, offsetof(Position, neighbour)) != 0)
         return ::testing::AssertionFailure() << "fields before neighbour differ";
@@ -80,7 +80,7 @@ inline ::testing::AssertionResult sameBoardState(const Position& a, const Positi
             return ::testing::AssertionFailure() << "neighbour row of square " << s << " differs";
     if (a.key != b.key) return ::testing::AssertionFailure() << "key differs";
     if (a.pawnKey != b.pawnKey) return ::testing::AssertionFailure() << "pawnKey differs";
-    if (a.ply != b.ply || a.historyPly != b.historyPly) return ::testing::AssertionFailure() << "ply counters differ";
+    if (a.historyPly != b.historyPly) return ::testing::AssertionFailure() << "historyPly differs";
     return ::testing::AssertionSuccess();
 }
 

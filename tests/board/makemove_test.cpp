@@ -81,7 +81,6 @@ TEST(MakeMove, RefusedMoveLeavesNoTrace) {
     const U64 key = pos->key;
     EXPECT_EQ(makeMove(*pos, mv(sq("e2"), sq("c3"))), 0);
     EXPECT_EQ(pos->historyPly, 0);
-    EXPECT_EQ(pos->ply, 0);
     // The keys saved before the refusal do not disturb the next move.
     ASSERT_EQ(makeChecked(*pos, mv(sq("e1"), sq("d1"))), 1);
     unmakeChecked(*pos);
@@ -234,7 +233,6 @@ TEST(MakeMove, NullMove) {
     EXPECT_EQ(pos->epSquare, -1);
     EXPECT_EQ(pos->fifty, 7);
     EXPECT_EQ(pos->historyPly, 1);
-    EXPECT_EQ(pos->ply, 1);
     EXPECT_EQ(pos->checkers[1], NotInCheck);
     EXPECT_EQ(pos->undo[0].move, NullMove);
     EXPECT_EQ(pos->undo[0].materialKey, before->materialKey);
@@ -263,12 +261,13 @@ TEST(MakeMove, RepetitionCount) {
     EXPECT_EQ(repetitionCount(*pos), 0);
 }
 
-// Makes and unmakes every generated move below pos, checking the record after
-// every step and the full restoration after every unmake. The moves are read
-// from the list in place, after the plies below have generated theirs.
-void sweep(Position& pos, MoveStack& list, int depth, long& made) {
-    genAllOrEvasions(pos, list, Promotions::All);
-    const int first = list.first[pos.ply], last = list.first[pos.ply + 1];
+// Makes and unmakes every generated move below pos (`ply` plies below the
+// sweep's root), checking the record after every step and the full
+// restoration after every unmake. The moves are read from the list in
+// place, after the plies below have generated theirs.
+void sweep(Position& pos, MoveStack& list, int ply, int depth, long& made) {
+    genAllOrEvasions(pos, list, ply, Promotions::All);
+    const int first = list.first[ply], last = list.first[ply + 1];
     auto before = newPosition();
     copyPosition(*before, pos);
     for (int i = first; i < last; ++i) {
@@ -282,7 +281,7 @@ void sweep(Position& pos, MoveStack& list, int depth, long& made) {
         ASSERT_TRUE(isConsistent(pos)) << "move 0x" << std::hex << move;
         ASSERT_TRUE(checkStateAgrees(pos)) << "move 0x" << std::hex << move;
         ASSERT_FALSE(squareAttacked(pos, pos.kingSquare[side], pos.side)) << "own king left attacked";
-        if (depth > 1) sweep(pos, list, depth - 1, made);
+        if (depth > 1) sweep(pos, list, ply + 1, depth - 1, made);
         unmakeMove(pos);
         ASSERT_TRUE(isConsistent(pos)) << "unmake 0x" << std::hex << move;
         ASSERT_TRUE(sameBoardState(pos, *before)) << "unmake 0x" << std::hex << move;
@@ -297,7 +296,7 @@ TEST(MakeMove, EveryMoveOfThePerftPositionsRestoresTheRecord) {
     for (const std::string& fen : fens) {
         SCOPED_TRACE(fen);
         auto pos = positionFromFen(fen.c_str());
-        sweep(*pos, *list, 2, made);
+        sweep(*pos, *list, 0, 2, made);
         if (HasFatalFailure()) return;
     }
     EXPECT_GT(made, 10000);

@@ -37,12 +37,10 @@ protected:
     Position& load(const char* fen, std::initializer_list<const char*> played = {}) {
         setPositionFromFenOn(*pos_, fen);
         for (const char* coord : played) {
-            pos_->ply = 0;
             resetMoveStack(*list_);
             const Move chosen = board_test::generatedMove(*pos_, *list_, coord, Promotions::NoBishop);
             EXPECT_EQ(makeMove(*pos_, chosen), 1) << fen << " " << coord;
         }
-        pos_->ply = 0;
         resetMoveStack(*list_);
         return *pos_;
     }
@@ -61,24 +59,30 @@ std::string coords(const std::vector<Move>& moves) {
     return out;
 }
 
-// A generator as the tests call it: the position and the stack it writes to.
-using Generator = void (*)(const Position&, MoveStack&);
+// A generator as the tests call it: the position, the stack it writes to and
+// the ply whose list it fills.
+using Generator = void (*)(const Position&, MoveStack&, int);
 
+// The moves of the root list (ply 0) after running gen.
 std::vector<Move> generate(const Position& pos, MoveStack& list, Generator gen) {
-    gen(pos, list);
-    return plyMoves(pos, list);
+    gen(pos, list, 0);
+    return plyMoves(list, 0);
 }
 
 // The generators with the promotions of play (no bishop); the promotion
 // choice has its own test below and perft asks for every piece.
-void playGenAll(const Position& pos, MoveStack& list) { genAll(pos, list, Promotions::NoBishop); }
-void playGenCaptures(const Position& pos, MoveStack& list) { genCaptures(pos, list, Promotions::NoBishop); }
-void playGenPieceCaptures(const Position& pos, MoveStack& list) {
-    genPieceCaptures(pos, list, Promotions::NoBishop);
+void playGenAll(const Position& pos, MoveStack& list, int ply) { genAll(pos, list, ply, Promotions::NoBishop); }
+void playGenCaptures(const Position& pos, MoveStack& list, int ply) {
+    genCaptures(pos, list, ply, Promotions::NoBishop);
 }
-void playGenEvasions(const Position& pos, MoveStack& list) { genEvasions(pos, list, Promotions::NoBishop); }
-void playGenAllOrEvasions(const Position& pos, MoveStack& list) {
-    genAllOrEvasions(pos, list, Promotions::NoBishop);
+void playGenPieceCaptures(const Position& pos, MoveStack& list, int ply) {
+    genPieceCaptures(pos, list, ply, Promotions::NoBishop);
+}
+void playGenEvasions(const Position& pos, MoveStack& list, int ply) {
+    genEvasions(pos, list, ply, Promotions::NoBishop);
+}
+void playGenAllOrEvasions(const Position& pos, MoveStack& list, int ply) {
+    genAllOrEvasions(pos, list, ply, Promotions::NoBishop);
 }
 
 // Plays the move and tells whether it is legal: makeMove accepts it and the
@@ -234,9 +238,9 @@ TEST_F(MoveGen, PromotionSetDependsOnTheCallersChoice) {
     for (const Case& c : cases) {
         for (auto gen : {genAll, genCaptures, genPieceCaptures, genEvasions, genAllOrEvasions}) {
             Position& pos = load("r3K3/1P6/8/8/8/8/8/7k w - - 0 1");
-            gen(pos, *list_, c.promotions);
+            gen(pos, *list_, 0, c.promotions);
             std::vector<Move> moves;
-            for (Move m : plyMoves(pos, *list_))
+            for (Move m : plyMoves(*list_, 0))
                 if (std::strncmp(moveToCoord(m), c.from, 4) == 0) moves.push_back(m);
             EXPECT_EQ(coords(moves), c.expected) << c.from;
             for (Move m : moves) EXPECT_TRUE(isPromotion(m) && isPawnMove(m));
@@ -256,6 +260,39 @@ TEST_F(MoveGen, GeneratorsLeaveSlotScoresAlone) {
     for (MoveEntry& e : list.entry) e.score = 0xABCDu;
     EXPECT_FALSE(generate(checked, list, playGenEvasions).empty());
     for (const MoveEntry& e : list.entry) ASSERT_EQ(e.score, 0xABCDu);
+}
+
+// A generator fills the list of the ply it is given, starting where the
+// list of the ply above ends, and leaves the lists above alone: a line of
+// play generates ply after ply into one stack.
+TEST_F(MoveGen, GeneratorsFillTheListOfTheirPly) {
+    struct Case {
+        const char* fen;
+        std::vector<Generator> generators;
+    };
+    const Case cases[] = {
+        {"r3k2r/1P4P1/8/3pP3/4N3/8/PP3PPP/R3K2R w KQkq d6 0 1",
+         {playGenAll, playGenCaptures, playGenPieceCaptures, genQuiet, genQuietChecks, genChecks,
+          playGenAllOrEvasions}},
+        {"4k3/8/8/8/8/8/1P6/r3K3 w - - 0 1", {playGenEvasions, playGenAllOrEvasions}},
+    };
+    for (const Case& c : cases) {
+        for (Generator gen : c.generators) {
+            Position& pos = load(c.fen);
+            MoveStack& list = *list_;
+            const std::vector<Move> root = generate(pos, list, playGenAll);
+            auto alone = board_test::newMoveStack();
+            const std::vector<Move> expected = generate(pos, *alone, gen);
+            ASSERT_FALSE(expected.empty()) << c.fen;
+            gen(pos, list, 1);
+            gen(pos, list, 2);
+            EXPECT_EQ(list.first[1], int(root.size())) << c.fen;
+            EXPECT_EQ(list.first[2], list.first[1] + int(expected.size())) << c.fen;
+            EXPECT_EQ(plyMoves(list, 0), root) << c.fen;
+            EXPECT_EQ(plyMoves(list, 1), expected) << c.fen;
+            EXPECT_EQ(plyMoves(list, 2), expected) << c.fen;
+        }
+    }
 }
 
 TEST_F(MoveGen, CastlingIsGeneratedThroughAnAttackedSquareAndMakeRefusesIt) {
@@ -336,10 +373,8 @@ void forPositions(Position& pos, MoveStack& list, Visit visit) {
         for (int walk = 0; walk < 4; ++walk) {
             setPositionFromFenOn(pos, line.fen.c_str());
             for (int step = 0; step < 10; ++step) {
-                pos.ply = 0;
                 resetMoveStack(list);
                 visit(line.fen, step);
-                pos.ply = 0;
                 const std::vector<Move> legalMoves = [&] {
                     std::vector<Move> out;
                     for (Move m : generate(pos, list, playGenAllOrEvasions))
@@ -467,9 +502,8 @@ TEST_F(MoveGen, PerftCountsMatchTheReferenceFile) {
     for (const EpdLine& line : readPerftFile()) {
         for (std::size_t d = 1; d <= line.counts.size() && line.counts[d - 1] <= budget; ++d) {
             setPositionFromFenOn(pos, line.fen.c_str());
-            pos.ply = 0;
             resetMoveStack(*list_);
-            EXPECT_EQ(perftCount(pos, *list_, int(d)), line.counts[d - 1]) << line.fen << " depth " << d;
+            EXPECT_EQ(perftCount(pos, *list_, 0, int(d)), line.counts[d - 1]) << line.fen << " depth " << d;
             ++checked;
         }
     }

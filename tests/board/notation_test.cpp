@@ -47,10 +47,8 @@ protected:
     Position& load(const char* fen, std::initializer_list<const char*> played = {}) {
         setPositionFromFenOn(*pos_, fen);
         for (const char* coord : played) {
-            pos_->ply = 0;
             EXPECT_EQ(makeMove(*pos_, generated(coord)), 1) << fen << " " << coord;
         }
-        pos_->ply = 0;
         return *pos_;
     }
 
@@ -274,8 +272,8 @@ TEST_F(Notation, PromotionToAKingIsNoMove) {
     Move m = 0;
     EXPECT_EQ(parseCoordMove(pos, "e7e8k", &m), 0);
     EXPECT_EQ(parseSanMove(pos, "e8=K", &m), 0);
-    genAll(pos, *list_, Promotions::All);
-    for (Move candidate : board_test::plyMoves(pos, *list_))
+    genAll(pos, *list_, 0, Promotions::All);
+    for (Move candidate : board_test::plyMoves(*list_, 0))
         EXPECT_NE(promotionType(candidate), int(King)) << moveToCoord(candidate);
 }
 

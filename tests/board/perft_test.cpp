@@ -31,7 +31,7 @@ TEST_F(Perft, CountsOfThePerftFile) {
         for (int i = 0; i < epd.entryCount; ++i) {
             const PerftExpectation& e = epd.entries[i];
             if (e.count > PerftNodeLimit) continue;
-            EXPECT_EQ(perftCount(*pos, *list, e.depth), e.count) << epd.fen << " depth " << e.depth;
+            EXPECT_EQ(perftCount(*pos, *list, 0, e.depth), e.count) << epd.fen << " depth " << e.depth;
             ++checked;
         }
         EXPECT_TRUE(isConsistent(*pos)) << epd.fen;
@@ -44,7 +44,7 @@ TEST_F(Perft, CountsOfThePerftFile) {
 TEST_F(Perft, CountsEveryPromotionPiece) {
     auto pos = positionFromFen("8/P6k/8/8/8/8/8/K7 w - -");
     auto list = newMoveStack();
-    EXPECT_EQ(perftCount(*pos, *list, 1), 4u + 3u);
+    EXPECT_EQ(perftCount(*pos, *list, 0, 1), 4u + 3u);
 }
 
 TEST(PerftEpd, ReadsEntriesAndRejectsMalformedLines) {

@@ -68,13 +68,11 @@ inline void playLine(Position& pos, const std::string& line) {
     while (words >> san) {
         Move parsed = 0;
         ASSERT_TRUE(parseSanMove(pos, san.c_str(), &parsed)) << san;
-        pos.ply = 0;
         Move found = 0;
         for (Move m : board_test::generatedMoves(pos, *list))
             if ((m & MoveIdentity) == (parsed & MoveIdentity)) found = m;
         ASSERT_NE(found, 0u) << san;
         ASSERT_TRUE(makeMove(pos, found)) << san;
-        pos.ply = 0;
     }
 }
 

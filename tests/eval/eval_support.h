@@ -162,7 +162,6 @@ inline std::vector<std::string> pgnPositions(const char* name) {
             if (san.empty()) continue;
             Move move = 0;
             if (!parseSanMove(*pos, san.c_str(), &move) || !makeMove(*pos, move)) break;
-            pos->ply = 0;  // keep the per-ply stacks at their base
             fens.push_back(fenOf(*pos));
         }
     }

@@ -70,10 +70,8 @@ Bytes damagedBook(const std::uint8_t* data, std::size_t size) {
 
 void checkChosen(Position& pos, Move move) {
     if (move == 0) return;
-    pos.ply = 0;
     fuzzCheck(makeMove(pos, move), "a book move is legal");
     unmakeMove(pos);
-    pos.ply = 0;
 }
 
 }  // namespace
@@ -106,9 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             checkChosen(*pos, bookChooseMove(*pos, section, BookMode::List, {}));
         }
         Move parsed = completeMove(*pos, m);
-        pos->ply = 0;
         if (!makeMove(*pos, parsed)) break;
-        pos->ply = 0;
     }
     if (pos->historyPly == 10) bookLearn(*pos, 4, -300, {false, true});
     bookClose();

@@ -32,7 +32,7 @@ bool sameBoardState(const Position& a, const Position& b) {
     if (std::memcmp(&a, &b, offsetof(Position, neighbour)) != 0) return false;
     for (int s = 0; s < 64; ++s)
         if (!isEmpty(a.board[s]) && std::memcmp(a.neighbour[s], b.neighbour[s], 8) != 0) return false;
-    return a.key == b.key && a.pawnKey == b.pawnKey && a.ply == b.ply && a.historyPly == b.historyPly;
+    return a.key == b.key && a.pawnKey == b.pawnKey && a.historyPly == b.historyPly;
 }
 
 void checkRecord(const Position& pos, const char* when) {
@@ -60,10 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     copyPosition(before, pos);
     const bool checked = inCheck(pos);
     MoveStack& list = scratchList();
-    resetMoveStack(list);  // set-up leaves the record at ply 0
-    genAllOrEvasions(pos, list, Promotions::All);
-    const int ply = pos.ply;
-    for (int i = list.first[ply]; i < list.first[ply + 1]; ++i) {
+    resetMoveStack(list);
+    genAllOrEvasions(pos, list, 0, Promotions::All);  // the root list
+    for (int i = list.first[0]; i < list.first[1]; ++i) {
         const Move m = list.entry[i].move;
         // The search replays killers through moveIsValid, which answers for
         // quiet moves only and is not asked in check.
@@ -86,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // or c file of its home rank, wherever king and rook stand).
     const auto generated = [&](Move word) {
         const Move complete = completeMove(pos, word) & MoveIdentity;
-        for (int i = list.first[ply]; i < list.first[ply + 1]; ++i)
+        for (int i = list.first[0]; i < list.first[1]; ++i)
             if ((list.entry[i].move & MoveIdentity) == complete) return true;
         return false;
     };

@@ -45,8 +45,8 @@ Position& scratch() {
 // generated as game control does: in check only the evasions.
 Move legalMatch(Position& pos, Move move, Promotions promotions) {
     static const std::unique_ptr<MoveStack> list = std::make_unique<MoveStack>();
-    resetMoveStack(*list);  // set-up leaves the record at ply 0
-    genAllOrEvasions(pos, *list, promotions);
+    resetMoveStack(*list);
+    genAllOrEvasions(pos, *list, 0, promotions);  // the root list
     for (int i = list->first[0]; i < list->first[1]; ++i) {
         const Move generated = list->entry[i].move;
         if ((generated & MoveIdentity) != (move & MoveIdentity)) continue;

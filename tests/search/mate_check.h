@@ -10,33 +10,34 @@
 
 namespace mate_check {
 
-inline bool attackerMates(Position& pos, int moves);
+inline bool attackerMates(Position& pos, int moves, int ply);
 
 // The defender, to move, is mated now or after every reply within
-// `attackerMoves` further attacking moves.
-inline bool defenderLoses(Position& pos, int attackerMoves) {
+// `attackerMoves` further attacking moves. pos stands `ply` plies below the
+// position asked about; each ply generates into its own list.
+inline bool defenderLoses(Position& pos, int attackerMoves, int ply = 0) {
     MoveStack& list = scratchMoves();
-    genAllOrEvasions(pos, list, Promotions::NoBishop);
-    const int first = list.first[pos.ply], end = list.first[pos.ply + 1];
+    genAllOrEvasions(pos, list, ply, Promotions::NoBishop);
+    const int first = list.first[ply], end = list.first[ply + 1];
     bool anyLegal = false;
     for (int i = first; i < end; ++i) {
         if (!makeMove(pos, list.entry[i].move)) continue;
         anyLegal = true;
-        bool lost = attackerMates(pos, attackerMoves);
+        bool lost = attackerMates(pos, attackerMoves, ply + 1);
         unmakeMove(pos);
         if (!lost) return false;
     }
     return anyLegal || inCheck(pos);
 }
 
-inline bool attackerMates(Position& pos, int moves) {
+inline bool attackerMates(Position& pos, int moves, int ply) {
     if (moves == 0) return false;
     MoveStack& list = scratchMoves();
-    genAllOrEvasions(pos, list, Promotions::NoBishop);
-    const int first = list.first[pos.ply], end = list.first[pos.ply + 1];
+    genAllOrEvasions(pos, list, ply, Promotions::NoBishop);
+    const int first = list.first[ply], end = list.first[ply + 1];
     for (int i = first; i < end; ++i) {
         if (!makeMove(pos, list.entry[i].move)) continue;
-        bool mates = defenderLoses(pos, moves - 1);
+        bool mates = defenderLoses(pos, moves - 1, ply + 1);
         unmakeMove(pos);
         if (mates) return true;
     }

@@ -24,7 +24,6 @@ TEST(MateTest, EveryMateInTwoIsFoundWithAMatingFirstMove) {
         const Move best = result.bestMove;
         EXPECT_GE(result.score, MateScore - 3) << fen;  // mate in at most two moves
         ASSERT_NE(best, 0u) << fen;
-        game.ply = 0;
         ASSERT_TRUE(makeMove(game, best)) << fen;
         const bool mates = defenderLoses(game, 1);
         unmakeMove(game);

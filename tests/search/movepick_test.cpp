@@ -20,9 +20,9 @@
 namespace {
 
 // The generators as the search calls them outside analysis.
-void allMoves(SearchThread& th) { genAll(th.pos, th.list, Promotions::NoBishop); }
+void allMoves(SearchThread& th) { genAll(th.pos, th.list, th.ply, Promotions::NoBishop); }
 void captureMoves(SearchThread& th) { genScoredCaptures(th); }
-void quietMoves(SearchThread& th) { genQuiet(th.pos, th.list); }
+void quietMoves(SearchThread& th) { genQuiet(th.pos, th.list, th.ply); }
 
 struct Picked {
     Move move;
@@ -41,7 +41,7 @@ protected:
 
     void setFen(const char* fen) {
         setPositionFromFenOn(*pos, fen);
-        pos->ply = 0;
+        th->ply = 0;
         resetMoveStack(th->list);
         clearKillers(*th);
     }
@@ -50,7 +50,7 @@ protected:
     std::vector<Move> generated(void (*gen)(SearchThread&)) {
         gen(*th);
         std::vector<Move> moves;
-        for (int i = th->list.first[pos->ply]; i < th->list.first[pos->ply + 1]; ++i)
+        for (int i = th->list.first[th->ply]; i < th->list.first[th->ply + 1]; ++i)
             moves.push_back(th->list.entry[i].move);
         return moves;
     }
@@ -76,7 +76,7 @@ protected:
         for (int guard = 0; guard < 512; ++guard) {
             Move m = nextMove(*th);
             if (!m) break;
-            out.push_back({m, th->pickers[pos->ply].stage});
+            out.push_back({m, th->pickers[th->ply].stage});
         }
         return out;
     }
@@ -87,7 +87,7 @@ protected:
     }
     void setKillers(std::initializer_list<Move> moves) {
         int j = 0;
-        for (Move m : moves) th->killers[pos->ply][j++] = std::int32_t(m & MoveIdentity);
+        for (Move m : moves) th->killers[th->ply][j++] = std::int32_t(m & MoveIdentity);
     }
 
     std::unique_ptr<SearchThread> th;
@@ -319,7 +319,7 @@ TEST_F(MovePickerTest, KillerUpdateMovesToFrontWithoutCopies) {
     };
     for (const Case& c : cases) {
         std::copy(std::begin(c.before), std::end(c.before), th->killers[3]);
-        pos->ply = 3;
+        th->ply = 3;
         killerUpdate(*th, c.move);
         EXPECT_TRUE(std::equal(std::begin(c.after), std::end(c.after), th->killers[3]))
             << "move " << c.move << ": " << th->killers[3][0] << " " << th->killers[3][1] << " "
@@ -417,7 +417,7 @@ TEST_F(MovePickerTest, OrderMoveListUsesTheBands) {
     setKillers({k0, k1, k2, k3});
     historyUpdate(*pos, loved, 12);  // 256 + 9
     historyUpdate(*pos, exd6, 40);   // en passant lands on an empty square: history band
-    genAll(*pos, th->list, Promotions::NoBishop);
+    genAll(*pos, th->list, 0, Promotions::NoBishop);
     orderMoveList(*th, hash & MoveIdentity);
     const int first = th->list.first[0], end = th->list.first[1];
     std::vector<MoveEntry> list(th->list.entry + first, th->list.entry + end);
@@ -452,7 +452,7 @@ TEST_F(MovePickerTest, PresortedStageWalksTheListWithoutSkipping) {
     setFen("4k3/8/8/3p4/4P3/8/8/R3K3 w - - 0 1");
     Move hash = find("a1a5");
     setKillers({find("a1b1")});
-    genAll(*pos, th->list, Promotions::NoBishop);
+    genAll(*pos, th->list, 0, Promotions::NoBishop);
     orderMoveList(*th, hash);
     std::vector<Move> sorted;
     for (int i = th->list.first[0]; i < th->list.first[1]; ++i) sorted.push_back(th->list.entry[i].move);

@@ -36,7 +36,7 @@ protected:
             EXPECT_TRUE(parseCoordMove(pos, coord, &m)) << coord;
             EXPECT_EQ(makeMove(pos, m), 1) << fen << " " << coord;
         }
-        pos.ply = 0;
+        th_->ply = 0;
         resetMoveStack(th_->list);
         clearKillers(*th_);
         return *th_;

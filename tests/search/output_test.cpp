@@ -119,7 +119,7 @@ TEST_F(OutputTest, LineIsCutAtAMoveThatCannotBePlayed) {
     std::string out = printed(12, 0);
     EXPECT_NE(out.find(" pv e2e4\n"), std::string::npos) << out;
     EXPECT_EQ(f->th->pvLength[0], 1);
-    EXPECT_EQ(f->th->pos.ply, 0);
+    EXPECT_EQ(f->th->ply, 0);
 }
 
 TEST_F(OutputTest, LineIsExtendedFromTheTable) {
@@ -144,7 +144,7 @@ TEST_F(OutputTest, LineIsExtendedFromTheTable) {
 // as it was.
 TEST_F(OutputTest, ThinkingLineLeavesTheMoveListsAlone) {
     SearchThread& th = *f->th;
-    genAllOrEvasions(th.pos, th.list, Promotions::NoBishop);  // the root list, ply 0
+    genAllOrEvasions(th.pos, th.list, 0, Promotions::NoBishop);  // the root list
     for (const std::uint32_t flags : {FlagUci, FlagUci | FlagPost, FlagXboard | FlagPost}) {
         settings.optionFlags = flags;
         for (int i = th.list.first[1]; i < MoveListSlots; ++i) th.list.entry[i] = {Move(i), U32(7 * i)};

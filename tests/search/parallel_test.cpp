@@ -93,7 +93,7 @@ TEST_F(ParallelTest, AMergeTakesOnlyAnUnstoppedBetterResultButAlwaysTheNodes) {
     for (const Case& c : cases) {
         auto parent = threadFromFen("4k3/8/8/8/8/8/8/4K2R w K - 0 1");
         auto helper = threadFromFen("4k3/8/8/8/8/8/8/4K2R w K - 0 1");
-        parent->pos.ply = helper->pos.ply = 2;
+        parent->ply = helper->ply = 2;
         parent->split.state = SplitState{.nodeType = SplitPV, .alpha = 20, .beta = 100, .best = 10};
         parent->nodes = 100;
         parent->selDepth = 12;
@@ -148,7 +148,7 @@ TEST_F(ParallelTest, WithEveryHelperBlockInUseNoSplitIsPossibleUntilOneIsFreed) 
     auto root = threadFromFen(Middlegame);
     ASSERT_TRUE(playMoves(*root, {"e1c1", "c8d7"}));
     const Position& game = root->pos;
-    root->pos.ply = 2;
+    root->ply = 2;
     root->pv[2][2] = 0x0555;
     root->pvLength[2] = 3;
     root->killers[4][1] = 0x0333;
@@ -172,7 +172,7 @@ TEST_F(ParallelTest, WithEveryHelperBlockInUseNoSplitIsPossibleUntilOneIsFreed) 
     SearchThread& copy = **blocks.begin();
     EXPECT_TRUE(positionIsOk(copy.pos));
     EXPECT_EQ(copy.pos.key, game.key);
-    EXPECT_EQ(copy.pos.ply, 2);
+    EXPECT_EQ(copy.ply, 2);
     EXPECT_EQ(copy.pos.historyPly, game.historyPly);
     EXPECT_EQ(copy.pos.undo[game.historyPly - 1].move, game.undo[game.historyPly - 1].move);
     EXPECT_EQ(copy.pv[2][2], Move(0x0555));

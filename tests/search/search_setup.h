@@ -99,7 +99,7 @@ inline SearchResult searchGame(bool ponder = false, const Move* searchMoves = nu
 inline std::unique_ptr<SearchThread> threadFromFen(const char* fen) {
     auto th = std::make_unique<SearchThread>();
     setPositionFromFenOn(th->pos, fen);
-    th->pos.ply = 0;
+    th->ply = 0;
     resetMoveStack(th->list);
     th->threadNumber = 0;
     th->context = &testContext();
@@ -129,7 +129,7 @@ inline bool playMoves(SearchThread& th, std::initializer_list<const char*> moves
         Move m = findMove(th.pos, text);
         if (!m || !makeMove(th.pos, m)) return false;
     }
-    th.pos.ply = 0;
+    th.ply = 0;
     resetMoveStack(th.list);
     return true;
 }

@@ -58,10 +58,10 @@ TEST_F(SearchTest, MateDistanceBoundsAnswerAtOnce) {
     };
     for (const Case& c : cases) {
         auto th = threadFromFen(c.fen);
-        th->pos.ply = c.ply;
+        th->ply = c.ply;
         EXPECT_EQ(searchNode(c.node, *th, c.alpha, c.beta, 8), c.expected)
             << "node " << int(c.node) << " ply " << c.ply << " alpha " << c.alpha;
-        EXPECT_EQ(th->pos.ply, c.ply);
+        EXPECT_EQ(th->ply, c.ply);
     }
 }
 
@@ -205,16 +205,15 @@ TEST_F(SearchTest, NodeSearchesFollowTheContextNotTheOptions) {
 TEST_F(SearchTest, NullMoveChildTakesTheScoreLeftForIt) {
     auto th = threadFromFen(QuietMiddlegame);
     const int own = evaluate(th->pos);
-    makeNullMove(th->pos);
-    nullChildSlot(*th) = 1234;
+    makeSearchNullMove(*th, 1234);
     EXPECT_EQ(evaluate(*th), 1234);
-    makeNullMove(th->pos);
-    nullChildSlot(*th) = -77;
+    makeSearchNullMove(*th, -77);
     EXPECT_EQ(evaluate(*th), -77);
-    unmakeMove(th->pos);
+    unmakeSearchMove(*th);
     EXPECT_EQ(evaluate(*th), 1234);
-    unmakeMove(th->pos);
+    unmakeSearchMove(*th);
     EXPECT_EQ(evaluate(*th), own);
+    EXPECT_EQ(th->ply, 0);
     EXPECT_EQ(th->pos.undo[0].materialKey, th->pos.materialKey);  // the board keeps no score
 }
 
@@ -254,7 +253,7 @@ TEST_F(SearchTest, NodesWithoutLegalMoves) {
     EXPECT_EQ(searchCheck(*mated, -MateScore, -MateScore + 1, 8, NodeFlags), -MateScore);
     EXPECT_EQ(searchPV(*mated, -MateScore, MateScore, 8, 0), -MateScore);
     EXPECT_EQ(quiesceEvasions(*mated, -MateScore, MateScore, 0), -MateScore);
-    mated->pos.ply = 3;
+    mated->ply = 3;
     EXPECT_EQ(quiesceEvasions(*mated, -MateScore, MateScore, 0), 3 - MateScore);
 }
 
@@ -267,12 +266,12 @@ TEST_F(SearchTest, StandPatFailsSoftWithTheStaticScore) {
 
 TEST_F(SearchTest, QuiescenceStopsAtTheDeepestPly) {
     auto th = threadFromFen(QuietMiddlegame);
-    th->pos.ply = MaxSearchPly;
+    th->ply = MaxSearchPly;
     th->selDepth = 0;
     EXPECT_EQ(quiesce(*th, -100, 100, 0), 0);
     EXPECT_EQ(th->selDepth, 4 * MaxSearchPly);
     auto checked = threadFromFen(BlackInCheckCanEscape);
-    checked->pos.ply = MaxSearchPly;
+    checked->ply = MaxSearchPly;
     checked->selDepth = 0;
     EXPECT_EQ(quiesceEvasions(*checked, -100, 100, 0), 0);
     EXPECT_EQ(checked->selDepth, 4 * MaxSearchPly);
@@ -314,7 +313,7 @@ TEST_F(SearchTest, StoppedSearchReturnsZeroAndUnwinds) {
     EXPECT_EQ(searchPV(*th, -MateScore, MateScore, 16, 0), 0);
     EXPECT_EQ(searchZW(*th, 0, 1, 16, NodeFlags), 0);
     EXPECT_EQ(quiesce(*th, -MateScore, MateScore, 0), 0);
-    EXPECT_EQ(th->pos.ply, 0);
+    EXPECT_EQ(th->ply, 0);
     EXPECT_EQ(th->pos.key, key);
 }
 
@@ -514,7 +513,7 @@ TEST_F(SearchTest, FixedTimeEndsByTheHardLimit) {
     EXPECT_EQ(result.stop, SearchStop::MoveNow);
     EXPECT_LT(result.depth, 60);
     EXPECT_GT(result.depth, 1);
-    EXPECT_EQ(game.ply, 0);
+    EXPECT_EQ(game.historyPly, 0);
     EXPECT_TRUE(lineIsLegal(game, result.line, lineLength(result)));
     EXPECT_GT(lineLength(result), 0);
 }

@@ -49,7 +49,7 @@ TEST_F(TablebaseSearchTest, ProbeStepKeepsToItsConditions) {
         if (c.move) {
             ASSERT_TRUE(playMoves(*th, {c.move})) << c.fen;
         }
-        th->pos.ply = c.ply;
+        th->ply = c.ply;
         testContext().tbMaxPieces = c.limit;
         testContext().tbHits = 0;
         int score = 12345;
@@ -99,10 +99,9 @@ PlayedGame playOut(const char* fen, int maxMoves, bool drawn) {
     const int first = game.side;
     PlayedGame result;
     for (int ply = 0; ply < 2 * maxMoves; ++ply) {
-        game.ply = 0;
         MoveStack& list = scratchMoves();
         resetMoveStack(list);
-        genAllOrEvasions(game, list, Promotions::NoBishop);
+        genAllOrEvasions(game, list, 0, Promotions::NoBishop);
         if (!listHasLegalMove(game, list, list.first[0], list.first[1])) {
             if (inCheck(game) && game.side != first) result.winnerMoves = (ply + 1) / 2;
             break;
@@ -118,7 +117,6 @@ PlayedGame playOut(const char* fen, int maxMoves, bool drawn) {
             ADD_FAILURE() << "no legal best move in " << fen;
             break;
         }
-        game.ply = 0;
         if (drawn && game.pieceTotal > 2 && movesToMate(game) != 0) result.stayedDrawn = false;
     }
     return result;

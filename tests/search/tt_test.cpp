@@ -25,10 +25,7 @@ protected:
 
     // Key whose window starts at entry `index` (even) and whose check is `check`.
     static U64 keyAt(std::uint32_t index, std::uint32_t check) { return U64(check) << 32 | index; }
-    void at(std::uint32_t index, std::uint32_t check, int ply = 0) {
-        pos->key = keyAt(index, check);
-        pos->ply = ply;
-    }
+    void at(std::uint32_t index, std::uint32_t check) { pos->key = keyAt(index, check); }
     static TransEntry& entry(std::uint32_t index) { return transTable.entries[index]; }
 
     std::unique_ptr<Position> pos;
@@ -89,7 +86,7 @@ TEST_F(TransTableTest, ProbeMissReturnsNothing) {
     at(200, 77);
     int score = 12345, upper = 99;
     Move move = 99;
-    EXPECT_FALSE(ttProbeBounds(*pos, 4, 0, &score, &move, &upper));
+    EXPECT_FALSE(ttProbeBounds(*pos, 0, 4, 0, &score, &move, &upper));
     EXPECT_EQ(move, 0u);
     EXPECT_EQ(upper, 0);
     EXPECT_EQ(score, 12345);
@@ -114,7 +111,7 @@ TEST_F(TransTableTest, ProbeCutsOnDeepEnoughBound) {
     for (const Case& c : cases) {
         int score = -1, upper = -1;
         Move move = 0;
-        EXPECT_EQ(ttProbeBounds(*pos, c.depth, c.beta, &score, &move, &upper), c.cut)
+        EXPECT_EQ(ttProbeBounds(*pos, 0, c.depth, c.beta, &score, &move, &upper), c.cut)
             << "depth " << c.depth << " beta " << c.beta;
         if (c.cut) {
             EXPECT_EQ(score, c.score);
@@ -186,20 +183,18 @@ TEST_F(TransTableTest, MateScoresAreStoredFromTheNodeAndReadFromTheRoot) {
     for (const Case& c : cases) EXPECT_EQ(ttScoreToStore(c.score, c.ply), c.stored) << c.score;
 
     // Mate 8 plies from the root found at ply 5, read back at ply 7.
-    at(700, 1, 5);
+    at(700, 1);
     ttStoreExact(*pos, 8, g1f3, ttScoreToStore(29992, 5));
     EXPECT_EQ(entry(700).lowerScore, 29997);
     int score = 0;
     Move move = 0;
-    pos->ply = 7;
-    ASSERT_TRUE(ttProbeBounds(*pos, 8, 29990, &score, &move));
+    ASSERT_TRUE(ttProbeBounds(*pos, 7, 8, 29990, &score, &move));
     EXPECT_EQ(score, 29990);
 
-    at(702, 2, 5);
+    at(702, 2);
     ttStoreExact(*pos, 8, g1f3, ttScoreToStore(-29992, 5));
     EXPECT_EQ(entry(702).upperScore, -29997);
-    pos->ply = 7;
-    ASSERT_TRUE(ttProbeBounds(*pos, 8, 0, &score, &move));
+    ASSERT_TRUE(ttProbeBounds(*pos, 7, 8, 0, &score, &move));
     EXPECT_EQ(score, -29990);
 }
 
@@ -258,9 +253,9 @@ TEST_F(TransTableTest, MateBoundsCarryTheFlagAndServeDeeperProbes) {
     ttStoreLower(*pos, 4, g1f3, 29995);
     int score = 0;
     Move move = 0;
-    EXPECT_TRUE(ttProbeBounds(*pos, 132, 29000, &score, &move));
+    EXPECT_TRUE(ttProbeBounds(*pos, 0, 132, 29000, &score, &move));
     EXPECT_EQ(score, 29995);
-    EXPECT_FALSE(ttProbeBounds(*pos, 133, 29000, &score, &move));
+    EXPECT_FALSE(ttProbeBounds(*pos, 0, 133, 29000, &score, &move));
     // A later deeper non-mate lower bound does not displace it.
     ttStoreLower(*pos, 40, b1c3, 500);
     EXPECT_EQ(entry(900).lowerScore, 29995);
@@ -309,7 +304,7 @@ TEST_F(TransTableTest, ProbeRefreshesAgeButMoveProbeDoesNot) {
     EXPECT_EQ(entry(1200).age, stored);
     int score;
     Move move;
-    ttProbeBounds(*pos, 8, 1000, &score, &move);
+    ttProbeBounds(*pos, 0, 8, 1000, &score, &move);
     EXPECT_EQ(entry(1200).age, transTable.age);
 }
 
@@ -360,8 +355,8 @@ TEST_F(TransTableTest, UnwrittenBoundIsReadableOnlyAtDepthZero) {
     ttStoreUpper(*pos, 12, -40);  // lower slot keeps an old score at depth 0
     int score = 0;
     Move move = 0;
-    EXPECT_FALSE(ttProbeBounds(*pos, 1, -1000, &score, &move));
-    EXPECT_TRUE(ttProbeBounds(*pos, 0, 0, &score, &move));  // old 0 >= beta 0
+    EXPECT_FALSE(ttProbeBounds(*pos, 0, 1, -1000, &score, &move));
+    EXPECT_TRUE(ttProbeBounds(*pos, 0, 0, 0, &score, &move));  // old 0 >= beta 0
 }
 
 TEST_F(TransTableTest, RootEntryIsTheFirstMatchOfTheWindow) {
@@ -389,7 +384,7 @@ TEST_F(TransTableTest, NoTableMeansMissesAndNoStores) {
     ttStoreExact(*pos, 8, g1f3, 0);
     int score;
     Move move = 5;
-    EXPECT_FALSE(ttProbeBounds(*pos, 0, 0, &score, &move));
+    EXPECT_FALSE(ttProbeBounds(*pos, 0, 0, 0, &score, &move));
     EXPECT_EQ(move, 0u);
     EXPECT_EQ(ttProbeMove(*pos), 0u);
     EXPECT_EQ(ttFindRootEntry(*pos), nullptr);
@@ -431,14 +426,13 @@ TEST_F(TransTableTest, ConcurrentStoresNeverMixTwoPositions) {
             for (int r = 0; r < Rounds; ++r) {
                 int k = (r * 7 + t) % Keys;
                 own->key = keyAt(2000 + 2 * (k & 1), 0x5000 + k);
-                own->ply = 0;
                 switch (r % 3) {
                 case 0: ttStoreExact(*own, r % 40, moveFor(k), 10 * k); break;
                 case 1: ttStoreLower(*own, r % 40, moveFor(k), 10 * k); break;
                 default: {
                     int score = 0;
                     Move move = 0;
-                    bool cut = ttProbeBounds(*own, 0, 10 * k, &score, &move);
+                    bool cut = ttProbeBounds(*own, 0, 0, 10 * k, &score, &move);
                     if (move && move != moveFor(k)) ++mismatches;
                     if (cut && score != 10 * k) ++mismatches;
                 }

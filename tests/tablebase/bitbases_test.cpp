@@ -21,7 +21,6 @@ namespace {
 std::unique_ptr<Position> setUp(const std::string& fen) {
     auto pos = std::make_unique<Position>();
     EXPECT_TRUE(setPositionFromFenOn(*pos, fen.c_str())) << fen;
-    pos->ply = 0;
     return pos;
 }
 
@@ -137,7 +136,6 @@ TEST(Bitbases, EveryKpkBitAgreesWithItsSuccessors) {
                     squares[pawn] = 'P';
                     const std::string fen = boardtext::fenOf(squares, side == White ? 'w' : 'b');
                     ASSERT_TRUE(setPositionFromFenOn(*pos, fen.c_str())) << fen;
-                    pos->ply = 0;
                     const bool legal = chebyshevDistance(wk, bk) > 1 &&
                                        !squareAttacked(*pos, pos->kingSquare[pos->xside], pos->side);
                     const bool draw = kpkIsDraw(side, wk, bk, pawn);

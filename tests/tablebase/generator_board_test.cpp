@@ -117,10 +117,11 @@ MoveStack& engineLists() {
     return lists;
 }
 
-std::vector<Reached> engineMoves(Position& pos) {
+// pos stands `ply` plies below the position the test set up.
+std::vector<Reached> engineMoves(Position& pos, int ply = 0) {
     MoveStack& moves = engineLists();
-    genAllOrEvasions(pos, moves, Promotions::All);
-    const int first = moves.first[pos.ply], last = moves.first[pos.ply + 1];
+    genAllOrEvasions(pos, moves, ply, Promotions::All);
+    const int first = moves.first[ply], last = moves.first[ply + 1];
     std::vector<Reached> list;
     for (int i = first; i < last; ++i) {
         const Move m = moves.entry[i].move;
@@ -128,7 +129,7 @@ std::vector<Reached> engineMoves(Position& pos) {
         const int passed = isDoublePush(m) ? (fromSquare(m) + toSquare(m)) / 2 : -1;
         list.push_back({placementOf(boardOf(pos)), isCapture(m) || isEnPassant(m) || isPromotion(m), passed});
         if (passed >= 0) {
-            EXPECT_EQ(generatorMoves(boardOf(pos), passed), engineMoves(pos)) << "after the double step to " << passed;
+            EXPECT_EQ(generatorMoves(boardOf(pos), passed), engineMoves(pos, ply + 1)) << "after the double step to " << passed;
         }
         unmakeMove(pos);
     }
@@ -143,8 +144,8 @@ std::vector<Reached> engineMoves(Position& pos) {
 void expectUnmovesInvertQuietMoves(Position& pos, const tbgen::Board& b) {
     const Placement here = placementOf(b);
     MoveStack& moves = engineLists();
-    genAllOrEvasions(pos, moves, Promotions::All);
-    const int first = moves.first[pos.ply], last = moves.first[pos.ply + 1];
+    genAllOrEvasions(pos, moves, 0, Promotions::All);
+    const int first = moves.first[0], last = moves.first[1];
     for (int i = first; i < last; ++i) {
         const Move m = moves.entry[i].move;
         if (isCapture(m) || isEnPassant(m) || isPromotion(m) || !makeMove(pos, m)) continue;
@@ -247,9 +248,9 @@ TEST(GeneratorBoardEnPassant, CapturesMatchTheEnginesIncludingTheForbiddenOnes) 
         const std::vector<Reached> engine = engineMoves(*pos);
         EXPECT_EQ(generatorMoves(boardOf(*pos), ep), engine) << c.fen;
         MoveStack& moves = engineLists();
-        genAllOrEvasions(*pos, moves, Promotions::All);
+        genAllOrEvasions(*pos, moves, 0, Promotions::All);
         int enPassant = 0;
-        for (int i = moves.first[pos->ply]; i < moves.first[pos->ply + 1]; ++i) {
+        for (int i = moves.first[0]; i < moves.first[1]; ++i) {
             const Move m = moves.entry[i].move;
             if (!isEnPassant(m) || !makeMove(*pos, m)) continue;
             enPassant++;
