@@ -10,8 +10,6 @@
 #include "board/attacks.h"
 #include "platform/console_out.h"
 
-Position game;
-
 namespace {
 
 // Piece type and colour per square, 6 where the square is empty.
@@ -237,8 +235,6 @@ void readEnPassantField(Position& pos, const char* p) {
 
 int setInitialPositionOn(Position& pos) { return setFromTemplate(pos, startTemplate); }
 
-int setInitialPosition() { return setInitialPositionOn(game); }
-
 bool setPositionFromFenOn(Position& pos, const char* fen, const char** reason, bool* rookFiles) {
     if (rookFiles) *rookFiles = false;
     const char* problem = "no text";
@@ -267,10 +263,6 @@ bool setPositionFromFenOn(Position& pos, const char* fen, const char** reason, b
     return true;
 }
 
-bool setPositionFromFen(const char* fen, const char** reason, bool* rookFiles) {
-    return setPositionFromFenOn(game, fen, reason, rookFiles);
-}
-
 int computeCheckers(const Position& pos) {
     const Square king = pos.kingSquare[pos.side];
     const int c = findAttacker(pos, king, pos.xside);
@@ -285,10 +277,10 @@ int computeCheckers(const Position& pos) {
     return n < 2 ? c : int(unsigned(c) | DoubleCheckBit);
 }
 
-void printBoard() {
+void printBoard(const Position& pos) {
     for (int rank = 7; rank >= 0; --rank) {
         for (int file = 0; file < 8; ++file) {
-            PieceCode p = game.board[makeSquare(file, rank)];
+            PieceCode p = pos.board[makeSquare(file, rank)];
             char letter = '.';
             if (!isEmpty(p)) letter = char(pieceLetters[typeOf(p)] | (isBlackPiece(p) ? 0x20 : 0));
             out("%c%c", letter, file == 7 ? '\n' : ' ');

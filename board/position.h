@@ -76,17 +76,14 @@ struct Position {
     std::int32_t checkers[MaxHistoryPly];
 };
 
-// The game position: set up by the protocols, played on by game control.
-extern Position game;
-
 // Fixed Zobrist data.
 extern const U64 pieceKeys[2][6][64];
 extern const U64 castleKeys[16];
 extern const U64 epKeys[64];
 constexpr U64 sideKey = 0xc139b61d3da793b1ULL;  // XORed into the key when white is to move
 
-// Set-up of the game position. setInitialPosition returns the check state.
-// setPositionFromFen returns false, leaving the position unchanged and the
+// Set-up of a position. setInitialPositionOn returns the check state.
+// setPositionFromFenOn returns false, leaving the position unchanged and the
 // reason in *reason when asked, when the board field is unusable: null text,
 // not 64 squares, not one king per colour, a pawn on rank 1 or 8, or more men
 // of a colour than a game can reach (more than 16, more than 8 pawns, more of
@@ -95,16 +92,14 @@ constexpr U64 sideKey = 0xc139b61d3da793b1ULL;  // XORed into the key when white
 // that take positions from outside test squareAttacked on that king. When
 // rookFiles is given, it tells whether the castling field named a rook by its
 // file letter (castling is then written as king takes rook).
-int setInitialPosition();
-bool setPositionFromFen(const char* fen, const char** reason = nullptr, bool* rookFiles = nullptr);
-// The same on any record (used by tests, tools and the search threads' copies).
 int setInitialPositionOn(Position& pos);
 bool setPositionFromFenOn(Position& pos, const char* fen, const char** reason = nullptr, bool* rookFiles = nullptr);
 
 void placePiece(Position& pos, Square s, int colour, int type);
 void liftPiece(Position& pos, Square s, int colour, int type);
 int computeCheckers(const Position& pos);
-void printBoard();
+// The board as eight lines of piece letters (upper case white, "." empty).
+void printBoard(const Position& pos);
 
 // Current check state of the side to move.
 inline int currentCheckers(const Position& pos) { return pos.checkers[pos.historyPly]; }

@@ -22,13 +22,13 @@
 bool engineInitialised() { return transTable.entries != nullptr; }
 
 // Time and search defaults of a fresh start (centiseconds, plies).
-static void setTimeDefaults() {
-    timeControl.baseTime = DefaultMoveTime;
-    timeControl.moveTimeLimit = DefaultMoveTime;
-    timeControl.maxDepth = MaxDepthPlies;
-    timeControl.movesPerControl = 0;
-    timeControl.increment = 0;
-    gameControl.forceMode = 0;
+static void setTimeDefaults(Game& game) {
+    game.clocks.baseTime = DefaultMoveTime;
+    game.clocks.moveTimeLimit = DefaultMoveTime;
+    game.clocks.maxDepth = MaxDepthPlies;
+    game.clocks.movesPerControl = 0;
+    game.clocks.increment = 0;
+    game.control.forceMode = 0;
     settings.multiPv = 1;
     releaseTablebases();
 }
@@ -42,15 +42,15 @@ static void startRandomGenerator() {
     std::srand(unsigned(key & 0xFFFFFFFFu));
 }
 
-int initApp() {
+int initApp(Game& game) {
     if (!initEngineTables(settings)) {
         out("ERROR (not enough memory): initApp\n");
         outFlush();
         return 0;
     }
     startSearchThreads(settings.threads);
-    newGame(true);
-    setTimeDefaults();
+    newGame(game, true);
+    setTimeDefaults(game);
     startRandomGenerator();
     openLocatedBook();
     return 1;

@@ -3,13 +3,15 @@
 // before every re-initialisation.
 #pragma once
 
+#include "shell/game.h"
+
 // The engine counts as initialised while the transposition table exists.
 bool engineInitialised();
 
 // Allocates the tables, builds the geometry tables, starts a new game and
 // sets the time defaults. Returns 1, or 0 after printing
 // "ERROR (not enough memory): initApp".
-int initApp();
+int initApp(Game& game);
 
 // Releases every table allocated by initApp; the pointers become null.
 void freeAll();

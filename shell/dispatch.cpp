@@ -26,50 +26,50 @@
 constexpr int LineWaitMs = 50;
 
 // Diagnostic commands initialise the engine when no protocol did yet.
-static bool ensureInitialised() { return engineInitialised() || initApp() == 1; }
+static bool ensureInitialised(Game& game) { return engineInitialised() || initApp(game) == 1; }
 
-static void selectXboard(char* rest) {
+static void selectXboard(Game& game, char* rest) {
     settings.optionFlags = (settings.optionFlags | FlagXboard) & ~FlagUci;
     // Tells the front end to wait while the tables are allocated.
     out("feature done=0\n");
     outFlush();
     freeAll();
-    if (!initApp()) endProcess(1);
+    if (!initApp(game)) endProcess(1);
     initTablebases();
     printMemoryReport();
-    xboardCommand("xboard", rest);
+    xboardCommand(game, "xboard", rest);
 }
 
-static void selectUci(char* rest) {
+static void selectUci(Game& game, char* rest) {
     settings.optionFlags = (settings.optionFlags | FlagUci) & ~FlagXboard;
     freeAll();
-    if (!initApp()) endProcess(1);
+    if (!initApp(game)) endProcess(1);
     printMemoryReport();
-    uciCommand("uci", rest);
+    uciCommand(game, "uci", rest);
 }
 
-static void boardCommand() {
-    if (!ensureInitialised()) return;
-    printBoard();
+static void boardCommand(Game& game) {
+    if (!ensureInitialised(game)) return;
+    printBoard(game.pos);
     outFlush();
 }
 
 // "chk e": the static evaluation of the game position, with the lazy
 // window wide open; never while a search uses the evaluation tables.
-static void checkCommand(char* rest) {
+static void checkCommand(Game& game, char* rest) {
     const char* word = cutWord(rest);
-    if (!ensureInitialised() || word[0] != 'e' || gameControl.searching) return;
-    out("Eval: %d\n", evaluate(game));
+    if (!ensureInitialised(game) || word[0] != 'e' || game.control.searching) return;
+    out("Eval: %d\n", evaluate(game.pos));
     outFlush();
 }
 
 // Probes the game position as it stands, scored as a root (ply 0), inside a
 // running search too. The tables are only started between searches.
-static void egtbCommand() {
-    if (!ensureInitialised()) return;
-    if (!gameControl.searching) initTablebases();
+static void egtbCommand(Game& game) {
+    if (!ensureInitialised(game)) return;
+    if (!game.control.searching) initTablebases();
     TablebaseResult result;
-    if (tablebaseMaxPieces > 0 && probeTablebases(game, &result))
+    if (tablebaseMaxPieces > 0 && probeTablebases(game.pos, &result))
         out("Max %d , Score %d\n", tablebaseMaxPieces, tablebaseScore(result, 0));
     else if (tablebaseMaxPieces < 0)
         out("EGTB not found\n");
@@ -82,13 +82,13 @@ static void egtbCommand() {
 // to its depth, with the options in force, no output and no input read; the game position is the last one afterwards. Analysis, left
 // on over a finished game perhaps, does not apply: the searches end by their
 // depth.
-static void speedIndexCommand() {
-    if (gameControl.searching || !ensureInitialised()) return;
+static void speedIndexCommand(Game& game) {
+    if (game.control.searching || !ensureInitialised(game)) return;
     std::int32_t nodeSum = 0, timeSum = 0, referenceNodeSum = 0, referenceTimeSum = 0;
     for (int i = 0; i < BenchPositionCount; ++i) {
         const BenchPosition& row = benchPositions[i];
-        newGame(true);
-        setPositionFromFen(row.fen);
+        newGame(game, true);
+        setPositionFromFenOn(game.pos, row.fen);
         const TimeControl clocks = depthOnly(row.depth);
         SearchLimits limits;
         limits.clocks = &clocks;
@@ -96,7 +96,7 @@ static void speedIndexCommand() {
         limits.thinkStartMs = start;
         limits.options = searchOptionsInForce();
         SearchMemory memory;
-        const SearchResult result = search(game, limits, memory);
+        const SearchResult result = search(game.pos, limits, memory);
         const std::int32_t elapsed = std::int32_t(gameClockMs() - start);
         const std::int32_t nodes = std::int32_t(result.nodes & 0x7FFFFFFF);
         out("Position %d ->  Time: %dms, Nodes: %d\n", i + 1, elapsed, nodes);
@@ -114,8 +114,8 @@ static void speedIndexCommand() {
     outFlush();
 }
 
-void dispatchCommand(char* line) {
-    gameControl.pendingCommand = CommandNone;
+void dispatchCommand(Game& game, char* line) {
+    game.control.pendingCommand = CommandNone;
     char* rest = line;
     char* word = cutWord(rest);
     if (*word == '\0') return;
@@ -124,22 +124,22 @@ void dispatchCommand(char* line) {
     // Choosing a protocol again, and the benchmark, free or search the tables
     // a running search is using: while a search runs they are dropped.
     if (std::strcmp(word, "xboard") == 0) {
-        if (!gameControl.searching) selectXboard(rest);
+        if (!game.control.searching) selectXboard(game, rest);
     } else if (std::strcmp(word, "uci") == 0) {
-        if (!gameControl.searching) selectUci(rest);
+        if (!game.control.searching) selectUci(game, rest);
     } else if (std::strcmp(word, "board") == 0) {
-        boardCommand();
+        boardCommand(game);
     } else if (std::strcmp(word, "chk") == 0) {
-        checkCommand(rest);
+        checkCommand(game, rest);
     } else if (std::strcmp(word, "egtb") == 0) {
-        egtbCommand();
+        egtbCommand(game);
     } else if (std::strcmp(word, "si") == 0) {
-        speedIndexCommand();
+        speedIndexCommand(game);
     } else if (engineInitialised()) {
         if (hasFlag(FlagXboard))
-            xboardCommand(word, rest);
+            xboardCommand(game, word, rest);
         else if (hasFlag(FlagUci))
-            uciCommand(word, rest);
+            uciCommand(game, word, rest);
     } else if (std::strcmp(word, "quit") == 0) {
         endProcess(0);
     } else {
@@ -150,44 +150,46 @@ void dispatchCommand(char* line) {
 
 void lostLineCommand(const char* start) {
     if (!engineInitialised()) return;
+    Game& game = theGame;
     char text[DroppedStartSize];
     std::snprintf(text, sizeof text, "%s", start);
     char* rest = text;
     char* word = cutWord(rest);
     lowerCase(word);
     if (hasFlag(FlagXboard))
-        xboardLostLine(word);
+        xboardLostLine(game, word);
     else if (hasFlag(FlagUci))
-        uciLostLine(word);
+        uciLostLine(game, word);
 }
 
-SearchEvent pollSearchInput(void*) {
-    const TimeControl before = timeControl;
+SearchEvent pollSearchInput(void* owner) {
+    Game& game = *static_cast<Game*>(owner);
+    const TimeControl before = game.clocks;
     if (char* line = takeLine()) {
         debugPrint("(%lu) < %s\n", static_cast<unsigned long>(gameClockMs()), line);
-        dispatchCommand(line);
-    } else if (hasFlag(FlagInputFile) && inputReader.ended.load() && (gameControl.pondering || analysisMode)) {
+        dispatchCommand(game, line);
+    } else if (hasFlag(FlagInputFile) && inputReader.ended.load() && (game.control.pondering || game.analysing)) {
         char quit[] = "quit";
-        dispatchCommand(quit);
-    } else if (gameControl.searchEvent == SearchEvent::Read) {
+        dispatchCommand(game, quit);
+    } else if (game.control.searchEvent == SearchEvent::Read) {
         // A line the reader dropped may have left a request on its own.
         return SearchEvent::NoInput;
     }
-    return takeSearchEvent(before);
+    return takeSearchEvent(game, before);
 }
 
-void pollCommand(bool wait) {
+void pollCommand(Game& game, bool wait) {
     for (;;) {
         if (char* line = takeLine()) {
             debugPrint("(%lu) < %s\n", static_cast<unsigned long>(gameClockMs()), line);
-            dispatchCommand(line);
+            dispatchCommand(game, line);
             return;
         }
         if (!wait) return;
         if (hasFlag(FlagInputFile)) {
             // A redirected file is read once; its end ends the program.
             if (inputReader.ended.load()) {
-                gameControl.pendingCommand = CommandQuit;
+                game.control.pendingCommand = CommandQuit;
                 return;
             }
             continue;  // reading a file never blocks: take the next piece at once

@@ -31,7 +31,7 @@ static int commandLineStatus = 0;
 
 // Options of the command line; only the first two arguments are looked at.
 // Returns true when start-up goes on to read commands.
-static bool handleCommandLine(int argc, char** argv) {
+static bool handleCommandLine(Game& game, int argc, char** argv) {
     if (argc < 2) return true;
     const char* option = argv[1];
     if (std::strcmp(option, "/xboard") == 0) return true;
@@ -40,7 +40,7 @@ static bool handleCommandLine(int argc, char** argv) {
             out("Please specify path to the PGN file\n");
         } else {
             // Book building needs the tables; a failed initialisation stops here.
-            if (!initApp() || !buildBook(argv[2])) commandLineStatus = 1;
+            if (!initApp(game) || !buildBook(argv[2])) commandLineStatus = 1;
         }
         return false;
     }
@@ -48,37 +48,38 @@ static bool handleCommandLine(int argc, char** argv) {
     return false;
 }
 
-static int mainLoop() {
+static int mainLoop(Game& game) {
     for (;;) {
-        stopAtFullRecord();
-        gameControl.pendingCommand = CommandNone;
-        gameControl.commandArgument[0] = '\0';
-        if (analysisMode) gameControl.engineColour = game.side;
-        if (!gameControl.gameOver && gameControl.engineColour == game.side) think(pollSearchInput);
-        while (gameControl.pendingCommand == CommandNone && gameControl.pendingMove.from < 0) pollCommand(true);
-        if (gameControl.pendingCommand == CommandQuit) return shutDown();
-        applyPendingMove();
-        runPendingCommand();
+        stopAtFullRecord(game);
+        game.control.pendingCommand = CommandNone;
+        game.control.commandArgument[0] = '\0';
+        if (game.analysing) game.control.engineColour = game.pos.side;
+        if (!game.control.gameOver && game.control.engineColour == game.pos.side) think(game, pollSearchInput);
+        while (game.control.pendingCommand == CommandNone && game.control.pendingMove.from < 0) pollCommand(game, true);
+        if (game.control.pendingCommand == CommandQuit) return shutDown();
+        applyPendingMove(game);
+        runPendingCommand(game);
     }
 }
 
 int runEngine(int argc, char** argv) {
     setEngineName(argc > 0 ? argv[0] : nullptr);
     if (argc >= 2 && printInformationOption(argv[1], argv[0])) return 0;
+    Game& game = theGame;
     settings.optionFlags = FlagXboard | FlagPost;
-    gameControl.searching = false;
-    analysisMode = 0;
+    game.control.searching = false;
+    game.analysing = false;
     loadLocatedConfiguration();
     printBanner();
-    if (!handleCommandLine(argc, argv)) return shutDown(commandLineStatus);
+    if (!handleCommandLine(game, argc, argv)) return shutDown(commandLineStatus);
 
     startInputReader();
     inputReader.lostLine = lostLineCommand;
     while (!engineInitialised()) {
-        pollCommand(true);
+        pollCommand(game, true);
         // The end of a redirected file before any protocol command.
-        if (gameControl.pendingCommand == CommandQuit) return shutDown();
+        if (game.control.pendingCommand == CommandQuit) return shutDown();
     }
-    gameControl.ponderMove = 0;
-    return mainLoop();
+    game.control.ponderMove = 0;
+    return mainLoop(game);
 }

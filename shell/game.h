@@ -7,8 +7,11 @@
 #include <atomic>
 #include <cstdint>
 
+#include "board/move_list.h"
+#include "board/position.h"
 #include "common/game_state.h"
 #include "search/control.h"
+#include "search/root_state.h"
 
 // The status line a handler asked of the running search.
 enum class StatusWanted : std::int32_t {
@@ -65,20 +68,64 @@ struct GameControl {
     StatusWanted statusWanted;
 };
 
-extern GameControl gameControl;
-extern TimeControl timeControl;
+// One slot per game ply: the SAN of the move played at that ply, with "+"
+// for a check and "#" for a mate. A text longer than seven characters is
+// cut so that the terminator always fits.
+constexpr int MoveTextSize = 8;
 
-// Analysis mode: the engine analyses the game position until a command
-// ends it (xboard "analyze", UCI "go infinite").
-extern int analysisMode;
+// UCI "go ... searchmoves": the words as given, until the search starts.
+constexpr int SearchMovesTextSize = 2048;
+
+// UCI "go nodes N" and "go mate N" (0 = none). Like the clock limits they
+// stay for a "go" that names no limit of its own. The "searchmoves" words
+// become the move list (zero-terminated, empty for all moves) when the
+// search starts.
+struct GoLimits {
+    std::uint64_t nodes = 0;
+    int mateMoves = 0;
+    Move searchMoves[MaxRootMoves + 1] = {};
+};
+
+// UCI "position ... moves": the moves given, in coordinates, wait until game
+// control plays them on the position set up.
+constexpr int MaxParkedMoves = MaxHistoryPly - 1;
+
+// The game the protocol handlers and game control share, passed to each of
+// them: the position and its move texts, what the front end asked for, the
+// clocks and limits, and what the game's searches remember.
+struct Game {
+    Position pos;
+    char moveText[MaxHistoryPly][MoveTextSize];
+    // The text the game started from: empty for the initial position, else
+    // the FEN of "setboard" or "position fen".
+    char startText[CommandArgumentSize];
+    GameControl control;
+    TimeControl clocks;
+    bool analysing;  // xboard "analyze", UCI "go infinite"
+    GoLimits go;
+    char searchMovesText[SearchMovesTextSize];
+    // A UCI position's move words until they are played; `parkedCount` of them.
+    char parked[MaxParkedMoves][MoveTextSize];
+    int parkedCount;
+    // Why the last position given was refused; null while the game has one.
+    const char* positionRefusal;
+    SearchMemory memory;
+    SearchResult lastSearch;  // its best line gives the move, the ponder move and the hint
+    MoveStack moves;          // the game position's legal moves, at ply 0
+};
+
+// The engine's game. Handlers and game control take the game they act on;
+// the option table, which the configuration file also drives, acts on this
+// one.
+extern Game theGame;
 
 // What a handler asks of the running search: it is handed over at the
 // search's next poll (a later request replaces an earlier one). A ponder
 // hit makes the ponder search the engine's own at once.
-void requestSearchEvent(SearchEvent event);
+void requestSearchEvent(Game& game, SearchEvent event);
 // The status line wanted from the running search, printed at its next poll.
-void requestSearchStatus(StatusWanted what);
+void requestSearchStatus(Game& game, StatusWanted what);
 // What the line just read asks of the running search: the event requested,
 // else new clocks when the clocks differ from `before`, else the status
 // wanted, else Read. The request is taken.
-SearchEvent takeSearchEvent(const TimeControl& before);
+SearchEvent takeSearchEvent(Game& game, const TimeControl& before);

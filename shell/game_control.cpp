@@ -18,31 +18,18 @@
 #include "shell/words.h"
 #include "platform/console_out.h"
 
-char moveTextHistory[MaxHistoryPly][MoveTextSize];
-char gameStartText[CommandArgumentSize];
-char searchMovesText[SearchMovesTextSize] = "";
-GoLimits goLimits;
-SearchMemory searchMemory;
-SearchResult lastSearch;
+bool gameHasNoPosition(Game& game) { return game.positionRefusal != nullptr; }
 
-// The game position's legal moves, at ply 0 of a stack of their own.
-static MoveStack gameMoves;
-
-// Why the last position given was refused; null while the game has one.
-static const char* positionRefusal = nullptr;
-
-bool gameHasNoPosition() { return positionRefusal != nullptr; }
-
-void refuseLostPosition(const char* reason) {
-    positionRefusal = reason;
-    requestSearchEvent(SearchEvent::Abort);
+void refuseLostPosition(Game& game, const char* reason) {
+    game.positionRefusal = reason;
+    requestSearchEvent(game, SearchEvent::Abort);
 }
 
-void leaveAnalysis() {
-    if (!analysisMode) return;
-    analysisMode = 0;
-    timeControl.moveTimeLimit = gameControl.savedMoveTimeLimit;
-    timeControl.maxDepth = gameControl.savedMaxDepth;
+void leaveAnalysis(Game& game) {
+    if (!game.analysing) return;
+    game.analysing = 0;
+    game.clocks.moveTimeLimit = game.control.savedMoveTimeLimit;
+    game.clocks.maxDepth = game.control.savedMaxDepth;
 }
 
 void reportIllegalMove(const char* text) {
@@ -51,13 +38,13 @@ void reportIllegalMove(const char* text) {
 }
 
 // Copies at most MoveTextSize - 1 characters.
-static void storeMoveText(int slot, const char* text) {
-    std::snprintf(moveTextHistory[slot], MoveTextSize, "%s", text);
+static void storeMoveText(Game& game, int slot, const char* text) {
+    std::snprintf(game.moveText[slot], MoveTextSize, "%s", text);
 }
 
 // Appends a mark ("+") to a slot when it fits.
-static void appendMoveMark(int slot, char mark) {
-    char* text = moveTextHistory[slot];
+static void appendMoveMark(Game& game, int slot, char mark) {
+    char* text = game.moveText[slot];
     std::size_t n = std::strlen(text);
     if (n + 1 < std::size_t(MoveTextSize)) {
         text[n] = mark;
@@ -65,14 +52,14 @@ static void appendMoveMark(int slot, char mark) {
     }
 }
 
-static void generateGameMoves() {
-    resetMoveStack(gameMoves);
-    genAllOrEvasions(game, gameMoves, 0, analysisMode ? Promotions::All : Promotions::NoBishop);
+static void generateGameMoves(Game& game) {
+    resetMoveStack(game.moves);
+    genAllOrEvasions(game.pos, game.moves, 0, game.analysing ? Promotions::All : Promotions::NoBishop);
 }
 
-static bool legalMoveExists() {
-    generateGameMoves();
-    return listHasLegalMove(game, gameMoves, gameMoves.first[0], gameMoves.first[1]);
+static bool legalMoveExists(Game& game) {
+    generateGameMoves(game);
+    return listHasLegalMove(game.pos, game.moves, game.moves.first[0], game.moves.first[1]);
 }
 
 static int promotionFromLetter(int letter) {
@@ -84,11 +71,11 @@ static int promotionFromLetter(int letter) {
     }
 }
 
-Move findGameMove(int from, int to, int promotionLetter) {
+Move findGameMove(Game& game, int from, int to, int promotionLetter) {
     if (from < 0 || from > 63 || to < 0 || to > 63) return 0;
-    generateGameMoves();
-    for (int i = gameMoves.first[0]; i < gameMoves.first[1]; ++i) {
-        Move m = gameMoves.entry[i].move;
+    generateGameMoves(game);
+    for (int i = game.moves.first[0]; i < game.moves.first[1]; ++i) {
+        Move m = game.moves.entry[i].move;
         if (fromSquare(m) != from || toSquare(m) != to) continue;
         // Bishop promotions may be missing from the list outside analysis,
         // so the piece is set from the letter, not looked for.
@@ -98,44 +85,44 @@ Move findGameMove(int from, int to, int promotionLetter) {
     return 0;
 }
 
-bool playGameMove(Move move) {
-    const int slot = game.historyPly;
+bool playGameMove(Game& game, Move move) {
+    const int slot = game.pos.historyPly;
     if (move == 0 || slot >= MaxHistoryPly - 1) return false;
     // The quick test: a piece of the side to move leaves, none of its own is hit.
-    if (!isColour(game.board[fromSquare(move)], game.side) || isColour(game.board[toSquare(move)], game.side))
+    if (!isColour(game.pos.board[fromSquare(move)], game.pos.side) || isColour(game.pos.board[toSquare(move)], game.pos.side))
         return false;
-    storeMoveText(slot, moveToSan(game, move));
-    if (!makeMove(game, move)) return false;
-    if (inCheck(game)) appendMoveMark(slot, '+');
+    storeMoveText(game, slot, moveToSan(game.pos, move));
+    if (!makeMove(game.pos, move)) return false;
+    if (inCheck(game.pos)) appendMoveMark(game, slot, '+');
     return true;
 }
 
-static void takeBackPly() {
-    unmakeMove(game);
+static void takeBackPly(Game& game) {
+    unmakeMove(game.pos);
 }
 
-void newGame(bool clearTables) {
+void newGame(Game& game, bool clearTables) {
     if (clearTables) ttClearAll();
-    positionRefusal = nullptr;
+    game.positionRefusal = nullptr;
     restartGameClock();
-    gameStartText[0] = '\0';
-    searchMovesText[0] = '\0';
-    goLimits.searchMoves[0] = 0;
-    setInitialPosition();
-    forgetPreviousSearches(searchMemory);
-    generateGameMoves();
-    timeControl.clock[White] = timeControl.clock[Black] = timeControl.baseTime;
+    game.startText[0] = '\0';
+    game.searchMovesText[0] = '\0';
+    game.go.searchMoves[0] = 0;
+    setInitialPositionOn(game.pos);
+    forgetPreviousSearches(game.memory);
+    generateGameMoves(game);
+    game.clocks.clock[White] = game.clocks.clock[Black] = game.clocks.baseTime;
     settings.optionFlags &= ~FlagComputer;
-    lastSearch = SearchResult{};
-    gameControl.gameOver = 0;
-    gameControl.resignCount = 0;
-    gameControl.lastPlyIndex = -1;
-    gameControl.lastBookPly = 0;
-    timeControl.lagEstimate = InitialLagEstimate;
-    gameControl.engineColour = NoColour;
-    gameControl.pendingMove = PendingMove{-1, -1, 0};
-    gameControl.pondering = 0;
-    gameControl.bookTries = BookTries;
+    game.lastSearch = SearchResult{};
+    game.control.gameOver = 0;
+    game.control.resignCount = 0;
+    game.control.lastPlyIndex = -1;
+    game.control.lastBookPly = 0;
+    game.clocks.lagEstimate = InitialLagEstimate;
+    game.control.engineColour = NoColour;
+    game.control.pendingMove = PendingMove{-1, -1, 0};
+    game.control.pondering = 0;
+    game.control.bookTries = BookTries;
 }
 
 // ------------------------------------------------------------ result check
@@ -146,9 +133,9 @@ static void printResult(const char* result, const char* reason) {
 }
 
 // The last move's first "+" becomes "#".
-static void markMate() {
-    if (game.historyPly < 1) return;
-    if (char* plus = std::strchr(moveTextHistory[game.historyPly - 1], '+')) *plus = '#';
+static void markMate(Game& game) {
+    if (game.pos.historyPly < 1) return;
+    if (char* plus = std::strchr(game.moveText[game.pos.historyPly - 1], '+')) *plus = '#';
 }
 
 // A mate score, or the bound itself: the game control's tests (no draw claim,
@@ -158,8 +145,8 @@ static bool mateOrBound(int score) { return std::abs(score) >= MateBound; }
 
 // A dead position: no sequence of moves can mate. King against king, a
 // single minor piece, or bishops of one square colour only.
-static bool insufficientMaterial() {
-    const Position& p = game;
+static bool insufficientMaterial(Game& game) {
+    const Position& p = game.pos;
     for (int c = White; c <= Black; ++c)
         if (p.pieceCount[c][Pawn] + p.pieceCount[c][Rook] + p.pieceCount[c][Queen] > 0) return false;
     const int knights = p.pieceCount[White][Knight] + p.pieceCount[Black][Knight];
@@ -171,42 +158,42 @@ static bool insufficientMaterial() {
     return (allBishops & lightSquares) == 0 || (allBishops & ~lightSquares) == 0;
 }
 
-void checkResult() {
-    const int side = game.side;
-    if (!legalMoveExists()) {
-        if (inCheck(game)) {
-            const char* reason = side == gameControl.engineColour             ? "You win"
-                                 : (side ^ 1) == gameControl.engineColour     ? "Computer wins"
+void checkResult(Game& game) {
+    const int side = game.pos.side;
+    if (!legalMoveExists(game)) {
+        if (inCheck(game.pos)) {
+            const char* reason = side == game.control.engineColour             ? "You win"
+                                 : (side ^ 1) == game.control.engineColour     ? "Computer wins"
                                  : side == White                              ? "Black wins"
                                                                               : "White wins";
             printResult(side == White ? "0-1" : "1-0", reason);
-            markMate();
+            markMate(game);
         } else {
             printResult("1/2-1/2", "Stalemate");
         }
-        gameControl.gameOver = 1;
-    } else if (repetitionCount(game) == 2) {
+        game.control.gameOver = 1;
+    } else if (repetitionCount(game.pos) == 2) {
         printResult("1/2-1/2", "Draw by repetition");
-        gameControl.gameOver = 1;
-    } else if (game.fifty >= FiftyMovePlies) {
+        game.control.gameOver = 1;
+    } else if (game.pos.fifty >= FiftyMovePlies) {
         printResult("1/2-1/2", "Draw by fifty move rule");
-        gameControl.gameOver = 1;
-    } else if (insufficientMaterial() && !mateOrBound(searchMemory.lastScore)) {
+        game.control.gameOver = 1;
+    } else if (insufficientMaterial(game) && !mateOrBound(game.memory.lastScore)) {
         // A claim only: the game goes on and the line comes again after each move.
         printResult("1/2-1/2", "Insufficient material");
     }
 }
 
-void stopAtFullRecord() {
-    if (game.historyPly <= MaxGamePly || gameControl.gameOver) return;
+void stopAtFullRecord(Game& game) {
+    if (game.pos.historyPly <= MaxGamePly || game.control.gameOver) return;
     out("ERROR (maximum number of moves reached): main\n");
     outFlush();
-    gameControl.gameOver = 1;
+    game.control.gameOver = 1;
     // A UCI front end that sent "go" waits for an answer.
-    if (hasFlag(FlagUci) && gameControl.engineColour == game.side) {
+    if (hasFlag(FlagUci) && game.control.engineColour == game.pos.side) {
         out("bestmove 0000\n");
         outFlush();
-        gameControl.engineColour = NoColour;
+        game.control.engineColour = NoColour;
     }
 }
 
@@ -221,15 +208,15 @@ static bool promotionLetterFits(Move move, int letter) {
            letter == 'R' || letter == 'Q';
 }
 
-void applyPendingMove() {
-    const PendingMove received = gameControl.pendingMove;
-    gameControl.pendingMove = PendingMove{-1, -1, 0};
+void applyPendingMove(Game& game) {
+    const PendingMove received = game.control.pendingMove;
+    game.control.pendingMove = PendingMove{-1, -1, 0};
     if (received.from < 0 || received.from > 63 || received.to < 0 || received.to > 63) return;
-    const Move move = gameHasNoPosition() ? 0 : findGameMove(received.from, received.to, received.promotion);
-    if (promotionLetterFits(move, received.promotion) && playGameMove(move)) {
-        if (!gameControl.forceMode) gameControl.engineColour = game.side;
-        gameControl.lastPlyIndex = game.historyPly - 1;
-        checkResult();
+    const Move move = gameHasNoPosition(game) ? 0 : findGameMove(game, received.from, received.to, received.promotion);
+    if (promotionLetterFits(move, received.promotion) && playGameMove(game, move)) {
+        if (!game.control.forceMode) game.control.engineColour = game.pos.side;
+        game.control.lastPlyIndex = game.pos.historyPly - 1;
+        checkResult(game);
         return;
     }
     char text[8];
@@ -245,16 +232,16 @@ void applyPendingMove() {
 
 // A FEN the engine can play from: set up, and the side not to move is not
 // in check (its king could be taken). Returns why it is not, or null.
-static const char* setGamePosition(const char* fen) {
+static const char* setGamePosition(Game& game, const char* fen) {
     const char* reason = nullptr;
     bool rookFiles = false;
-    if (!setPositionFromFen(fen, &reason, &rookFiles)) return reason;
+    if (!setPositionFromFenOn(game.pos, fen, &reason, &rookFiles)) return reason;
     // A castling field with rook files: castling is read and written as king
     // takes rook from now on.
     if (rookFiles) settings.optionFlags |= FlagKingTakesRook;
-    const int other = game.xside;
-    if (squareAttacked(game, game.kingSquare[other], game.side)) {
-        setInitialPosition();
+    const int other = game.pos.xside;
+    if (squareAttacked(game.pos, game.pos.kingSquare[other], game.pos.side)) {
+        setInitialPositionOn(game.pos);
         return "the side not to move is in check";
     }
     return nullptr;
@@ -262,8 +249,8 @@ static const char* setGamePosition(const char* fen) {
 
 // The refusal of a position, in the protocol's words. The game keeps the
 // initial position of the new game, but has no position to play from.
-static void refusePosition(const char* reason) {
-    positionRefusal = reason;
+static void refusePosition(Game& game, const char* reason) {
+    game.positionRefusal = reason;
     if (hasFlag(FlagUci))
         out("info string Illegal position: %s\n", reason);
     else
@@ -271,31 +258,24 @@ static void refusePosition(const char* reason) {
     outFlush();
 }
 
-static void startFrom(const char* fen) {
-    newGame(!hasFlag(FlagPreserveHash));
-    std::snprintf(gameStartText, sizeof gameStartText, "%s", fen);
+static void startFrom(Game& game, const char* fen) {
+    newGame(game, !hasFlag(FlagPreserveHash));
+    std::snprintf(game.startText, sizeof game.startText, "%s", fen);
     if (fen[0] == RefusedPositionMark) {
-        refusePosition(fen + 1);
+        refusePosition(game, fen + 1);
     } else if (fen[0] != '\0') {
-        if (const char* reason = setGamePosition(fen)) refusePosition(reason);
+        if (const char* reason = setGamePosition(game, fen)) refusePosition(game, reason);
     }
-    generateGameMoves();
-}
-
-// Number of parked move texts (the list ends at an empty slot).
-static int parkedMoveCount() {
-    int n = 0;
-    while (n < MaxHistoryPly && moveTextHistory[n][0] != '\0') ++n;
-    return n;
+    generateGameMoves(game);
 }
 
 // The game's moves agree with the first parked texts: the same four
 // coordinate characters, and the same promotion letter in any case.
-static bool gameIsPrefixOfParked(int parked) {
-    if (game.historyPly > parked) return false;
-    for (int i = 0; i < game.historyPly; ++i) {
-        const char* played = moveToCoord(game.undo[i].move);
-        const char* text = moveTextHistory[i];
+static bool gameIsPrefixOfParked(Game& game, int parked) {
+    if (game.pos.historyPly > parked) return false;
+    for (int i = 0; i < game.pos.historyPly; ++i) {
+        const char* played = moveToCoord(game.pos.undo[i].move);
+        const char* text = game.parked[i];
         if (std::strncmp(played, text, 4) != 0) return false;
         if (played[4] != '\0') {
             char a = played[4], b = text[4];
@@ -309,97 +289,95 @@ static bool gameIsPrefixOfParked(int parked) {
 
 // A coordinate text (a parked move, a "searchmoves" word) as a legal move of
 // the game position, or 0.
-static Move parkedMove(const char* text) {
+static Move parkedMove(Game& game, const char* text) {
     Move parsed;
-    if (!parseCoordMove(game, text, &parsed)) return 0;
-    if (hasFlag(FlagKingTakesRook)) parsed = kingTakesRookAsCastling(game, parsed);
+    if (!parseCoordMove(game.pos, text, &parsed)) return 0;
+    if (hasFlag(FlagKingTakesRook)) parsed = kingTakesRookAsCastling(game.pos, parsed);
     // The reader does not check the rules; only a generated move is played.
-    Move legal = findGameMove(fromSquare(parsed), toSquare(parsed), 'q');
+    Move legal = findGameMove(game, fromSquare(parsed), toSquare(parsed), 'q');
     if (!legal || isCastling(legal) != isCastling(parsed)) return 0;
     if (isPromotion(legal)) legal = (legal & ~PromotionTypeBits) | (parsed & PromotionTypeBits);
     return legal;
 }
 
-void setPositionCommand(const char* argument) {
+void setPositionCommand(Game& game, const char* argument) {
     if (argument[0] != ParkedMovesMark) {
-        startFrom(argument);
-        gameControl.engineColour = NoColour;
+        startFrom(game, argument);
+        game.control.engineColour = NoColour;
         return;
     }
     const char* fen = argument[1] == ' ' ? argument + 2 : argument + 1;
-    const int parked = parkedMoveCount();
+    const int parked = game.parkedCount;
     // A game without a position has nothing to keep.
-    if (gameHasNoPosition() || !(game.historyPly > 0 && std::strcmp(fen, gameStartText) == 0 &&
-                                 gameIsPrefixOfParked(parked))) {
-        // startFrom overwrites no parked text: new game touches only the board.
-        startFrom(fen);
+    if (gameHasNoPosition(game) || !(game.pos.historyPly > 0 && std::strcmp(fen, game.startText) == 0 &&
+                                 gameIsPrefixOfParked(game, parked))) {
+        startFrom(game, fen);
     }
-    gameControl.engineColour = NoColour;
-    if (gameHasNoPosition()) return;
+    game.control.engineColour = NoColour;
+    if (gameHasNoPosition(game)) return;
     // The record must keep room for a search below the last game ply.
-    for (int i = game.historyPly; i < parked && game.historyPly <= MaxGamePly; ++i) {
-        char text[MoveTextSize];
-        std::memcpy(text, moveTextHistory[i], MoveTextSize);
-        if (!playGameMove(parkedMove(text))) {
+    for (int i = game.pos.historyPly; i < parked && game.pos.historyPly <= MaxGamePly; ++i) {
+        const char* text = game.parked[i];
+        if (!playGameMove(game, parkedMove(game, text))) {
             out("info string Illegal move: %s (the moves from it on are not played)\n", text);
             outFlush();
             break;
         }
     }
-    gameControl.lastPlyIndex = game.historyPly - 1;
-    checkResult();
+    game.control.lastPlyIndex = game.pos.historyPly - 1;
+    checkResult(game);
 }
 
 // --------------------------------------------------------- pending commands
 
-static void takeBack(const char* argument) {
-    if (game.historyPly <= 0) return;
-    if (game.historyPly < gameControl.lastPlyIndex) gameControl.bookTries = BookTries;
-    gameControl.gameOver = 0;
-    gameControl.engineColour = NoColour;
-    searchMemory.lastScore = 0;
-    takeBackPly();
-    if (argument[0] == '2' && game.historyPly > 0) takeBackPly();
-    generateGameMoves();
+static void takeBack(Game& game, const char* argument) {
+    if (game.pos.historyPly <= 0) return;
+    if (game.pos.historyPly < game.control.lastPlyIndex) game.control.bookTries = BookTries;
+    game.control.gameOver = 0;
+    game.control.engineColour = NoColour;
+    game.memory.lastScore = 0;
+    takeBackPly(game);
+    if (argument[0] == '2' && game.pos.historyPly > 0) takeBackPly(game);
+    generateGameMoves(game);
 }
 
-void runPendingCommand() {
-    switch (gameControl.pendingCommand) {
+void runPendingCommand(Game& game) {
+    switch (game.control.pendingCommand) {
     case CommandNewGame:
-        newGame(true);
-        gameControl.forceMode = 0;
+        newGame(game, true);
+        game.control.forceMode = 0;
         break;
     case CommandTakeBack:
-        takeBack(gameControl.commandArgument);
+        takeBack(game, game.control.commandArgument);
         break;
     case CommandGo:
-        if (gameControl.engineColour == White || gameControl.engineColour == Black) {
-            std::int32_t& mine = timeControl.clock[gameControl.engineColour];
-            std::int32_t& toMove = timeControl.clock[game.side];
+        if (game.control.engineColour == White || game.control.engineColour == Black) {
+            std::int32_t& mine = game.clocks.clock[game.control.engineColour];
+            std::int32_t& toMove = game.clocks.clock[game.pos.side];
             std::int32_t t = mine;
             mine = toMove;
             toMove = t;
         }
-        gameControl.forceMode = 0;
-        gameControl.engineColour = game.side;
+        game.control.forceMode = 0;
+        game.control.engineColour = game.pos.side;
         break;
     case CommandForce:
-        gameControl.engineColour = NoColour;
-        searchMemory.lastScore = 0;
-        gameControl.forceMode = 1;
+        game.control.engineColour = NoColour;
+        game.memory.lastScore = 0;
+        game.control.forceMode = 1;
         break;
     case CommandSetPosition:
-        setPositionCommand(gameControl.commandArgument);
+        setPositionCommand(game, game.control.commandArgument);
         break;
     case CommandAnalyze:
         // Entering analysis saves the limits; analysing on keeps the saved ones.
-        if (!analysisMode) {
-            gameControl.savedMoveTimeLimit = timeControl.moveTimeLimit;
-            gameControl.savedMaxDepth = timeControl.maxDepth;
+        if (!game.analysing) {
+            game.control.savedMoveTimeLimit = game.clocks.moveTimeLimit;
+            game.control.savedMaxDepth = game.clocks.maxDepth;
         }
-        analysisMode = 1;
-        timeControl.moveTimeLimit = 0;
-        timeControl.maxDepth = MaxDepthPlies;
+        game.analysing = 1;
+        game.clocks.moveTimeLimit = 0;
+        game.clocks.maxDepth = MaxDepthPlies;
         break;
     default:
         break;
@@ -408,18 +386,18 @@ void runPendingCommand() {
 
 // ------------------------------------------------------------------- think
 
-BookGame currentBookGame() { return BookGame{gameStartText[0] != '\0', hasFlag(FlagComputer)}; }
+BookGame currentBookGame(Game& game) { return BookGame{game.startText[0] != '\0', hasFlag(FlagComputer)}; }
 
 // A move of the opening book for the game position, section 0 first, or 0.
 // A book move that would repeat a position of the game is refused.
-static Move bookMove() {
-    if (gameControl.bookTries <= 0 || gameControl.pondering || analysisMode) return 0;
-    const BookGame bookGame = currentBookGame();
-    Move move = bookChooseMove(game, 0, BookMode::Play, bookGame);
-    if (move == 0) move = bookChooseMove(game, 1, BookMode::Play, bookGame);
-    if (move == 0 || !makeMove(game, move)) return 0;
-    const bool repeats = repetitionCount(game) > 0;
-    takeBackPly();
+static Move bookMove(Game& game) {
+    if (game.control.bookTries <= 0 || game.control.pondering || game.analysing) return 0;
+    const BookGame bookGame = currentBookGame(game);
+    Move move = bookChooseMove(game.pos, 0, BookMode::Play, bookGame);
+    if (move == 0) move = bookChooseMove(game.pos, 1, BookMode::Play, bookGame);
+    if (move == 0 || !makeMove(game.pos, move)) return 0;
+    const bool repeats = repetitionCount(game.pos) > 0;
+    takeBackPly(game);
     return repeats ? 0 : move;
 }
 
@@ -428,39 +406,39 @@ constexpr int LearnScore = 200;     // centipawns the search must be sure of
 
 // Once per game, when the engine has searched a while after leaving the
 // book and its score is clear, the book learns from its line.
-static void learnFromBookLine(int score) {
-    const int b = gameControl.lastBookPly;
-    if ((game.historyPly - b - 1) / 2 < LearnAfterMoves || !hasFlag(FlagLearn) || b <= 0) return;
+static void learnFromBookLine(Game& game, int score) {
+    const int b = game.control.lastBookPly;
+    if ((game.pos.historyPly - b - 1) / 2 < LearnAfterMoves || !hasFlag(FlagLearn) || b <= 0) return;
     if (std::abs(score) < LearnScore) return;
-    bookLearn(game, b, score, currentBookGame());
-    gameControl.lastBookPly = 0;
+    bookLearn(game.pos, b, score, currentBookGame(game));
+    game.control.lastBookPly = 0;
 }
 
-static Move bestLineMove(int index) {
+static Move bestLineMove(Game& game, int index) {
     for (int i = 0; i < index; ++i)
-        if (lastSearch.line[i] == 0) return 0;
-    return lastSearch.line[index];
+        if (game.lastSearch.line[i] == 0) return 0;
+    return game.lastSearch.line[index];
 }
 
 // The move is one of the game position's legal moves.
-static bool isLegalInGame(Move move) {
+static bool isLegalInGame(Game& game, Move move) {
     if (move == 0) return false;
-    const Move found = findGameMove(fromSquare(move), toSquare(move), pieceLetters[promotionType(move)]);
-    if (found == 0 || (found & MoveIdentity) != (move & MoveIdentity) || !makeMove(game, found)) return false;
-    takeBackPly();
+    const Move found = findGameMove(game, fromSquare(move), toSquare(move), pieceLetters[promotionType(move)]);
+    if (found == 0 || (found & MoveIdentity) != (move & MoveIdentity) || !makeMove(game.pos, found)) return false;
+    takeBackPly(game);
     return true;
 }
 
 // A stop before the first iteration ended leaves no best line; the first
 // legal move is played then rather than nothing, and with a "searchmoves"
 // list the first move of the list (checked legal before the search).
-static Move firstLegalMove() {
-    if (goLimits.searchMoves[0] != 0) return goLimits.searchMoves[0];
-    generateGameMoves();
-    for (int i = gameMoves.first[0]; i < gameMoves.first[1]; ++i) {
-        const Move m = gameMoves.entry[i].move;
-        if (makeMove(game, m)) {
-            takeBackPly();
+static Move firstLegalMove(Game& game) {
+    if (game.go.searchMoves[0] != 0) return game.go.searchMoves[0];
+    generateGameMoves(game);
+    for (int i = game.moves.first[0]; i < game.moves.first[1]; ++i) {
+        const Move m = game.moves.entry[i].move;
+        if (makeMove(game.pos, m)) {
+            takeBackPly(game);
             return m;
         }
     }
@@ -470,9 +448,9 @@ static Move firstLegalMove() {
 // The answer to a UCI search that was stopped: its best move, or the first
 // legal move when the stop came before the first root move was searched
 // (input is read from the first node on). "0000" only without a legal move.
-static Move stoppedSearchMove() {
-    const Move best = bestLineMove(0);
-    return best != 0 ? best : firstLegalMove();
+static Move stoppedSearchMove(Game& game) {
+    const Move best = bestLineMove(game, 0);
+    return best != 0 ? best : firstLegalMove(game);
 }
 
 static void printBestMove(Move move) {
@@ -483,9 +461,9 @@ static void printBestMove(Move move) {
 // The UCI answer to a search whose move (`coordinate`) has just been made on
 // the game position: the best line's reply goes with it as the ponder move
 // when pondering is on, the score is no mate and the reply is legal here.
-static void printBestMoveAndReply(const char* coordinate, int score) {
-    const Move reply = bestLineMove(1);
-    if (hasFlag(FlagPonder) && !mateOrBound(score) && isLegalInGame(reply))
+static void printBestMoveAndReply(Game& game, const char* coordinate, int score) {
+    const Move reply = bestLineMove(game, 1);
+    if (hasFlag(FlagPonder) && !mateOrBound(score) && isLegalInGame(game, reply))
         out("bestmove %s ponder %s\n", coordinate, moveToCoord(reply));
     else
         out("bestmove %s\n", coordinate);
@@ -496,16 +474,16 @@ static void printBestMoveAndReply(const char* coordinate, int score) {
 // reply answer the "go ponder", as a normal search's would. The move is made
 // only to test the reply: the game record and its move texts stay as they
 // are (a "position" may have parked its moves there).
-static void answerStoppedPonderSearch() {
-    const Move best = stoppedSearchMove();
+static void answerStoppedPonderSearch(Game& game) {
+    const Move best = stoppedSearchMove(game);
     char coordinate[8];
     std::snprintf(coordinate, sizeof coordinate, "%s", moveToCoord(best));
-    if (best == 0 || !makeMove(game, best)) {
+    if (best == 0 || !makeMove(game.pos, best)) {
         printBestMove(0);
         return;
     }
-    printBestMoveAndReply(coordinate, lastSearch.score);
-    takeBackPly();
+    printBestMoveAndReply(game, coordinate, game.lastSearch.score);
+    takeBackPly(game);
 }
 
 constexpr int ResignScore = -800;        // centipawns: resign below this ...
@@ -514,33 +492,33 @@ constexpr int ResignOpponentTime = 500;  // centiseconds per move left to the co
 
 // The engine resigns a lost game only when the opponent has more than five
 // seconds for each move left to the time control (xboard, can-resign on).
-static bool decideResignation(int score) {
-    const TimeControl& tc = timeControl;
+static bool decideResignation(Game& game, int score) {
+    const TimeControl& tc = game.clocks;
     if (!hasFlag(FlagResign) || tc.movesPerControl <= 0) return false;
     if (score >= ResignScore) {
-        gameControl.resignCount = 0;
+        game.control.resignCount = 0;
         return false;
     }
-    if (++gameControl.resignCount < ResignSearches) return false;
-    const int movesLeft = tc.movesPerControl - (game.historyPly / 2) % tc.movesPerControl;
-    return movesLeft > 0 && tc.clock[game.side] / movesLeft + tc.increment > ResignOpponentTime;
+    if (++game.control.resignCount < ResignSearches) return false;
+    const int movesLeft = tc.movesPerControl - (game.pos.historyPly / 2) % tc.movesPerControl;
+    return movesLeft > 0 && tc.clock[game.pos.side] / movesLeft + tc.increment > ResignOpponentTime;
 }
 
 // The xboard announcement: the SAN as stored, or the coordinates when the
 // SAN did not fit its slot.
-static const char* announcedText(Move move, const char* fullSan) {
-    const char* stored = moveTextHistory[game.historyPly - 1];
+static const char* announcedText(Game& game, Move move, const char* fullSan) {
+    const char* stored = game.moveText[game.pos.historyPly - 1];
     if (std::strncmp(stored, fullSan, std::strlen(fullSan)) == 0) return stored;
     return moveToCoord(move);
 }
 
-static void chargeClock() {
-    const int me = gameControl.engineColour;
+static void chargeClock(Game& game) {
+    const int me = game.control.engineColour;
     if (me != White && me != Black) return;
-    TimeControl& tc = timeControl;
-    const std::int32_t elapsed = std::int32_t((gameClockMs() - gameControl.thinkStart) / 10);
+    TimeControl& tc = game.clocks;
+    const std::int32_t elapsed = std::int32_t((gameClockMs() - game.control.thinkStart) / 10);
     long long clock = (long long)tc.clock[me] - elapsed;
-    if (tc.movesPerControl > 0 && ((me + game.historyPly) / 2 + game.side) % tc.movesPerControl == 0)
+    if (tc.movesPerControl > 0 && ((me + game.pos.historyPly) / 2 + game.pos.side) % tc.movesPerControl == 0)
         clock += tc.baseTime;
     if (tc.increment > 0) clock += tc.increment;
     tc.clock[me] = saturateClock(clock);  // a game without "time" words adds up controls and increments
@@ -549,45 +527,45 @@ static void chargeClock() {
 
 // xboard pondering: the expected reply is played and searched until the
 // opponent moves.
-static void startPondering(int score) {
-    if (!hasFlag(FlagPonder) || gameControl.gameOver || gameControl.pendingCommand != CommandNone) return;
-    const Move reply = bestLineMove(1);
+static void startPondering(Game& game, int score) {
+    if (!hasFlag(FlagPonder) || game.control.gameOver || game.control.pendingCommand != CommandNone) return;
+    const Move reply = bestLineMove(game, 1);
     if (mateOrBound(score) || reply == 0) return;
-    if (!isLegalInGame(reply) || !playGameMove(reply)) return;
-    gameControl.ponderMove = reply;
-    gameControl.pondering = 1;
+    if (!isLegalInGame(game, reply) || !playGameMove(game, reply)) return;
+    game.control.ponderMove = reply;
+    game.control.pondering = 1;
 }
 
 // The engine's turn without a position to play from: no move from another
 // position. UCI answers the "go" with the null move at once (a front end
 // waits for a bestmove line, also after "go infinite"); xboard refuses the
 // move and analysis waits silently for a position.
-static void refuseToThink() {
-    gameControl.pondering = 0;
+static void refuseToThink(Game& game) {
+    game.control.pondering = 0;
     if (hasFlag(FlagUci)) {
-        leaveAnalysis();
-        out("info string Illegal position: %s\n", positionRefusal);
+        leaveAnalysis(game);
+        out("info string Illegal position: %s\n", game.positionRefusal);
         printBestMove(0);
-    } else if (!analysisMode) {
+    } else if (!game.analysing) {
         out("Error (illegal position): go\n");
         outFlush();
     }
-    gameControl.engineColour = NoColour;
+    game.control.engineColour = NoColour;
 }
 
 // UCI "searchmoves": each word must name a legal move of the game position,
 // once; the others are dropped with a word. The words become the limits'
 // move list, once. False, with a word, when no move is left.
-static bool checkSearchMoves() {
-    if (searchMovesText[0] == '\0') return true;
+static bool checkSearchMoves(Game& game) {
+    if (game.searchMovesText[0] == '\0') return true;
     char given[SearchMovesTextSize];
-    std::memcpy(given, searchMovesText, sizeof given);
-    searchMovesText[0] = '\0';
-    Move* kept = goLimits.searchMoves;  // distinct legal moves: never more than a position has
+    std::memcpy(given, game.searchMovesText, sizeof given);
+    game.searchMovesText[0] = '\0';
+    Move* kept = game.go.searchMoves;  // distinct legal moves: never more than a position has
     int count = 0;
     char* rest = given;
     for (char* word = cutWord(rest); *word != '\0'; word = cutWord(rest)) {
-        const Move move = parkedMove(word);
+        const Move move = parkedMove(game, word);
         bool named = false;
         for (int i = 0; i < count && !named; ++i) named = (kept[i] & MoveIdentity) == (move & MoveIdentity);
         if (move == 0 || named) {
@@ -619,118 +597,119 @@ SearchOptions searchOptionsInForce() {
 
 // Searches the game position for the engine's move, or ponders, or analyses,
 // as the game stands; commands are read through `poll` meanwhile.
-static SearchResult searchGame(SearchEvent (*poll)(void* owner)) {
+static SearchResult searchGame(Game& game, SearchEvent (*poll)(void* owner)) {
     SearchControl control;
     control.poll = poll;
-    control.reporter = protocolReporter();
+    control.owner = &game;
+    control.reporter = protocolReporter(game);
     SearchLimits limits;
-    limits.clocks = &timeControl;
+    limits.clocks = &game.clocks;
     limits.movesToGo = hasFlag(FlagUci);
-    limits.thinkStartMs = gameControl.thinkStart;
-    limits.searchMoves = goLimits.searchMoves;
-    limits.nodes = goLimits.nodes;
-    limits.mateMoves = goLimits.mateMoves;
-    limits.ponder = gameControl.pondering != 0;
-    limits.analyse = analysisMode != 0;
+    limits.thinkStartMs = game.control.thinkStart;
+    limits.searchMoves = game.go.searchMoves;
+    limits.nodes = game.go.nodes;
+    limits.mateMoves = game.go.mateMoves;
+    limits.ponder = game.control.pondering != 0;
+    limits.analyse = game.analysing != 0;
     limits.options = searchOptionsInForce();
     limits.control = &control;
-    gameControl.searchEvent = SearchEvent::Read;
-    gameControl.statusWanted = StatusWanted::None;
-    gameControl.searching = true;
-    const SearchResult result = search(game, limits, searchMemory);
-    gameControl.searching = false;
-    gameControl.statusWanted = StatusWanted::None;
+    game.control.searchEvent = SearchEvent::Read;
+    game.control.statusWanted = StatusWanted::None;
+    game.control.searching = true;
+    const SearchResult result = search(game.pos, limits, game.memory);
+    game.control.searching = false;
+    game.control.statusWanted = StatusWanted::None;
     return result;
 }
 
-void think(SearchEvent (*poll)(void* owner)) {
+void think(Game& game, SearchEvent (*poll)(void* owner)) {
     const bool uci = hasFlag(FlagUci);
-    if (gameHasNoPosition()) {
-        refuseToThink();
+    if (gameHasNoPosition(game)) {
+        refuseToThink(game);
         return;
     }
-    if (!checkSearchMoves()) {
+    if (!checkSearchMoves(game)) {
         // Nothing to search: the front end is answered at once, as after "go
         // infinite" on a position without a move.
-        gameControl.pondering = 0;
-        leaveAnalysis();
+        game.control.pondering = 0;
+        leaveAnalysis(game);
         printBestMove(0);
-        gameControl.engineColour = NoColour;
+        game.control.engineColour = NoColour;
         return;
     }
     do {
-        const Move fromBook = bookMove();
-        gameControl.thinkStart = gameClockMs();
+        const Move fromBook = bookMove(game);
+        game.control.thinkStart = gameClockMs();
         Move best = fromBook;
         if (fromBook) {
-            gameControl.bookTries = BookTries;
-            gameControl.searchEvent = SearchEvent::Read;
-            gameControl.lastBookPly = game.historyPly;
-            lastSearch = SearchResult{};
+            game.control.bookTries = BookTries;
+            game.control.searchEvent = SearchEvent::Read;
+            game.control.lastBookPly = game.pos.historyPly;
+            game.lastSearch = SearchResult{};
         } else {
-            lastSearch = searchGame(poll);
-            gameControl.thinkStart = lastSearch.thinkStartMs;
+            game.lastSearch = searchGame(game, poll);
+            game.control.thinkStart = game.lastSearch.thinkStartMs;
             applyParkedOptions();
-            if (lastSearch.pondering) {
+            if (game.lastSearch.pondering) {
                 // The ponder search ended without a ponder hit.
-                gameControl.pondering = 0;
-                if (uci) answerStoppedPonderSearch();
-                if (game.historyPly > 0) takeBackPly();
+                game.control.pondering = 0;
+                if (uci) answerStoppedPonderSearch(game);
+                if (game.pos.historyPly > 0) takeBackPly(game);
                 return;
             }
-            if (gameControl.bookTries > 0) gameControl.bookTries--;
-            learnFromBookLine(searchMemory.lastScore);
-            if (lastSearch.stop == SearchStop::Aborted) {
-                if (uci) printBestMove(stoppedSearchMove());
-                gameControl.engineColour = NoColour;
+            if (game.control.bookTries > 0) game.control.bookTries--;
+            learnFromBookLine(game, game.memory.lastScore);
+            if (game.lastSearch.stop == SearchStop::Aborted) {
+                if (uci) printBestMove(stoppedSearchMove(game));
+                game.control.engineColour = NoColour;
                 return;
             }
-            best = bestLineMove(0);
-            if (!isLegalInGame(best)) best = firstLegalMove();
+            best = bestLineMove(game, 0);
+            if (!isLegalInGame(game, best)) best = firstLegalMove(game);
         }
 
-        const int score = searchMemory.lastScore;
+        const int score = game.memory.lastScore;
         if (best == 0) {
             out("ERROR (no legal moves): think\n");
             outFlush();
-            gameControl.engineColour = NoColour;
-            gameControl.gameOver = 1;
+            game.control.engineColour = NoColour;
+            game.control.gameOver = 1;
             if (uci) printBestMove(0);
-            gameControl.lastPlyIndex = game.historyPly - 1;
-            checkResult();
+            game.control.lastPlyIndex = game.pos.historyPly - 1;
+            checkResult(game);
             return;
         }
 
         char fullSan[32];
-        std::snprintf(fullSan, sizeof fullSan, "%s", moveToSan(game, best));
+        std::snprintf(fullSan, sizeof fullSan, "%s", moveToSan(game.pos, best));
         char coordinate[8];
         std::snprintf(coordinate, sizeof coordinate, "%s", moveToCoord(best));
-        if (!playGameMove(best)) {
+        if (!playGameMove(game, best)) {
             out("ERROR (unexpected illegal move error): think\n");
             outFlush();
-            gameControl.gameOver = 1;
+            game.control.gameOver = 1;
             if (uci) printBestMove(0);
             return;
         }
-        const char* text = moveTextHistory[game.historyPly - 1];
+        const char* text = game.moveText[game.pos.historyPly - 1];
 
         if (uci) {
-            printBestMoveAndReply(coordinate, score);
+            printBestMoveAndReply(game, coordinate, score);
             debugPrint("SENT MOVE-> %s\n", text);
         } else {
-            if (decideResignation(score)) {
+            if (decideResignation(game, score)) {
                 out("resign\n");
                 outFlush();
-                gameControl.gameOver = 1;
+                game.control.gameOver = 1;
             } else {
-                out("move %s\n", announcedText(best, fullSan));
+                out("move %s\n", announcedText(game, best, fullSan));
                 outFlush();
                 debugPrint("SENT MOVE-> %s\n", text);
             }
         }
-        gameControl.lastPlyIndex = game.historyPly - 1;
-        checkResult();
-        chargeClock();
-        if (!uci) startPondering(score);
-    } while (gameControl.pondering);
+        game.control.lastPlyIndex = game.pos.historyPly - 1;
+        checkResult(game);
+        chargeClock(game);
+        if (!uci) startPondering(game, score);
+    } while (game.control.pondering);
 }

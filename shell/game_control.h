@@ -10,101 +10,70 @@
 #include "shell/game.h"
 #include "search/root_state.h"
 
-// One slot per game ply: the SAN of the move played at that ply, with "+"
-// for a check and "#" for a mate. UCI "position" parks its move texts here
-// (coordinate notation) before they are played. A text longer than seven
-// characters is cut so that the terminator always fits.
-constexpr int MoveTextSize = 8;
-extern char moveTextHistory[MaxHistoryPly][MoveTextSize];
-
-// UCI "go ... searchmoves": coordinate moves separated by blanks; empty
-// means every root move is searched.
-constexpr int SearchMovesTextSize = 2048;
-extern char searchMovesText[SearchMovesTextSize];
-
-// UCI "go nodes N" and "go mate N" (0 = none). Like the clock limits they
-// stay for a "go" that names no limit of its own. The "searchmoves" words
-// become the move list (zero-terminated, empty for all moves) when the
-// search starts.
-struct GoLimits {
-    std::uint64_t nodes = 0;
-    int mateMoves = 0;
-    Move searchMoves[MaxRootMoves + 1] = {};
-};
-extern GoLimits goLimits;
-
-// What the game's searches remember of each other, and the result of the
-// last one (its best line gives the move, the ponder move and the hint).
-extern SearchMemory searchMemory;
-extern SearchResult lastSearch;
-
-// The text the current game started from: empty for the initial position,
-// else the FEN of "setboard" or "position fen".
-extern char gameStartText[CommandArgumentSize];
-
 // Starts a new game from the initial position; the hash tables are
 // cleared when asked.
-void newGame(bool clearTables);
+void newGame(Game& game, bool clearTables);
 
 // The engine's turn: search (or ponder), announce the move, charge the
 // clock, check the result, and possibly go on pondering. Returns when no
-// ponder search follows.
-void think(SearchEvent (*poll)(void* owner));
+// ponder search follows. The search reads commands through `poll`, whose
+// owner is the game.
+void think(Game& game, SearchEvent (*poll)(void* owner));
 
 // The options in force, as a search plays with them.
 SearchOptions searchOptionsInForce();
 
 // Main loop steps: play the move the front end sent, then carry out the
 // pending command.
-void applyPendingMove();
-void runPendingCommand();
+void applyPendingMove(Game& game);
+void runPendingCommand(Game& game);
 
 // Sets the game position from a "setboard" FEN or a UCI "M <fen>" text (the
 // ParkedMovesMark, a blank and the FEN) whose
-// moves wait in moveTextHistory. A FEN that cannot be set up is refused in
+// moves wait in the game's parked moves. A FEN that cannot be set up is refused in
 // the protocol's words; the game then has no position (below) until a new
 // game or a position that can be set up. A UCI move list ends, with a word,
 // at the first text that is not a legal move. An argument beginning with
 // RefusedPositionMark is refused with the text after the mark as reason; the
 // mark is a line feed, which no input line holds.
-void setPositionCommand(const char* argument);
+void setPositionCommand(Game& game, const char* argument);
 constexpr char RefusedPositionMark = '\n';
 constexpr char ParkedMovesMark = 'M';
 
 // The last position given could not be set up: no move is played, searched
 // or accepted until a new game or another position.
-bool gameHasNoPosition();
+bool gameHasNoPosition(Game& game);
 
 // A line that would have set or changed the game's position was lost (too
 // long for the input buffer): the game has no position, for `reason` (a
 // text that lives as long as the program), as after a FEN that cannot be set
 // up. A running search ends without a move, as the lost line would have
 // ended it; the board itself is left alone, since the search may be using it.
-void refuseLostPosition(const char* reason);
+void refuseLostPosition(Game& game, const char* reason);
 
 // What the book needs to know of the current game.
-BookGame currentBookGame();
+BookGame currentBookGame(Game& game);
 
 // Leaves analysis, if on, putting back the limits saved when it began.
-void leaveAnalysis();
+void leaveAnalysis(Game& game);
 
 // "Illegal move: <text>": a front-end move the engine does not play.
 void reportIllegalMove(const char* text);
 
 // Announces mate, stalemate, repetition, the fifty-move rule or
 // insufficient material, and ends the game where the result is final.
-void checkResult();
+void checkResult(Game& game);
 
 // Stops play when the game record is full; tells a waiting UCI front end
 // that no move will come.
-void stopAtFullRecord();
+void stopAtFullRecord(Game& game);
 
 // Plays `move` on the game position as a game move: its SAN (with "+" on
-// check) goes to its moveTextHistory slot. Returns false when it cannot be
+// check) goes to its move text slot. Returns false when it cannot be
 // made (the position is then unchanged).
-bool playGameMove(Move move);
+bool playGameMove(Game& game, Move move);
 
 // The generated move of the game position from `from` to `to`, or 0 (makeMove
 // still tests whether it leaves the king in check); a promotion gets the
 // piece named by `promotionLetter` (queen unless b, n, r).
-Move findGameMove(int from, int to, int promotionLetter);
+Move findGameMove(Game& game, int from, int to, int promotionLetter);

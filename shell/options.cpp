@@ -33,7 +33,7 @@ constexpr OptionBounds CacheBounds = within(MinCacheMb, MaxCacheMb);
 // Tables a running search reads may not be freed under it: resizing the hash
 // and rebuilding the material table wait for an idle engine (the front end's
 // "isready" discipline makes that the normal case).
-bool tablesInUse() { return gameControl.searching != 0; }
+bool tablesInUse() { return theGame.control.searching != 0; }
 
 }  // namespace
 
@@ -94,7 +94,7 @@ void restartTablebasesAndReport() {
 // Switched on, the book is opened (when it is not) and asked from the next
 // move; switched off, it is closed.
 void setOwnBook(std::int32_t on, const char*, char*) {
-    gameControl.bookTries = on ? BookTries : 0;
+    theGame.control.bookTries = on ? BookTries : 0;
     if (on) {
         openLocatedBook();
         printBookInUse();
@@ -364,7 +364,7 @@ void applyParkedOptions() {
 void setOption(const char* name, const char* value, char* rest, int edition) {
     const OptionRow* row = findOption(name, edition);
     if (!row) return;
-    if (gameControl.searching) {
+    if (theGame.control.searching) {
         parkOption(*row, value, rest, edition);
         return;
     }

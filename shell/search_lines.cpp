@@ -94,9 +94,11 @@ void ponderHit(void*) {
     }
 }
 
-void status(void*, const SearchStatus& s) {
-    const StatusWanted wanted = gameControl.statusWanted;
-    gameControl.statusWanted = StatusWanted::None;
+// The owner is the game whose handler asked for the status.
+void status(void* owner, const SearchStatus& s) {
+    Game& game = *static_cast<Game*>(owner);
+    const StatusWanted wanted = game.control.statusWanted;
+    game.control.statusWanted = StatusWanted::None;
     if (wanted == StatusWanted::Analysis) {
         out("stat01: %ld %llu %d %d %d %s\n", long(s.timeMs / 10), (unsigned long long)s.nodes, s.depth,
             s.movesLeft, s.moveCount, s.currentMove ? moveToCoord(s.currentMove) : "");
@@ -118,9 +120,10 @@ const char* uciScoreKind(int score, int* value) {
     return "mate";
 }
 
-SearchReporter protocolReporter() {
+SearchReporter protocolReporter(Game& game) {
     lastLine[0] = 0;
     SearchReporter reporter;
+    reporter.owner = &game;
     reporter.iterationStart = iterationStart;
     reporter.currentMove = currentMove;
     reporter.bestLine = bestLine;

@@ -5,12 +5,14 @@
 // read as each line comes, so they take effect during a search.
 #pragma once
 
+#include "shell/game.h"
+
 #include "search/control.h"
 
 // The score field of the UCI lines: "cp <centipawns>" or "mate <moves>"
 // (negative when the engine is mated). Returns the kind, writes the value.
 const char* uciScoreKind(int score, int* value);
 
-// The reporter of one search in the protocol in force; the last thinking
-// line (reprinted at a ponder hit) starts empty.
-SearchReporter protocolReporter();
+// The reporter of one search of `game` in the protocol in force; the last
+// thinking line (reprinted at a ponder hit) starts empty.
+SearchReporter protocolReporter(Game& game);

@@ -58,8 +58,6 @@ void setOptionCommand(char* rest) {
 
 // --------------------------------------------------------------- position
 
-constexpr int MoveSlots = MaxHistoryPly - 1;  // the last slot ends the list
-
 // Room for the FEN beside the ParkedMovesMark and its blank (bytes including
 // the terminator).
 constexpr int FenSize = CommandArgumentSize - 2;
@@ -76,7 +74,7 @@ bool joinFenWords(char* text, char (&fen)[FenSize]) {
     return true;
 }
 
-void positionCommand(char* rest) {
+void positionCommand(Game& game, char* rest) {
     char* start = cutWord(rest);
     char fen[FenSize] = "";
     bool fenFits = true;
@@ -94,11 +92,11 @@ void positionCommand(char* rest) {
     // Every word is parked: game control plays them up to the first one
     // that is not a legal move, and names that one.
     int count = 0;
-    for (char* word = cutWord(rest); *word != '\0' && count < MoveSlots; word = cutWord(rest))
-        std::snprintf(moveTextHistory[count++], MoveTextSize, "%s", word);
-    moveTextHistory[count][0] = '\0';
+    for (char* word = cutWord(rest); *word != '\0' && count < MaxParkedMoves; word = cutWord(rest))
+        std::snprintf(game.parked[count++], MoveTextSize, "%s", word);
+    game.parkedCount = count;
 
-    char* argument = gameControl.commandArgument;
+    char* argument = game.control.commandArgument;
     if (!fenFits)
         std::snprintf(argument, CommandArgumentSize, "%cthe FEN is longer than %d characters", RefusedPositionMark,
                       FenSize - 1);
@@ -109,17 +107,17 @@ void positionCommand(char* rest) {
     for (std::size_t n = std::strlen(argument); n > 0 && isBlank(argument[n - 1]); --n) argument[n - 1] = '\0';
     // A UCI position ends the analysis of the last one: a new search starts
     // only with the next "go".
-    leaveAnalysis();
-    gameControl.pendingCommand = CommandSetPosition;
-    requestSearchEvent(SearchEvent::Abort);
+    leaveAnalysis(game);
+    game.control.pendingCommand = CommandSetPosition;
+    requestSearchEvent(game, SearchEvent::Abort);
 }
 
 // -------------------------------------------------------------------- go
 
 // The rest of the line, lower-cased, is the search-move list.
-void takeSearchMoves(char*& rest) {
-    std::snprintf(searchMovesText, SearchMovesTextSize, "%s", rest);
-    lowerCase(searchMovesText);
+void takeSearchMoves(Game& game, char*& rest) {
+    std::snprintf(game.searchMovesText, SearchMovesTextSize, "%s", rest);
+    lowerCase(game.searchMovesText);
     rest += std::strlen(rest);
 }
 
@@ -140,13 +138,13 @@ int readMateMoves(const char* text) {
 
 // The limit words that may follow any other: "nodes" N, "mate" N and
 // "searchmoves", which takes the rest of the line. False for other words.
-bool limitWord(const char* word, char*& rest) {
+bool limitWord(Game& game, const char* word, char*& rest) {
     if (std::strcmp(word, "nodes") == 0)
-        goLimits.nodes = readNodeCount(cutWord(rest));
+        game.go.nodes = readNodeCount(cutWord(rest));
     else if (std::strcmp(word, "mate") == 0)
-        goLimits.mateMoves = readMateMoves(cutWord(rest));
+        game.go.mateMoves = readMateMoves(cutWord(rest));
     else if (std::strcmp(word, "searchmoves") == 0)
-        takeSearchMoves(rest);
+        takeSearchMoves(game, rest);
     else
         return false;
     return true;
@@ -158,9 +156,9 @@ bool isClockWord(const char* word) {
 }
 
 // The clock words from `word` to the end of the line.
-void clockWords(char* word, char* rest) {
-    TimeControl& tc = timeControl;
-    const int side = game.side;
+void clockWords(Game& game, char* word, char* rest) {
+    TimeControl& tc = game.clocks;
+    const int side = game.pos.side;
     const std::int32_t previousClock = tc.clock[side];
     tc.movesPerControl = 0;
     const char* increments[2] = {nullptr, nullptr};
@@ -177,9 +175,9 @@ void clockWords(char* word, char* rest) {
         else if (std::strcmp(word, "movestogo") == 0)
             tc.movesPerControl = readMovesPerControl(cutWord(rest));
         else if (std::strcmp(word, "ponder") == 0)
-            gameControl.pondering = 1;
+            game.control.pondering = 1;
         else
-            limitWord(word, rest);
+            limitWord(game, word, rest);
     }
     tc.baseTime = tc.clock[side];
     tc.increment = increments[side] ? millisecondsToCentiseconds(increments[side]) : 0;
@@ -194,10 +192,10 @@ void clockWords(char* word, char* rest) {
 
 // The words after a limit that reads nothing more of its own: only the
 // limit words count.
-void trailingLimitWords(char*& rest) {
+void trailingLimitWords(Game& game, char*& rest) {
     for (char* word = cutWord(rest); *word != '\0'; word = cutWord(rest)) {
         lowerCase(word);
-        limitWord(word, rest);
+        limitWord(game, word, rest);
     }
 }
 
@@ -208,71 +206,71 @@ void noTimeLimit(TimeControl& tc) {
     tc.clock[0] = tc.clock[1] = 0;
 }
 
-void goCommand(char* rest) {
-    gameControl.gameOver = 0;
-    gameControl.engineColour = NoColour;
-    searchMovesText[0] = '\0';
-    goLimits.searchMoves[0] = 0;
-    gameControl.pendingCommand = CommandGo;
+void goCommand(Game& game, char* rest) {
+    game.control.gameOver = 0;
+    game.control.engineColour = NoColour;
+    game.searchMovesText[0] = '\0';
+    game.go.searchMoves[0] = 0;
+    game.control.pendingCommand = CommandGo;
     char* word = cutWord(rest);
     if (*word == '\0') return;
     lowerCase(word);
     // A go that names limits replaces the node and mate limits too; "go
     // searchmoves" alone keeps every limit, as a bare "go" does.
-    if (std::strcmp(word, "searchmoves") != 0) goLimits = GoLimits{};
-    TimeControl& tc = timeControl;
+    if (std::strcmp(word, "searchmoves") != 0) game.go = GoLimits{};
+    TimeControl& tc = game.clocks;
     if (std::strcmp(word, "ponder") == 0) {
-        gameControl.pondering = 1;
+        game.control.pondering = 1;
         word = cutWord(rest);
         lowerCase(word);
     } else if (std::strcmp(word, "infinite") == 0) {
-        gameControl.pendingCommand = CommandAnalyze;
+        game.control.pendingCommand = CommandAnalyze;
         word = cutWord(rest);
         lowerCase(word);
         if (std::strcmp(word, "searchmoves") == 0) {
-            takeSearchMoves(rest);
+            takeSearchMoves(game, rest);
             return;
         }
     } else if (std::strcmp(word, "movetime") == 0) {
         tc.maxDepth = MaxDepthPlies;
         tc.increment = tc.baseTime = tc.movesPerControl = 0;
         tc.moveTimeLimit = tc.clock[0] = tc.clock[1] = clockLimit(millisecondsToCentiseconds(cutWord(rest)));
-        trailingLimitWords(rest);
+        trailingLimitWords(game, rest);
         return;
     } else if (std::strcmp(word, "depth") == 0) {
         tc.maxDepth = readDepthLimit(cutWord(rest));
         noTimeLimit(tc);
-        trailingLimitWords(rest);
+        trailingLimitWords(game, rest);
         return;
     } else if (std::strcmp(word, "nodes") == 0 || std::strcmp(word, "mate") == 0) {
         tc.maxDepth = MaxDepthPlies;
         noTimeLimit(tc);
-        limitWord(word, rest);
-        trailingLimitWords(rest);
+        limitWord(game, word, rest);
+        trailingLimitWords(game, rest);
         return;
-    } else if (limitWord(word, rest)) {  // searchmoves
+    } else if (limitWord(game, word, rest)) {  // searchmoves
         return;
     }
-    if (isClockWord(word)) clockWords(word, rest);
+    if (isClockWord(word)) clockWords(game, word, rest);
 }
 
-void stopCommand() {
-    leaveAnalysis();
-    gameControl.engineColour = NoColour;
-    requestSearchEvent(SearchEvent::Abort);
+void stopCommand(Game& game) {
+    leaveAnalysis(game);
+    game.control.engineColour = NoColour;
+    requestSearchEvent(game, SearchEvent::Abort);
 }
 
 }  // namespace
 
-void uciLostLine(const char* word) {
+void uciLostLine(Game& game, const char* word) {
     if (std::strcmp(word, "position") != 0) return;
     static char reason[64];
     std::snprintf(reason, sizeof reason, "the position line is longer than %d characters", InputBufferSize - 2);
-    leaveAnalysis();  // as a position that arrived would end it
-    refuseLostPosition(reason);
+    leaveAnalysis(game);  // as a position that arrived would end it
+    refuseLostPosition(game, reason);
 }
 
-void uciCommand(const char* word, char* rest) {
+void uciCommand(Game& game, const char* word, char* rest) {
     auto is = [word](const char* name) { return std::strcmp(word, name) == 0; };
     if (is("uci")) {
         uciHello();
@@ -286,20 +284,20 @@ void uciCommand(const char* word, char* rest) {
         lowerCase(value);
         setFlag(FlagDebug, std::strcmp(value, "on") == 0);
     } else if (is("ucinewgame")) {
-        leaveAnalysis();
-        gameControl.pendingCommand = CommandNewGame;
-        requestSearchEvent(SearchEvent::Abort);
+        leaveAnalysis(game);
+        game.control.pendingCommand = CommandNewGame;
+        requestSearchEvent(game, SearchEvent::Abort);
     } else if (is("position")) {
-        positionCommand(rest);
+        positionCommand(game, rest);
     } else if (is("go")) {
-        if (!gameControl.searching) goCommand(rest);
+        if (!game.control.searching) goCommand(game, rest);
     } else if (is("stop")) {
-        stopCommand();
+        stopCommand(game);
     } else if (is("ponderhit")) {
-        requestSearchEvent(SearchEvent::PonderHit);
+        requestSearchEvent(game, SearchEvent::PonderHit);
     } else if (is("quit")) {
-        gameControl.pendingCommand = CommandQuit;
-        analysisMode = 0;
-        requestSearchEvent(SearchEvent::Abort);
+        game.control.pendingCommand = CommandQuit;
+        game.analysing = 0;
+        requestSearchEvent(game, SearchEvent::Abort);
     }
 }

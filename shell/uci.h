@@ -5,9 +5,11 @@
 // control do the work and print "bestmove".
 #pragma once
 
-void uciCommand(const char* word, char* rest);
+#include "shell/game.h"
+
+void uciCommand(Game& game, const char* word, char* rest);
 
 // A line the input reader dropped as too long, given its lower-cased first
 // word: a lost "position" leaves the game without a position, so that "go"
 // is refused rather than answered for the position before it.
-void uciLostLine(const char* word);
+void uciLostLine(Game& game, const char* word);

@@ -19,7 +19,7 @@
 #include "tablebase/probe.h"
 
 // The engine thinks on its own move: neither a ponder search nor analysis.
-static bool thinkingOnOwnMove() { return gameControl.searching && !gameControl.pondering && !analysisMode; }
+static bool thinkingOnOwnMove(Game& game) { return game.control.searching && !game.control.pondering && !game.analysing; }
 
 static void printFeatures() {
     out("feature ping=1 setboard=1 san=0 time=1 draw=0\n");
@@ -33,7 +33,7 @@ static void printFeatures() {
     outFlush();
 }
 
-static void levelCommand(char* rest) {
+static void levelCommand(Game& game, char* rest) {
     char* words[3];
     for (char*& word : words) {
         word = cutWord(rest);
@@ -43,7 +43,7 @@ static void levelCommand(char* rest) {
             return;
         }
     }
-    TimeControl& tc = timeControl;
+    TimeControl& tc = game.clocks;
     tc.movesPerControl = readMovesPerControl(words[0]);
     tc.baseTime = readBaseTime(words[1]);
     tc.increment = readIncrement(words[2]);
@@ -51,18 +51,18 @@ static void levelCommand(char* rest) {
     tc.moveTimeLimit =
         clockLimit(tc.movesPerControl > 0 ? std::int32_t(2LL * tc.baseTime / tc.movesPerControl) : tc.baseTime);
     tc.clock[0] = tc.clock[1] = tc.baseTime;
-    requestSearchEvent(SearchEvent::Abort);
+    requestSearchEvent(game, SearchEvent::Abort);
 }
 
-static void depthCommand(char* rest) {
-    TimeControl& tc = timeControl;
+static void depthCommand(Game& game, char* rest) {
+    TimeControl& tc = game.clocks;
     tc.maxDepth = readDepthLimit(cutWord(rest));
     tc.movesPerControl = tc.baseTime = tc.increment = tc.moveTimeLimit = 0;
     tc.clock[0] = tc.clock[1] = 0;
 }
 
-static void fixedTimeCommand(char* rest) {
-    TimeControl& tc = timeControl;
+static void fixedTimeCommand(Game& game, char* rest) {
+    TimeControl& tc = game.clocks;
     const std::int32_t limit = clockLimit(secondsToCentiseconds(cutWord(rest)));
     tc.movesPerControl = tc.baseTime = tc.increment = 0;
     tc.maxDepth = MaxDepthPlies;
@@ -71,35 +71,35 @@ static void fixedTimeCommand(char* rest) {
 
 // "time": the engine's clock in centiseconds, and from it the lag between
 // the engine's own bookkeeping and the front end's clock.
-static void engineClockCommand(char* rest) {
+static void engineClockCommand(Game& game, char* rest) {
     const std::int32_t t = readCentiseconds(cutWord(rest));
-    TimeControl& tc = timeControl;
-    const int me = gameControl.engineColour;
+    TimeControl& tc = game.clocks;
+    const int me = game.control.engineColour;
     if (me != White && me != Black) {
         // The engine will play the side not to move after the opponent's move.
-        tc.clock[game.side ^ 1] = t;
+        tc.clock[game.pos.side ^ 1] = t;
         return;
     }
     tc.lagEstimate = estimateLag((long long)tc.clock[me] - t, tc);
     tc.clock[me] = t;
 }
 
-static void opponentClockCommand(char* rest) {
+static void opponentClockCommand(Game& game, char* rest) {
     const std::int32_t t = readCentiseconds(cutWord(rest));
-    const int me = gameControl.engineColour;
-    const int opponent = me == White || me == Black ? me ^ 1 : game.side;
-    timeControl.clock[opponent] = t;
+    const int me = game.control.engineColour;
+    const int opponent = me == White || me == Black ? me ^ 1 : game.pos.side;
+    game.clocks.clock[opponent] = t;
 }
 
-static void setboardCommand(char* rest) {
+static void setboardCommand(Game& game, char* rest) {
     char* placement = cutWord(rest);
     char* side = cutWord(rest);
     char* castling = cutWord(rest);
     char* enPassant = cutWord(rest);
-    std::snprintf(gameControl.commandArgument, CommandArgumentSize, "%.80s %.1s %.4s %.2s", placement, side,
+    std::snprintf(game.control.commandArgument, CommandArgumentSize, "%.80s %.1s %.4s %.2s", placement, side,
                   castling, enPassant);
-    gameControl.pendingCommand = CommandSetPosition;
-    requestSearchEvent(SearchEvent::Abort);
+    game.control.pendingCommand = CommandSetPosition;
+    requestSearchEvent(game, SearchEvent::Abort);
 }
 
 // "memory N": the hash table and the tablebase cache share N MB.
@@ -136,16 +136,16 @@ static void tablebasePathCommand(char* rest) {
 
 // While analysing, a running search names its best move so far at its next
 // poll.
-static void hintCommand() {
+static void hintCommand(Game& game) {
     Move hint = 0;
-    if (gameControl.pondering) {
-        hint = gameControl.ponderMove;
-    } else if (analysisMode) {
-        if (gameControl.searching) {
-            requestSearchStatus(StatusWanted::Hint);
+    if (game.control.pondering) {
+        hint = game.control.ponderMove;
+    } else if (game.analysing) {
+        if (game.control.searching) {
+            requestSearchStatus(game, StatusWanted::Hint);
             return;
         }
-        hint = lastSearch.line[0];
+        hint = game.lastSearch.line[0];
     }
     if (hint == 0) return;
     out("Hint: %s\n", moveToCoord(hint));
@@ -181,8 +181,8 @@ static bool looksLikeMoveWord(const char* word) {
 
 // The opponent played the move the engine ponders on: same squares, and for
 // a promotion the same piece.
-static bool isPonderHit(const PendingMove& received) {
-    const Move expected = gameControl.ponderMove;
+static bool isPonderHit(Game& game, const PendingMove& received) {
+    const Move expected = game.control.ponderMove;
     if (received.from != fromSquare(expected) || received.to != toSquare(expected)) return false;
     if (!isPromotion(expected)) return true;
     int letter = received.promotion;
@@ -195,8 +195,8 @@ static void unknownCommand(const char* word) {
     outFlush();
 }
 
-static void moveWord(const char* word) {
-    if (thinkingOnOwnMove()) return;  // the front end must not move while the engine thinks
+static void moveWord(Game& game, const char* word) {
+    if (thinkingOnOwnMove(game)) return;  // the front end must not move while the engine thinks
     if (!looksLikeMoveWord(word)) {
         unknownCommand(word);
         return;
@@ -206,13 +206,13 @@ static void moveWord(const char* word) {
         reportIllegalMove(word);
         return;
     }
-    gameControl.pendingMove = received;
-    requestSearchEvent(SearchEvent::Abort);
-    if (gameControl.pondering && isPonderHit(received)) {
+    game.control.pendingMove = received;
+    requestSearchEvent(game, SearchEvent::Abort);
+    if (game.control.pondering && isPonderHit(game, received)) {
         // The move is on the board already: the ponder search becomes the real one.
-        gameControl.lastPlyIndex++;
-        gameControl.pendingMove = PendingMove{-1, -1, 0};
-        requestSearchEvent(SearchEvent::PonderHit);
+        game.control.lastPlyIndex++;
+        game.control.pendingMove = PendingMove{-1, -1, 0};
+        requestSearchEvent(game, SearchEvent::PonderHit);
     }
 }
 
@@ -226,31 +226,31 @@ static bool isIgnoredCommand(const char* word) {
 
 // "bk": the book moves of the game position with their figures, from the
 // second section of the book when a word follows.
-static void bookCommand(char* rest) {
+static void bookCommand(Game& game, char* rest) {
     const int section = cutWord(rest)[0] != '\0' ? 1 : 0;
-    bookChooseMove(game, section, BookMode::List, currentBookGame());
+    bookChooseMove(game.pos, section, BookMode::List, currentBookGame(game));
 }
 
-void xboardLostLine(const char* word) {
+void xboardLostLine(Game& game, const char* word) {
     auto is = [word](const char* name) { return std::strcmp(word, name) == 0; };
     const bool changesPosition = is("setboard") || is("new") || is("undo") || is("remove") ||
-                                 (looksLikeMoveWord(word) && !thinkingOnOwnMove());
-    if (changesPosition) refuseLostPosition("a line that would have changed the position was lost");
+                                 (looksLikeMoveWord(word) && !thinkingOnOwnMove(game));
+    if (changesPosition) refuseLostPosition(game, "a line that would have changed the position was lost");
 }
 
-void xboardCommand(const char* word, char* rest) {
+void xboardCommand(Game& game, const char* word, char* rest) {
     auto is = [word](const char* name) { return std::strcmp(word, name) == 0; };
-    GameControl& gc = gameControl;
+    GameControl& gc = game.control;
     if (is("xboard")) {
         printFeatures();
     } else if (is("analyze")) {
         gc.pendingCommand = CommandAnalyze;
-        requestSearchEvent(SearchEvent::Abort);
+        requestSearchEvent(game, SearchEvent::Abort);
     } else if (is(".")) {
         // The running search answers at its next poll; none runs, none answers.
-        if (analysisMode && gameControl.searching) requestSearchStatus(StatusWanted::Analysis);
+        if (game.analysing && game.control.searching) requestSearchStatus(game, StatusWanted::Analysis);
     } else if (is("bk")) {
-        if (!gameControl.searching) bookCommand(rest);
+        if (!game.control.searching) bookCommand(game, rest);
     } else if (is("computer")) {
         settings.optionFlags |= FlagComputer;
     } else if (is("draw")) {
@@ -258,69 +258,69 @@ void xboardCommand(const char* word, char* rest) {
     } else if (is("exit")) {
         // Outside analysis there is nothing to leave: the limits and a
         // search of the engine's own move stay as they are.
-        if (!analysisMode) return;
-        leaveAnalysis();
-        requestSearchEvent(SearchEvent::Abort);
+        if (!game.analysing) return;
+        leaveAnalysis(game);
+        requestSearchEvent(game, SearchEvent::Abort);
     } else if (is("force")) {
         if (gc.forceMode) return;
         gc.pendingCommand = CommandForce;
-        requestSearchEvent(SearchEvent::Abort);
+        requestSearchEvent(game, SearchEvent::Abort);
     } else if (is("go")) {
-        if (thinkingOnOwnMove()) return;
+        if (thinkingOnOwnMove(game)) return;
         gc.pendingCommand = CommandGo;
-        requestSearchEvent(SearchEvent::Abort);
+        requestSearchEvent(game, SearchEvent::Abort);
     } else if (is("hard")) {
         settings.optionFlags |= FlagPonder;
     } else if (is("hint")) {
-        hintCommand();
+        hintCommand(game);
     } else if (is("easy")) {
         settings.optionFlags &= ~FlagPonder;
-        if (gc.pondering) requestSearchEvent(SearchEvent::Abort);
+        if (gc.pondering) requestSearchEvent(game, SearchEvent::Abort);
     } else if (is("level")) {
-        levelCommand(rest);
+        levelCommand(game, rest);
     } else if (is("new")) {
         gc.pendingCommand = CommandNewGame;
-        requestSearchEvent(SearchEvent::Abort);
+        requestSearchEvent(game, SearchEvent::Abort);
     } else if (is("ping")) {
         const char* tag = cutWord(rest);
-        requestSearchEvent(SearchEvent::Abort);
+        requestSearchEvent(game, SearchEvent::Abort);
         out("pong %s\n", tag);
         outFlush();
     } else if (is("playother")) {
-        gc.engineColour = game.side ^ 1;
+        gc.engineColour = game.pos.side ^ 1;
         gc.forceMode = 0;
-        requestSearchEvent(SearchEvent::Abort);
+        requestSearchEvent(game, SearchEvent::Abort);
     } else if (is("post")) {
         settings.optionFlags |= FlagPost;
     } else if (is("nopost")) {
         settings.optionFlags &= ~FlagPost;
     } else if (is("quit")) {
         gc.pendingCommand = CommandQuit;
-        analysisMode = 0;
-        requestSearchEvent(SearchEvent::Abort);
+        game.analysing = 0;
+        requestSearchEvent(game, SearchEvent::Abort);
     } else if (is("remove")) {
         std::snprintf(gc.commandArgument, CommandArgumentSize, "2");
         gc.pendingCommand = CommandTakeBack;
-        requestSearchEvent(SearchEvent::Abort);
+        requestSearchEvent(game, SearchEvent::Abort);
     } else if (is("result")) {
         gc.gameOver = 1;
-        requestSearchEvent(SearchEvent::Abort);
+        requestSearchEvent(game, SearchEvent::Abort);
     } else if (is("setboard")) {
-        setboardCommand(rest);
+        setboardCommand(game, rest);
     } else if (is("sd")) {
-        depthCommand(rest);
+        depthCommand(game, rest);
     } else if (is("st")) {
-        fixedTimeCommand(rest);
+        fixedTimeCommand(game, rest);
     } else if (is("time")) {
-        engineClockCommand(rest);
+        engineClockCommand(game, rest);
     } else if (is("otim")) {
-        opponentClockCommand(rest);
+        opponentClockCommand(game, rest);
     } else if (is("undo")) {
         gc.commandArgument[0] = '\0';
         gc.pendingCommand = CommandTakeBack;
-        requestSearchEvent(SearchEvent::Abort);
-    } else if (is("?") && thinkingOnOwnMove()) {
-        requestSearchEvent(SearchEvent::MoveNow);
+        requestSearchEvent(game, SearchEvent::Abort);
+    } else if (is("?") && thinkingOnOwnMove(game)) {
+        requestSearchEvent(game, SearchEvent::MoveNow);
     } else if (is("memory")) {
         memoryCommand(rest);
     } else if (is("cores")) {
@@ -331,6 +331,6 @@ void xboardCommand(const char* word, char* rest) {
         // Nothing to do: the features were announced on "xboard".
     } else if (isIgnoredCommand(word)) {
     } else {
-        moveWord(word);
+        moveWord(game, word);
     }
 }

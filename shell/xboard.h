@@ -6,7 +6,7 @@
 
 #include "shell/game.h"
 
-void xboardCommand(const char* word, char* rest);
+void xboardCommand(Game& game, const char* word, char* rest);
 
 // A move word in coordinate notation ("e2e4", "e7e8q"): false, with both
 // squares -1, unless its first four characters name two squares.
@@ -16,4 +16,4 @@ bool readMoveWord(const char* word, PendingMove* out);
 // word: a lost "setboard", "new", "undo", "remove" or move would have changed
 // the position, so the game is left without one (moves and "go" are refused)
 // rather than played on from the wrong position.
-void xboardLostLine(const char* word);
+void xboardLostLine(Game& game, const char* word);

@@ -79,15 +79,16 @@ TEST(PositionSetup, StartPosition) {
     EXPECT_TRUE(sameBoardState(*pos, *fromFen));
 }
 
-TEST(PositionSetup, GamePositionVariants) {
-    setInitialPosition();
-    EXPECT_TRUE(isConsistent(game));
-    EXPECT_EQ(game.materialKey, 531436);
-    EXPECT_TRUE(setPositionFromFen("4k3/8/8/8/8/8/8/4K2R b K -"));
-    EXPECT_EQ(game.side, Black);
-    EXPECT_EQ(game.pieceTotal, 3);
-    EXPECT_FALSE(setPositionFromFen("not a position"));
-    EXPECT_EQ(game.pieceTotal, 3);
+TEST(PositionSetup, ARefusedFenLeavesThePositionAsItWas) {
+    auto game = std::make_unique<Position>();
+    setInitialPositionOn(*game);
+    EXPECT_TRUE(isConsistent(*game));
+    EXPECT_EQ(game->materialKey, 531436);
+    EXPECT_TRUE(setPositionFromFenOn(*game, "4k3/8/8/8/8/8/8/4K2R b K -"));
+    EXPECT_EQ(game->side, Black);
+    EXPECT_EQ(game->pieceTotal, 3);
+    EXPECT_FALSE(setPositionFromFenOn(*game, "not a position"));
+    EXPECT_EQ(game->pieceTotal, 3);
 }
 
 struct FenFieldsCase {
@@ -323,10 +324,11 @@ TEST(PositionSetup, ComputeCheckers) {
     }
 }
 
-TEST(PositionSetup, PrintBoardOfGamePosition) {
-    setPositionFromFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -");
+TEST(PositionSetup, PrintBoard) {
+    auto pos = std::make_unique<Position>();
+    setPositionFromFenOn(*pos, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -");
     CapturedOutput output;
-    printBoard();
+    printBoard(*pos);
     EXPECT_EQ(output.take(),
               "r . . . k . . r\n"
               "p . p p q p b .\n"

@@ -55,18 +55,18 @@ bool asksForBenchmark(const std::string& session) {
 // ends where the program ends: at a quit, or at the end of the input.
 void runMainLoop() {
     for (;;) {
-        stopAtFullRecord();
-        gameControl.pendingCommand = CommandNone;
-        gameControl.commandArgument[0] = '\0';
-        if (analysisMode) gameControl.engineColour = game.side;
-        if (!gameControl.gameOver && gameControl.engineColour == game.side) {
-            timeControl.maxDepth = std::min(timeControl.maxDepth, FuzzDepthPlies);
-            think(pollSearchInput);
+        stopAtFullRecord(theGame);
+        theGame.control.pendingCommand = CommandNone;
+        theGame.control.commandArgument[0] = '\0';
+        if (theGame.analysing) theGame.control.engineColour = theGame.pos.side;
+        if (!theGame.control.gameOver && theGame.control.engineColour == theGame.pos.side) {
+            theGame.clocks.maxDepth = std::min(theGame.clocks.maxDepth, FuzzDepthPlies);
+            think(theGame, pollSearchInput);
         }
-        while (gameControl.pendingCommand == CommandNone && gameControl.pendingMove.from < 0) pollCommand(true);
-        if (gameControl.pendingCommand == CommandQuit) return;
-        applyPendingMove();
-        runPendingCommand();
+        while (theGame.control.pendingCommand == CommandNone && theGame.control.pendingMove.from < 0) pollCommand(theGame, true);
+        if (theGame.control.pendingCommand == CommandQuit) return;
+        applyPendingMove(theGame);
+        runPendingCommand(theGame);
     }
 }
 
@@ -76,9 +76,9 @@ void startSession(int fd) {
     setDefaultSettings();
     setEngineName(nullptr);
     settings.ttMask = ttMaskForMegabytes(FuzzHashMb);
-    gameControl.searching = false;
-    analysisMode = 0;
-    gameControl.searchEvent = SearchEvent::Read;
+    theGame.control.searching = false;
+    theGame.analysing = 0;
+    theGame.control.searchEvent = SearchEvent::Read;
     startInputReaderOn(inputReader, fd);
     inputReader.lostLine = lostLineCommand;  // as the engine installs it
     settings.optionFlags |= FlagInputFile;
@@ -103,8 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     startSession(fd);
     char protocol[8];
     std::strcpy(protocol, uci ? "uci" : "xboard");
-    dispatchCommand(protocol);
-    gameControl.ponderMove = 0;
+    dispatchCommand(theGame, protocol);
+    theGame.control.ponderMove = 0;
     runMainLoop();
 
     freeAll();

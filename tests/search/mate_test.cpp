@@ -18,15 +18,15 @@ TEST(MateTest, EveryMateInTwoIsFoundWithAMatingFirstMove) {
     for (const std::string& fen : fens) {
         ttClearAll();
         testMemory() = SearchMemory{};
-        setPositionFromFen(fen.c_str());
+        setPositionFromFenOn(testPosition(), fen.c_str());
         setFixedDepth(3);
         const SearchResult result = searchGame();
         const Move best = result.bestMove;
         EXPECT_GE(result.score, MateScore - 3) << fen;  // mate in at most two moves
         ASSERT_NE(best, 0u) << fen;
-        ASSERT_TRUE(makeMove(game, best)) << fen;
-        const bool mates = defenderLoses(game, 1);
-        unmakeMove(game);
+        ASSERT_TRUE(makeMove(testPosition(), best)) << fen;
+        const bool mates = defenderLoses(testPosition(), 1);
+        unmakeMove(testPosition());
         EXPECT_TRUE(mates) << fen << " first move " << moveToCoord(best);
         found += result.score >= MateScore - 3 && mates;
     }

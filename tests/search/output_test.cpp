@@ -23,7 +23,7 @@ protected:
         f->th->selDepth = 20;
         f->rs->context.tbMaxPieces = NoTablebases;
         f->rs->startMs = gameClockMs();
-        f->rs->reporter = protocolReporter();
+        f->rs->reporter = protocolReporter(theGame);
     }
 
     void setFen(const char* fen) {

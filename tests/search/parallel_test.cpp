@@ -254,17 +254,17 @@ TEST_P(ThreadedMateTest, EveryMateInTwoIsFoundWithALegalMatingLine) {
         const std::string& fen = fens[i];
         ttClearAll();
         testMemory() = SearchMemory{};
-        setPositionFromFen(fen.c_str());
+        setPositionFromFenOn(testPosition(), fen.c_str());
         setFixedDepth(MateSearchDepth);
         const SearchResult result = searchGame();
         ASSERT_EQ(idleSearchThreads(), 0) << fen;
         EXPECT_GE(result.score, MateScore - 3) << fen;
         ASSERT_GT(lineLength(result), 0) << fen;
-        EXPECT_TRUE(lineIsLegal(game, result.line, lineLength(result))) << fen;
+        EXPECT_TRUE(lineIsLegal(testPosition(), result.line, lineLength(result))) << fen;
         const Move best = result.bestMove;
-        ASSERT_TRUE(makeMove(game, best)) << fen;
-        const bool mates = mate_check::defenderLoses(game, 1);
-        unmakeMove(game);
+        ASSERT_TRUE(makeMove(testPosition(), best)) << fen;
+        const bool mates = mate_check::defenderLoses(testPosition(), 1);
+        unmakeMove(testPosition());
         EXPECT_TRUE(mates) << fen << " first move " << moveToCoord(best);
     }
 }

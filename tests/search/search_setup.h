@@ -44,6 +44,17 @@ inline SearchOptions& testOptions() {
     return options;
 }
 
+// The position and the clocks the tests' searches are given, as a game
+// would give them.
+inline Position& testPosition() {
+    static Position pos;
+    return pos;
+}
+inline TimeControl& testClocks() {
+    static TimeControl clocks;
+    return clocks;
+}
+
 // The tests' poll and reporter: none unless a test installs them.
 inline SearchControl& testControl() {
     static SearchControl control;
@@ -72,25 +83,25 @@ inline void prepareSearchTests() {
 // `post` (the progress lines are printed without it).
 inline void reportInUci(bool post) {
     settings.optionFlags = FlagUci | (post ? FlagPost : 0);
-    testControl().reporter = protocolReporter();
+    testControl().reporter = protocolReporter(theGame);
 }
 
 // No clock: the search ends after the iteration displayed as `depth`.
 inline void setFixedDepth(int depth) {
-    timeControl = TimeControl{0, 0, 0, {0, 0}, 0, depth, 0};
+    testClocks() = TimeControl{0, 0, 0, {0, 0}, 0, depth, 0};
 }
 
-// Searches the game position through the call: the game's clocks, the
-// tests' options, control and memory; `ponder` for a ponder search.
+// Searches the tests' position through the call: the tests' clocks,
+// options, control and memory; `ponder` for a ponder search.
 inline SearchResult searchGame(bool ponder = false, const Move* searchMoves = nullptr) {
     SearchLimits limits;
-    limits.clocks = &timeControl;
+    limits.clocks = &testClocks();
     limits.thinkStartMs = gameClockMs();
     limits.searchMoves = searchMoves;
     limits.ponder = ponder;
     limits.options = testOptions();
     limits.control = &testControl();
-    return search(game, limits, testMemory());
+    return search(testPosition(), limits, testMemory());
 }
 
 // A fresh record for node-level tests: the position set up, search state

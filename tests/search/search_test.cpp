@@ -337,11 +337,11 @@ TEST_F(SearchTest, PrincipalVariationsHoldOnlyLegalMoves) {
             EXPECT_GT(th->pvLength[0], 0) << fen << " depth " << depth;
             EXPECT_TRUE(lineIsLegal(th->pos, th->pv[0], th->pvLength[0])) << fen << " depth " << depth;
         }
-        setPositionFromFen(fen);
+        setPositionFromFenOn(testPosition(), fen);
         setFixedDepth(3);
         const SearchResult result = searchGame();
         EXPECT_GT(lineLength(result), 0) << fen;
-        EXPECT_TRUE(lineIsLegal(game, result.line, lineLength(result))) << fen;
+        EXPECT_TRUE(lineIsLegal(testPosition(), result.line, lineLength(result))) << fen;
     }
 }
 
@@ -350,11 +350,11 @@ SearchResult searchFromScratch(const char* fen, int depth, std::initializer_list
                                bool ponder = false) {
     ttClearAll();
     testMemory() = SearchMemory{};
-    setPositionFromFen(fen);
+    setPositionFromFenOn(testPosition(), fen);
     setFixedDepth(depth);
     Move list[8] = {};
     int n = 0;
-    for (const char* text : moves) list[n++] = findMove(game, text);
+    for (const char* text : moves) list[n++] = findMove(testPosition(), text);
     return searchGame(ponder, n > 0 ? list : nullptr);
 }
 
@@ -473,7 +473,7 @@ TEST_F(SearchTest, PonderHitAndPonderAbort) {
     abortPoll.count = 1;
     abortPoll.install();
     ttClearAll();
-    setPositionFromFen(QuietMiddlegame);
+    setPositionFromFenOn(testPosition(), QuietMiddlegame);
     setFixedDepth(3);
     const int scoreBefore = 37;
     testMemory().lastScore = scoreBefore;
@@ -494,12 +494,12 @@ TEST_F(SearchTest, MoveNowKeepsTheLastCompletedLine) {
     poll.count = 3;
     poll.install();
     ttClearAll();
-    setPositionFromFen(QuietMiddlegame);
+    setPositionFromFenOn(testPosition(), QuietMiddlegame);
     setFixedDepth(10);
     const SearchResult result = searchGame();
     EXPECT_EQ(result.stop, SearchStop::MoveNow);
     EXPECT_GT(lineLength(result), 0);
-    EXPECT_TRUE(lineIsLegal(game, result.line, lineLength(result)));
+    EXPECT_TRUE(lineIsLegal(testPosition(), result.line, lineLength(result)));
     EXPECT_LT(result.depth, 10);
 }
 
@@ -507,14 +507,14 @@ TEST_F(SearchTest, MoveNowKeepsTheLastCompletedLine) {
 // of the last completed (or partly searched) iteration.
 TEST_F(SearchTest, FixedTimeEndsByTheHardLimit) {
     ttClearAll();
-    setPositionFromFen(QuietMiddlegame);
-    timeControl = TimeControl{0, 0, 0, {20, 20}, 20, 60, 0};
+    setPositionFromFenOn(testPosition(), QuietMiddlegame);
+    testClocks() = TimeControl{0, 0, 0, {20, 20}, 20, 60, 0};
     const SearchResult result = searchGame();
     EXPECT_EQ(result.stop, SearchStop::MoveNow);
     EXPECT_LT(result.depth, 60);
     EXPECT_GT(result.depth, 1);
-    EXPECT_EQ(game.historyPly, 0);
-    EXPECT_TRUE(lineIsLegal(game, result.line, lineLength(result)));
+    EXPECT_EQ(testPosition().historyPly, 0);
+    EXPECT_TRUE(lineIsLegal(testPosition(), result.line, lineLength(result)));
     EXPECT_GT(lineLength(result), 0);
 }
 

@@ -93,31 +93,31 @@ struct PlayedGame {
 };
 
 PlayedGame playOut(const char* fen, int maxMoves, bool drawn) {
-    setPositionFromFen(fen);
+    setPositionFromFenOn(testPosition(), fen);
     restartGameClock();
-    timeControl = TimeControl{0, 300, 5, {300, 300}, 1, 60, 0};
-    const int first = game.side;
+    testClocks() = TimeControl{0, 300, 5, {300, 300}, 1, 60, 0};
+    const int first = testPosition().side;
     PlayedGame result;
     for (int ply = 0; ply < 2 * maxMoves; ++ply) {
         MoveStack& list = scratchMoves();
         resetMoveStack(list);
-        genAllOrEvasions(game, list, 0, Promotions::NoBishop);
-        if (!listHasLegalMove(game, list, list.first[0], list.first[1])) {
-            if (inCheck(game) && game.side != first) result.winnerMoves = (ply + 1) / 2;
+        genAllOrEvasions(testPosition(), list, 0, Promotions::NoBishop);
+        if (!listHasLegalMove(testPosition(), list, list.first[0], list.first[1])) {
+            if (inCheck(testPosition()) && testPosition().side != first) result.winnerMoves = (ply + 1) / 2;
             break;
         }
-        const int side = game.side;
+        const int side = testPosition().side;
         const std::uint32_t start = gameClockMs();
-        timeControl.moveTimeLimit = 1;
+        testClocks().moveTimeLimit = 1;
         const SearchResult searched = searchGame();
         const int spent = int((gameClockMs() - start) / 10);
-        timeControl.clock[side] += timeControl.increment - spent;
-        const Move best = findMove(game, moveToCoord(searched.bestMove));
-        if (best == 0 || !makeMove(game, best)) {
+        testClocks().clock[side] += testClocks().increment - spent;
+        const Move best = findMove(testPosition(), moveToCoord(searched.bestMove));
+        if (best == 0 || !makeMove(testPosition(), best)) {
             ADD_FAILURE() << "no legal best move in " << fen;
             break;
         }
-        if (drawn && game.pieceTotal > 2 && movesToMate(game) != 0) result.stayedDrawn = false;
+        if (drawn && testPosition().pieceTotal > 2 && movesToMate(testPosition()) != 0) result.stayedDrawn = false;
     }
     return result;
 }

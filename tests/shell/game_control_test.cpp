@@ -32,12 +32,12 @@ protected:
         setEngineName(nullptr);
         settings.ttMask = ttMaskForMegabytes(8);
         freeAll();
-        ASSERT_EQ(initApp(), 1);
+        ASSERT_EQ(initApp(theGame), 1);
         // No book of the working directory plays for the searches here.
         bookClose();
-        analysisMode = 0;
-        gameControl.searching = false;
-        gameControl.searchEvent = SearchEvent::Read;
+        theGame.analysing = 0;
+        theGame.control.searching = false;
+        theGame.control.searchEvent = SearchEvent::Read;
     }
     void TearDown() override {
         freeAll();
@@ -53,18 +53,18 @@ protected:
         while (*rest && *rest != ' ') ++rest;
         if (*rest) *rest++ = '\0';
         for (char* c = word; *c; ++c) *c = char(std::tolower(*c));
-        gameControl.pendingCommand = CommandNone;
+        theGame.control.pendingCommand = CommandNone;
         if (uci)
-            uciCommand(word, rest);
+            uciCommand(theGame, word, rest);
         else
-            xboardCommand(word, rest);
+            xboardCommand(theGame, word, rest);
     }
     // The main loop's steps after a line.
     static void mainLoopSteps() {
-        applyPendingMove();
-        runPendingCommand();
-        gameControl.pendingCommand = CommandNone;
-        gameControl.commandArgument[0] = '\0';
+        applyPendingMove(theGame);
+        runPendingCommand(theGame);
+        theGame.control.pendingCommand = CommandNone;
+        theGame.control.commandArgument[0] = '\0';
     }
     static std::string xboard(const char* line) {
         CapturedOutput output;
@@ -152,41 +152,41 @@ TEST_F(GameControlTest, LevelSetsTheControlAndBothClocks) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(xboard(c.line), "");
-        EXPECT_EQ(timeControl.movesPerControl, c.moves) << c.line;
-        EXPECT_EQ(timeControl.baseTime, c.base) << c.line;
-        EXPECT_EQ(timeControl.increment, c.increment) << c.line;
-        EXPECT_EQ(timeControl.moveTimeLimit, c.limit) << c.line;
-        EXPECT_EQ(timeControl.clock[White], c.base) << c.line;
-        EXPECT_EQ(timeControl.clock[Black], c.base) << c.line;
-        EXPECT_EQ(timeControl.maxDepth, 60);
+        EXPECT_EQ(theGame.clocks.movesPerControl, c.moves) << c.line;
+        EXPECT_EQ(theGame.clocks.baseTime, c.base) << c.line;
+        EXPECT_EQ(theGame.clocks.increment, c.increment) << c.line;
+        EXPECT_EQ(theGame.clocks.moveTimeLimit, c.limit) << c.line;
+        EXPECT_EQ(theGame.clocks.clock[White], c.base) << c.line;
+        EXPECT_EQ(theGame.clocks.clock[Black], c.base) << c.line;
+        EXPECT_EQ(theGame.clocks.maxDepth, 60);
     }
 }
 
 TEST_F(GameControlTest, LevelWithTooFewWordsChangesNothing) {
     xboard("level 40 5 0");
     EXPECT_EQ(xboard("level 40 5"), "ERROR (wrong number of parameters): level <nmoves> <min> <inc>\n");
-    EXPECT_EQ(timeControl.movesPerControl, 40);
-    EXPECT_EQ(timeControl.baseTime, 30000);
+    EXPECT_EQ(theGame.clocks.movesPerControl, 40);
+    EXPECT_EQ(theGame.clocks.baseTime, 30000);
 }
 
 TEST_F(GameControlTest, DepthAndFixedTimeLimits) {
     xboard("sd 100");
-    EXPECT_EQ(timeControl.maxDepth, 60);
-    EXPECT_EQ(timeControl.moveTimeLimit, 0);
-    EXPECT_EQ(timeControl.clock[White], 0);
+    EXPECT_EQ(theGame.clocks.maxDepth, 60);
+    EXPECT_EQ(theGame.clocks.moveTimeLimit, 0);
+    EXPECT_EQ(theGame.clocks.clock[White], 0);
     xboard("sd 7");
-    EXPECT_EQ(timeControl.maxDepth, 7);
+    EXPECT_EQ(theGame.clocks.maxDepth, 7);
     xboard("st 0");
-    EXPECT_EQ(timeControl.moveTimeLimit, 1);
+    EXPECT_EQ(theGame.clocks.moveTimeLimit, 1);
     xboard("st 0.5");
-    EXPECT_EQ(timeControl.moveTimeLimit, 50);
-    EXPECT_EQ(timeControl.clock[Black], 50);
+    EXPECT_EQ(theGame.clocks.moveTimeLimit, 50);
+    EXPECT_EQ(theGame.clocks.clock[Black], 50);
     xboard("st 5");
-    EXPECT_EQ(timeControl.moveTimeLimit, 500);
-    EXPECT_EQ(timeControl.clock[White], 500);
-    EXPECT_EQ(timeControl.clock[Black], 500);
-    EXPECT_EQ(timeControl.maxDepth, 60);
-    EXPECT_EQ(timeControl.baseTime, 0);
+    EXPECT_EQ(theGame.clocks.moveTimeLimit, 500);
+    EXPECT_EQ(theGame.clocks.clock[White], 500);
+    EXPECT_EQ(theGame.clocks.clock[Black], 500);
+    EXPECT_EQ(theGame.clocks.maxDepth, 60);
+    EXPECT_EQ(theGame.clocks.baseTime, 0);
 }
 
 TEST_F(GameControlTest, TimeMeasuresTheLagAgainstTheEnginesOwnClock) {
@@ -196,33 +196,33 @@ TEST_F(GameControlTest, TimeMeasuresTheLagAgainstTheEnginesOwnClock) {
         std::int32_t lag;
     } cases[] = {{1300, "time 1000", 200}, {900, "time 1000", 0}, {1050, "time 1000", 50}};
     for (const Case& c : cases) {
-        timeControl.movesPerControl = 0;
-        gameControl.engineColour = White;
-        timeControl.clock[White] = c.ownClock;
+        theGame.clocks.movesPerControl = 0;
+        theGame.control.engineColour = White;
+        theGame.clocks.clock[White] = c.ownClock;
         xboard(c.line);
-        EXPECT_EQ(timeControl.lagEstimate, c.lag) << c.ownClock;
-        EXPECT_EQ(timeControl.clock[White], 1000);
+        EXPECT_EQ(theGame.clocks.lagEstimate, c.lag) << c.ownClock;
+        EXPECT_EQ(theGame.clocks.clock[White], 1000);
     }
     // With moves per control the lag stays below the time of one move.
     xboard("level 40 0:40 0");  // 100 cs per move
-    gameControl.engineColour = Black;
-    timeControl.clock[Black] = 5000;
+    theGame.control.engineColour = Black;
+    theGame.clocks.clock[Black] = 5000;
     xboard("time 4800");
-    EXPECT_EQ(timeControl.lagEstimate, 80);
+    EXPECT_EQ(theGame.clocks.lagEstimate, 80);
     xboard("otim 777");
-    EXPECT_EQ(timeControl.clock[White], 777);
+    EXPECT_EQ(theGame.clocks.clock[White], 777);
     xboard("otim 99999999999");
-    EXPECT_EQ(timeControl.clock[White], MaxClockCentiseconds);
+    EXPECT_EQ(theGame.clocks.clock[White], MaxClockCentiseconds);
     xboard("time -99999999999");  // run out
-    EXPECT_EQ(timeControl.clock[Black], 0);
+    EXPECT_EQ(theGame.clocks.clock[Black], 0);
 }
 
 TEST_F(GameControlTest, TimeWithoutAnEngineColourSetsTheSideNotToMove) {
-    gameControl.engineColour = NoColour;
+    theGame.control.engineColour = NoColour;
     xboard("time 1234");
-    EXPECT_EQ(timeControl.clock[Black], 1234);
+    EXPECT_EQ(theGame.clocks.clock[Black], 1234);
     xboard("otim 4321");
-    EXPECT_EQ(timeControl.clock[White], 4321);
+    EXPECT_EQ(theGame.clocks.clock[White], 4321);
 }
 
 TEST_F(GameControlTest, PingIsAnsweredAtOnce) {
@@ -232,18 +232,18 @@ TEST_F(GameControlTest, PingIsAnsweredAtOnce) {
 
 TEST_F(GameControlTest, MovesAreAppliedAndAnsweredByTheOtherSide) {
     EXPECT_EQ(xboard("e2e4"), "");
-    EXPECT_EQ(game.historyPly, 1);
-    EXPECT_EQ(gameControl.engineColour, Black);
-    EXPECT_STREQ(moveTextHistory[0], "e4");
+    EXPECT_EQ(theGame.pos.historyPly, 1);
+    EXPECT_EQ(theGame.control.engineColour, Black);
+    EXPECT_STREQ(theGame.moveText[0], "e4");
     xboard("force");
-    EXPECT_EQ(gameControl.engineColour, NoColour);
+    EXPECT_EQ(theGame.control.engineColour, NoColour);
     EXPECT_EQ(xboard("e7e5"), "");
-    EXPECT_EQ(gameControl.engineColour, NoColour);
-    EXPECT_EQ(game.historyPly, 2);
+    EXPECT_EQ(theGame.control.engineColour, NoColour);
+    EXPECT_EQ(theGame.pos.historyPly, 2);
 }
 
 TEST_F(GameControlTest, IllegalAndMalformedMovesLeaveThePosition) {
-    const U64 key = game.key;
+    const U64 key = theGame.pos.key;
     EXPECT_EQ(xboard("e2e5"), "Illegal move: e2e5\n");
     EXPECT_EQ(xboard("e7e5"), "Illegal move: e7e5\n");
     // Words shaped like moves that name no move, and words that are no command.
@@ -253,8 +253,8 @@ TEST_F(GameControlTest, IllegalAndMalformedMovesLeaveThePosition) {
     EXPECT_EQ(xboard("e2e4k"), "Illegal move: e2e4k\n");
     EXPECT_EQ(xboard("zz"), "Error (unknown command): zz\n");
     EXPECT_EQ(xboard("e2"), "Error (unknown command): e2\n");
-    EXPECT_EQ(game.key, key);
-    EXPECT_EQ(game.historyPly, 0);
+    EXPECT_EQ(theGame.pos.key, key);
+    EXPECT_EQ(theGame.pos.historyPly, 0);
 }
 
 TEST_F(GameControlTest, PromotionLetterPicksThePiece) {
@@ -268,15 +268,15 @@ TEST_F(GameControlTest, PromotionLetterPicksThePiece) {
         xboard("setboard 8/P7/7k/8/8/8/7P/4K3 w - -");
         xboard("force");
         EXPECT_EQ(xboard(word), "Illegal move: " + std::string(word) + "\n");
-        EXPECT_EQ(game.historyPly, 0) << word;
+        EXPECT_EQ(theGame.pos.historyPly, 0) << word;
     }
     for (const Case& c : cases) {
         xboard("setboard 8/P7/7k/8/8/8/7P/4K3 w - -");
         xboard("force");
         EXPECT_EQ(xboard(c.word), "") << c.word;
-        ASSERT_EQ(game.historyPly, 1) << c.word;
-        EXPECT_EQ(promotionType(game.undo[0].move), c.type) << c.word;
-        EXPECT_STREQ(moveTextHistory[0], c.san) << c.word;
+        ASSERT_EQ(theGame.pos.historyPly, 1) << c.word;
+        EXPECT_EQ(promotionType(theGame.pos.undo[0].move), c.type) << c.word;
+        EXPECT_STREQ(theGame.moveText[0], c.san) << c.word;
     }
 }
 
@@ -286,25 +286,25 @@ TEST_F(GameControlTest, UndoTakesBackOnePlyAndRemoveTwo) {
     xboard("e7e5");
     xboard("g1f3");
     xboard("remove");
-    EXPECT_EQ(game.historyPly, 1);
+    EXPECT_EQ(theGame.pos.historyPly, 1);
     xboard("undo");
-    EXPECT_EQ(game.historyPly, 0);
+    EXPECT_EQ(theGame.pos.historyPly, 0);
     xboard("undo");  // nothing left to take back
-    EXPECT_EQ(game.historyPly, 0);
+    EXPECT_EQ(theGame.pos.historyPly, 0);
     xboard("e2e4");
     xboard("remove");  // one ply only
-    EXPECT_EQ(game.historyPly, 0);
-    EXPECT_EQ(gameControl.engineColour, NoColour);
+    EXPECT_EQ(theGame.pos.historyPly, 0);
+    EXPECT_EQ(theGame.control.engineColour, NoColour);
 }
 
 TEST_F(GameControlTest, SetboardKeepsTheFirstFourFields) {
     send(false, "setboard 4k3/8/8/8/8/8/8/4K2R w K - 12 40");
-    EXPECT_STREQ(gameControl.commandArgument, "4k3/8/8/8/8/8/8/4K2R w K -");
-    EXPECT_EQ(gameControl.searchEvent, SearchEvent::Abort);
+    EXPECT_STREQ(theGame.control.commandArgument, "4k3/8/8/8/8/8/8/4K2R w K -");
+    EXPECT_EQ(theGame.control.searchEvent, SearchEvent::Abort);
     mainLoopSteps();
-    EXPECT_EQ(game.castling, WhiteShort);
-    EXPECT_EQ(game.fifty, 0);
-    EXPECT_STREQ(gameStartText, "4k3/8/8/8/8/8/8/4K2R w K -");
+    EXPECT_EQ(theGame.pos.castling, WhiteShort);
+    EXPECT_EQ(theGame.pos.fifty, 0);
+    EXPECT_STREQ(theGame.startText, "4k3/8/8/8/8/8/8/4K2R w K -");
 }
 
 TEST_F(GameControlTest, RookFileCastlingTurnsOnKingTakesRook) {
@@ -326,33 +326,33 @@ TEST_F(GameControlTest, RookFileCastlingTurnsOnKingTakesRook) {
     // From then on a king move onto its own rook castles.
     send(true, "position fen r3k2r/8/8/8/8/8/8/R3K2R w HAha - moves e1h1");
     mainLoopSteps();
-    EXPECT_EQ(game.historyPly, 1);
-    EXPECT_EQ(game.kingSquare[White], 6);
-    EXPECT_EQ(game.board[5], makeCode(White, Rook));
+    EXPECT_EQ(theGame.pos.historyPly, 1);
+    EXPECT_EQ(theGame.pos.kingSquare[White], 6);
+    EXPECT_EQ(theGame.pos.board[5], makeCode(White, Rook));
     settings.optionFlags &= ~FlagKingTakesRook;
 }
 
 TEST_F(GameControlTest, AFenWithTheSideNotToMoveInCheckIsRefused) {
     xboard("setboard 4k3/8/8/8/8/8/8/4KR2 b - -");  // fine
-    EXPECT_EQ(game.side, Black);
+    EXPECT_EQ(theGame.pos.side, Black);
     xboard("setboard 4k3/8/8/8/8/8/8/4R1K1 w - -");  // black king attacked, white to move
-    EXPECT_EQ(game.side, White);
-    EXPECT_EQ(game.pieceTotal, 32);
+    EXPECT_EQ(theGame.pos.side, White);
+    EXPECT_EQ(theGame.pos.pieceTotal, 32);
 }
 
 TEST_F(GameControlTest, GoMakesTheEnginePlayTheSideToMoveAndExchangesClocks) {
     xboard("force");
     xboard("e2e4");
-    gameControl.engineColour = White;  // as after the engine played white
-    timeControl.clock[White] = 100;
-    timeControl.clock[Black] = 200;
+    theGame.control.engineColour = White;  // as after the engine played white
+    theGame.clocks.clock[White] = 100;
+    theGame.clocks.clock[Black] = 200;
     xboard("go");
-    EXPECT_EQ(gameControl.engineColour, Black);
-    EXPECT_EQ(timeControl.clock[White], 200);
-    EXPECT_EQ(timeControl.clock[Black], 100);
-    EXPECT_EQ(gameControl.forceMode, 0);
+    EXPECT_EQ(theGame.control.engineColour, Black);
+    EXPECT_EQ(theGame.clocks.clock[White], 200);
+    EXPECT_EQ(theGame.clocks.clock[Black], 100);
+    EXPECT_EQ(theGame.control.forceMode, 0);
     xboard("playother");
-    EXPECT_EQ(gameControl.engineColour, White);
+    EXPECT_EQ(theGame.control.engineColour, White);
 }
 
 TEST_F(GameControlTest, PonderHitNeedsTheSameSquaresAndPromotionPiece) {
@@ -361,54 +361,54 @@ TEST_F(GameControlTest, PonderHitNeedsTheSameSquaresAndPromotionPiece) {
         SearchEvent stop;
     } cases[] = {{"e7e8n", SearchEvent::PonderHit}, {"e7e8N", SearchEvent::PonderHit}, {"e7e8q", SearchEvent::Abort}, {"e7e6", SearchEvent::Abort}};
     for (const Case& c : cases) {
-        gameControl.pondering = 1;
-        gameControl.ponderMove = makeMoveWord(52, 60, PromotionFlag | PawnFlag | (Move(Knight) << 16));
-        gameControl.lastPlyIndex = 5;
-        gameControl.searchEvent = SearchEvent::Read;
+        theGame.control.pondering = 1;
+        theGame.control.ponderMove = makeMoveWord(52, 60, PromotionFlag | PawnFlag | (Move(Knight) << 16));
+        theGame.control.lastPlyIndex = 5;
+        theGame.control.searchEvent = SearchEvent::Read;
         send(false, c.word);
-        EXPECT_EQ(gameControl.searchEvent, c.stop) << c.word;
+        EXPECT_EQ(theGame.control.searchEvent, c.stop) << c.word;
         const bool hit = c.stop == SearchEvent::PonderHit;
-        EXPECT_EQ(gameControl.pendingMove.from, hit ? -1 : 52) << c.word;
-        EXPECT_EQ(gameControl.lastPlyIndex, hit ? 6 : 5) << c.word;
+        EXPECT_EQ(theGame.control.pendingMove.from, hit ? -1 : 52) << c.word;
+        EXPECT_EQ(theGame.control.lastPlyIndex, hit ? 6 : 5) << c.word;
     }
-    gameControl.pondering = 0;
+    theGame.control.pondering = 0;
 }
 
 TEST_F(GameControlTest, QuestionMarkAndMovesWhileThinking) {
-    gameControl.searching = true;
+    theGame.control.searching = true;
     send(false, "?");
-    EXPECT_EQ(gameControl.searchEvent, SearchEvent::MoveNow);
-    gameControl.searchEvent = SearchEvent::Read;
+    EXPECT_EQ(theGame.control.searchEvent, SearchEvent::MoveNow);
+    theGame.control.searchEvent = SearchEvent::Read;
     send(false, "e2e4");  // ignored while the engine thinks on its own move
-    EXPECT_EQ(gameControl.searchEvent, SearchEvent::Read);
-    EXPECT_EQ(gameControl.pendingMove.from, -1);
+    EXPECT_EQ(theGame.control.searchEvent, SearchEvent::Read);
+    EXPECT_EQ(theGame.control.pendingMove.from, -1);
     send(false, "go");
-    EXPECT_EQ(gameControl.pendingCommand, CommandNone);
-    gameControl.searching = false;
+    EXPECT_EQ(theGame.control.pendingCommand, CommandNone);
+    theGame.control.searching = false;
     send(false, "?");  // idle: nothing to move now, and no answer
-    EXPECT_EQ(gameControl.searchEvent, SearchEvent::Read);
-    EXPECT_EQ(gameControl.pendingMove.from, -1);
+    EXPECT_EQ(theGame.control.searchEvent, SearchEvent::Read);
+    EXPECT_EQ(theGame.control.pendingMove.from, -1);
 }
 
 TEST_F(GameControlTest, HintNamesThePonderMove) {
     EXPECT_EQ(xboard("hint"), "");
-    gameControl.pondering = 1;
-    gameControl.ponderMove = makeMoveWord(12, 28);
+    theGame.control.pondering = 1;
+    theGame.control.ponderMove = makeMoveWord(12, 28);
     EXPECT_EQ(xboard("hint"), "Hint: e2e4\n");
-    gameControl.pondering = 0;
+    theGame.control.pondering = 0;
 }
 
 TEST_F(GameControlTest, AnalyzeAndExitSaveAndRestoreTheLimits) {
-    timeControl.moveTimeLimit = 321;
-    timeControl.maxDepth = 9;
+    theGame.clocks.moveTimeLimit = 321;
+    theGame.clocks.maxDepth = 9;
     xboard("analyze");
-    EXPECT_EQ(analysisMode, 1);
-    EXPECT_EQ(timeControl.moveTimeLimit, 0);
-    EXPECT_EQ(timeControl.maxDepth, 60);
+    EXPECT_EQ(theGame.analysing, 1);
+    EXPECT_EQ(theGame.clocks.moveTimeLimit, 0);
+    EXPECT_EQ(theGame.clocks.maxDepth, 60);
     xboard("exit");
-    EXPECT_EQ(analysisMode, 0);
-    EXPECT_EQ(timeControl.moveTimeLimit, 321);
-    EXPECT_EQ(timeControl.maxDepth, 9);
+    EXPECT_EQ(theGame.analysing, 0);
+    EXPECT_EQ(theGame.clocks.moveTimeLimit, 321);
+    EXPECT_EQ(theGame.clocks.maxDepth, 9);
 }
 
 // ----------------------------------------------------------- result check
@@ -425,13 +425,13 @@ TEST_F(GameControlTest, MateIsAnnouncedFromTheEnginesPointOfView) {
     for (const Case& c : cases) {
         xboard("setboard 7k/8/6K1/8/8/8/8/5Q2 w - -");
         xboard("force");
-        ASSERT_TRUE(playGameMove(findGameMove(5, 61, 0)));  // Qf8#
-        gameControl.engineColour = c.engineColour;
+        ASSERT_TRUE(playGameMove(theGame, findGameMove(theGame, 5, 61, 0)));  // Qf8#
+        theGame.control.engineColour = c.engineColour;
         CapturedOutput output;
-        checkResult();
+        checkResult(theGame);
         EXPECT_EQ(output.take(), c.line);
-        EXPECT_EQ(gameControl.gameOver, 1);
-        EXPECT_STREQ(moveTextHistory[0], "Qf8#");
+        EXPECT_EQ(theGame.control.gameOver, 1);
+        EXPECT_STREQ(theGame.moveText[0], "Qf8#");
     }
 }
 
@@ -439,7 +439,7 @@ TEST_F(GameControlTest, DrawsAreClaimed) {
     xboard("setboard 7k/8/6Q1/8/8/8/8/6K1 w - -");
     xboard("force");
     EXPECT_EQ(xboard("g6f7"), "1/2-1/2 {Stalemate}\n");
-    EXPECT_EQ(gameControl.gameOver, 1);
+    EXPECT_EQ(theGame.control.gameOver, 1);
 
     xboard("new");
     xboard("force");
@@ -447,21 +447,21 @@ TEST_F(GameControlTest, DrawsAreClaimed) {
     for (const char* m : {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1"}) out += xboard(m);
     EXPECT_EQ(out, "");
     EXPECT_EQ(xboard("f6g8"), "1/2-1/2 {Draw by repetition}\n");
-    EXPECT_EQ(gameControl.gameOver, 1);
+    EXPECT_EQ(theGame.control.gameOver, 1);
 
     // Fifty moves: the FEN's counters are dropped, so count them in.
     xboard("setboard 4k3/8/8/8/8/8/R7/4K3 w - -");
     xboard("force");
-    game.fifty = 99;
+    theGame.pos.fifty = 99;
     EXPECT_EQ(xboard("a2b2"), "1/2-1/2 {Draw by fifty move rule}\n");
-    EXPECT_EQ(gameControl.gameOver, 1);
+    EXPECT_EQ(theGame.control.gameOver, 1);
 
     // Insufficient material is claimed after every move, the game goes on.
     xboard("setboard 4k3/8/8/8/8/8/1B6/4K3 w - -");
     xboard("force");
     EXPECT_EQ(xboard("b2c3"), "1/2-1/2 {Insufficient material}\n");
     EXPECT_EQ(xboard("e8d7"), "1/2-1/2 {Insufficient material}\n");
-    EXPECT_EQ(gameControl.gameOver, 0);
+    EXPECT_EQ(theGame.control.gameOver, 0);
 }
 
 TEST_F(GameControlTest, InsufficientMaterialIsClaimedOnlyWhenNoMateIsPossible) {
@@ -482,18 +482,18 @@ TEST_F(GameControlTest, InsufficientMaterialIsClaimedOnlyWhenNoMateIsPossible) {
         xboard((std::string("setboard ") + c.fen).c_str());
         xboard("force");
         EXPECT_EQ(xboard(c.move), c.claimed ? "1/2-1/2 {Insufficient material}\n" : "") << c.fen;
-        EXPECT_EQ(gameControl.gameOver, 0) << c.fen;
+        EXPECT_EQ(theGame.control.gameOver, 0) << c.fen;
     }
 }
 
 TEST_F(GameControlTest, AFullRecordEndsTheGameOnce) {
-    game.historyPly = MaxGamePly + 1;
+    theGame.pos.historyPly = MaxGamePly + 1;
     CapturedOutput output;
-    stopAtFullRecord();
-    stopAtFullRecord();
+    stopAtFullRecord(theGame);
+    stopAtFullRecord(theGame);
     EXPECT_EQ(output.take(), "ERROR (maximum number of moves reached): main\n");
-    EXPECT_EQ(gameControl.gameOver, 1);
-    game.historyPly = 0;
+    EXPECT_EQ(theGame.control.gameOver, 1);
+    theGame.pos.historyPly = 0;
 }
 
 // ------------------------------------------------------------------- UCI
@@ -615,30 +615,30 @@ TEST_F(GameControlTest, GoReadsTheClockWords) {
          7200, MaxMovesPerControl, 0},
     };
     for (const Case& c : cases) {
-        timeControl.clock[White] = c.base;
+        theGame.clocks.clock[White] = c.base;
         uci(c.line);
-        EXPECT_EQ(timeControl.baseTime, c.base) << c.line;
-        EXPECT_EQ(timeControl.increment, c.increment) << c.line;
-        EXPECT_EQ(timeControl.moveTimeLimit, c.limit) << c.line;
-        EXPECT_EQ(timeControl.movesPerControl, c.moves) << c.line;
-        EXPECT_EQ(timeControl.lagEstimate, c.lag) << c.line;
-        EXPECT_EQ(gameControl.engineColour, White) << c.line;  // the go was carried out
+        EXPECT_EQ(theGame.clocks.baseTime, c.base) << c.line;
+        EXPECT_EQ(theGame.clocks.increment, c.increment) << c.line;
+        EXPECT_EQ(theGame.clocks.moveTimeLimit, c.limit) << c.line;
+        EXPECT_EQ(theGame.clocks.movesPerControl, c.moves) << c.line;
+        EXPECT_EQ(theGame.clocks.lagEstimate, c.lag) << c.line;
+        EXPECT_EQ(theGame.control.engineColour, White) << c.line;  // the go was carried out
     }
 }
 
 TEST_F(GameControlTest, GoLagIsTheClockLostSinceTheLastGo) {
-    timeControl.clock[White] = 1000;
+    theGame.clocks.clock[White] = 1000;
     uci("go wtime 9700");  // 30 cs lost
-    EXPECT_EQ(timeControl.lagEstimate, 30);
-    timeControl.clock[White] = 1000;
+    EXPECT_EQ(theGame.clocks.lagEstimate, 30);
+    theGame.clocks.clock[White] = 1000;
     uci("go wtime 5000");  // lowered to 200
-    EXPECT_EQ(timeControl.lagEstimate, 200);
-    timeControl.clock[White] = 1000;
+    EXPECT_EQ(theGame.clocks.lagEstimate, 200);
+    theGame.clocks.clock[White] = 1000;
     uci("go wtime 9000 winc 500");  // more than the increment: no lag
-    EXPECT_EQ(timeControl.lagEstimate, 0);
-    timeControl.clock[White] = 1000;
+    EXPECT_EQ(theGame.clocks.lagEstimate, 0);
+    theGame.clocks.clock[White] = 1000;
     uci("go wtime 9000 movestogo 40");  // 100 cs, above the time per move (22 cs): 20 at least
-    EXPECT_EQ(timeControl.lagEstimate, 20);
+    EXPECT_EQ(theGame.clocks.lagEstimate, 20);
 }
 
 // The same clock loss gives the same lag in both protocols: xboard's "time"
@@ -657,38 +657,38 @@ TEST_F(GameControlTest, BothProtocolsEstimateTheSameLag) {
     };
     for (const Case& c : cases) {
         const std::string clock = std::to_string(c.reported);
-        timeControl.movesPerControl = c.movesPerControl;
-        timeControl.baseTime = c.reported;
-        gameControl.engineColour = White;
-        timeControl.clock[White] = c.ownClock;
+        theGame.clocks.movesPerControl = c.movesPerControl;
+        theGame.clocks.baseTime = c.reported;
+        theGame.control.engineColour = White;
+        theGame.clocks.clock[White] = c.ownClock;
         xboard(("time " + clock).c_str());
-        EXPECT_EQ(timeControl.lagEstimate, c.lag) << "xboard " << c.ownClock << " " << c.reported;
+        EXPECT_EQ(theGame.clocks.lagEstimate, c.lag) << "xboard " << c.ownClock << " " << c.reported;
 
-        timeControl.clock[White] = c.ownClock;
+        theGame.clocks.clock[White] = c.ownClock;
         std::string go = "go wtime " + clock + "0 btime " + clock + "0";
         if (c.movesPerControl) go += " movestogo " + std::to_string(c.movesPerControl);
         uci(go.c_str());
-        EXPECT_EQ(timeControl.lagEstimate, c.lag) << go << " after " << c.ownClock;
+        EXPECT_EQ(theGame.clocks.lagEstimate, c.lag) << go << " after " << c.ownClock;
     }
 }
 
 TEST_F(GameControlTest, GoWithOtherParameterWords) {
     uci("go movetime 0");
-    EXPECT_EQ(timeControl.moveTimeLimit, 1);  // a quick move, not an endless one
+    EXPECT_EQ(theGame.clocks.moveTimeLimit, 1);  // a quick move, not an endless one
     uci("go movetime 2500");
-    EXPECT_EQ(timeControl.moveTimeLimit, 250);
-    EXPECT_EQ(timeControl.clock[Black], 250);
-    EXPECT_EQ(timeControl.baseTime, 0);
+    EXPECT_EQ(theGame.clocks.moveTimeLimit, 250);
+    EXPECT_EQ(theGame.clocks.clock[Black], 250);
+    EXPECT_EQ(theGame.clocks.baseTime, 0);
     uci("go depth 100");
-    EXPECT_EQ(timeControl.maxDepth, 60);
-    EXPECT_EQ(timeControl.moveTimeLimit, 0);
+    EXPECT_EQ(theGame.clocks.maxDepth, 60);
+    EXPECT_EQ(theGame.clocks.moveTimeLimit, 0);
     uci("go depth 4");
-    EXPECT_EQ(timeControl.maxDepth, 4);
+    EXPECT_EQ(theGame.clocks.maxDepth, 4);
 
     send(true, "go ponder movetime 1000");
-    EXPECT_EQ(gameControl.pondering, 1);
-    EXPECT_EQ(timeControl.moveTimeLimit, 0);  // movetime is no clock word
-    gameControl.pondering = 0;
+    EXPECT_EQ(theGame.control.pondering, 1);
+    EXPECT_EQ(theGame.clocks.moveTimeLimit, 0);  // movetime is no clock word
+    theGame.control.pondering = 0;
     mainLoopSteps();
 
     // Node and mate limits, and the search-move list, after any other limit.
@@ -713,62 +713,62 @@ TEST_F(GameControlTest, GoWithOtherParameterWords) {
     };
     for (const Limits& c : limits) {
         EXPECT_EQ(uci(c.line), "") << c.line;
-        EXPECT_EQ(goLimits.nodes, c.nodes) << c.line;
-        EXPECT_EQ(goLimits.mateMoves, c.mateMoves) << c.line;
-        EXPECT_STREQ(searchMovesText, c.searchMoves) << c.line;
-        EXPECT_EQ(timeControl.moveTimeLimit, c.moveTimeLimit) << c.line;
-        EXPECT_EQ(timeControl.maxDepth, c.maxDepth) << c.line;
+        EXPECT_EQ(theGame.go.nodes, c.nodes) << c.line;
+        EXPECT_EQ(theGame.go.mateMoves, c.mateMoves) << c.line;
+        EXPECT_STREQ(theGame.searchMovesText, c.searchMoves) << c.line;
+        EXPECT_EQ(theGame.clocks.moveTimeLimit, c.moveTimeLimit) << c.line;
+        EXPECT_EQ(theGame.clocks.maxDepth, c.maxDepth) << c.line;
     }
     uci("go depth 4");
 
     send(true, "go infinite searchmoves E2E4 d2d4");
-    EXPECT_EQ(gameControl.pendingCommand, CommandAnalyze);
-    EXPECT_STREQ(searchMovesText, "e2e4 d2d4");
+    EXPECT_EQ(theGame.control.pendingCommand, CommandAnalyze);
+    EXPECT_STREQ(theGame.searchMovesText, "e2e4 d2d4");
     mainLoopSteps();
-    EXPECT_EQ(analysisMode, 1);
+    EXPECT_EQ(theGame.analysing, 1);
     uci("stop");
-    EXPECT_EQ(analysisMode, 0);
-    EXPECT_EQ(timeControl.maxDepth, 4);
-    EXPECT_EQ(gameControl.engineColour, NoColour);
+    EXPECT_EQ(theGame.analysing, 0);
+    EXPECT_EQ(theGame.clocks.maxDepth, 4);
+    EXPECT_EQ(theGame.control.engineColour, NoColour);
 
-    gameControl.searching = true;
+    theGame.control.searching = true;
     send(true, "go depth 9");  // ignored during a search
-    EXPECT_EQ(gameControl.pendingCommand, CommandNone);
-    EXPECT_EQ(timeControl.maxDepth, 4);
+    EXPECT_EQ(theGame.control.pendingCommand, CommandNone);
+    EXPECT_EQ(theGame.clocks.maxDepth, 4);
     EXPECT_EQ(uci("isready"), "readyok\n");
-    gameControl.searching = false;
+    theGame.control.searching = false;
 }
 
 TEST_F(GameControlTest, PositionParksItsMovesAndSetsTheGame) {
     send(true, "position startpos moves e2e4 e7e5");
-    EXPECT_STREQ(gameControl.commandArgument, "M");
-    EXPECT_STREQ(moveTextHistory[0], "e2e4");
-    EXPECT_STREQ(moveTextHistory[1], "e7e5");
-    EXPECT_STREQ(moveTextHistory[2], "");
+    EXPECT_STREQ(theGame.control.commandArgument, "M");
+    ASSERT_EQ(theGame.parkedCount, 2);
+    EXPECT_STREQ(theGame.parked[0], "e2e4");
+    EXPECT_STREQ(theGame.parked[1], "e7e5");
     mainLoopSteps();
-    EXPECT_EQ(game.historyPly, 2);
-    EXPECT_STREQ(moveTextHistory[1], "e5");
+    EXPECT_EQ(theGame.pos.historyPly, 2);
+    EXPECT_STREQ(theGame.moveText[1], "e5");
 
     send(true, "position fen 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1   moves e2e4");
-    EXPECT_STREQ(gameControl.commandArgument, "M 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+    EXPECT_STREQ(theGame.control.commandArgument, "M 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
     mainLoopSteps();
-    EXPECT_EQ(game.historyPly, 1);
-    EXPECT_EQ(game.side, Black);
+    EXPECT_EQ(theGame.pos.historyPly, 1);
+    EXPECT_EQ(theGame.pos.side, Black);
 
     uci("position fen 4k3/8/8/8/8/8/4P3/4K3 b - -");
-    EXPECT_EQ(game.historyPly, 0);
-    EXPECT_EQ(game.side, Black);
+    EXPECT_EQ(theGame.pos.historyPly, 0);
+    EXPECT_EQ(theGame.pos.side, Black);
 }
 
 TEST_F(GameControlTest, PositionKeepsTheGameWhenItsMovesArePlayedAlready) {
     uci("position startpos moves e2e4");
     transTable.entries[3].check = 99;  // stands for what the search stored
     uci("position startpos moves e2e4 e7e5 g1f3");
-    EXPECT_EQ(game.historyPly, 3);
+    EXPECT_EQ(theGame.pos.historyPly, 3);
     EXPECT_EQ(transTable.entries[3].check, 99u);
 
     uci("position startpos moves d2d4");  // another game: new game, tables cleared
-    EXPECT_EQ(game.historyPly, 1);
+    EXPECT_EQ(theGame.pos.historyPly, 1);
     EXPECT_EQ(transTable.entries[3].check, 0u);
 
     settings.optionFlags |= FlagPreserveHash;
@@ -790,31 +790,31 @@ TEST_F(GameControlTest, PositionMoveListEndsAtTheFirstUnplayableMove) {
     };
     for (const Case& c : cases) {
         uci(c.line);
-        EXPECT_EQ(game.historyPly, c.plies) << c.line;
+        EXPECT_EQ(theGame.pos.historyPly, c.plies) << c.line;
     }
-    EXPECT_TRUE(positionIsOk(game));
+    EXPECT_TRUE(positionIsOk(theGame.pos));
 }
 
 TEST_F(GameControlTest, PositionWithAMateAnnouncesTheResult) {
     EXPECT_EQ(uci("position startpos moves f2f3 e7e5 g2g4 d8h4"), "0-1 {Black wins}\n");
-    EXPECT_EQ(gameControl.gameOver, 1);
-    EXPECT_STREQ(moveTextHistory[3], "Qh4#");
+    EXPECT_EQ(theGame.control.gameOver, 1);
+    EXPECT_STREQ(theGame.moveText[3], "Qh4#");
 }
 
 TEST_F(GameControlTest, OverlongFenIsCutToTheArgumentBuffer) {
     std::string line = "position fen 4k3/8/8/8/8/8/8/4K3 w - -" + std::string(300, ' ') + "x moves e1e2";
     send(true, line.c_str());
-    EXPECT_LT(std::strlen(gameControl.commandArgument), std::size_t(CommandArgumentSize));
+    EXPECT_LT(std::strlen(theGame.control.commandArgument), std::size_t(CommandArgumentSize));
     mainLoopSteps();  // the board field is intact: the position is set
-    EXPECT_EQ(game.pieceTotal, 2);
+    EXPECT_EQ(theGame.pos.pieceTotal, 2);
 }
 
 TEST_F(GameControlTest, AVeryLongMoveListStopsAtTheRecordLimit) {
     std::string line = "position startpos moves";
     for (int i = 0; i < 250; ++i) line += " g1f3 g8f6 f3g1 f6g8";  // 1000 plies
     uci(line.c_str());
-    EXPECT_EQ(game.historyPly, MaxGamePly + 1);
-    EXPECT_TRUE(positionIsOk(game));
+    EXPECT_EQ(theGame.pos.historyPly, MaxGamePly + 1);
+    EXPECT_TRUE(positionIsOk(theGame.pos));
 }
 
 TEST_F(GameControlTest, DebugSwitchesTheCommandLog) {

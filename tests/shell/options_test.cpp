@@ -160,13 +160,13 @@ TEST_F(OptionTableTest, SetoptionFollowsTheEdition) {
 // Search threads read the settings: a setoption read by the search's poll
 // waits, in order, until game control applies it after the search.
 TEST_F(OptionTableTest, SetoptionDuringASearchWaitsForItsEnd) {
-    gameControl.searching = true;
+    theGame.control.searching = true;
     set("pruningtype", "Normal", 31);
     set("multipv", "3", 31);
     set("multipv", "4", 31);
     EXPECT_EQ(settings.pruningType, 1);
     EXPECT_EQ(settings.multiPv, 1);
-    gameControl.searching = false;
+    theGame.control.searching = false;
     applyParkedOptions();
     EXPECT_EQ(settings.pruningType, 0);
     EXPECT_EQ(settings.multiPv, 4);
