@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "platform/check.h"
-#include "common/settings.h"
+#include "common/thread_count.h"
 #include "platform/event.h"
 #include "platform/spin_lock.h"
 #include "platform/thread.h"
