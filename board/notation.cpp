@@ -104,6 +104,13 @@ const char* moveToCoord(Move move) {
     return text;
 }
 
+const char* moveToUci(Move move) {
+    static char text[8];
+    std::memcpy(text, moveToCoord(move), sizeof text);
+    if (text[4] >= 'A' && text[4] <= 'Z') text[4] = char(text[4] - 'A' + 'a');
+    return text;
+}
+
 namespace {
 
 // The SAN of a move without check marks, into `text` (at least SanChars):

@@ -4,7 +4,10 @@
 
 #include "board/position.h"
 
+// Coordinates, a promotion piece in upper case ("a7a8Q"): the xboard form.
 const char* moveToCoord(Move move);
+// Coordinates with the promotion piece in lower case ("a7a8q"): the UCI form.
+const char* moveToUci(Move move);
 // SAN in the engine's own form (its thinking lines, move list and book
 // listing): a piece is told apart from every other of its kind that reaches
 // the to-square, pins not considered, and no check mark is written.

@@ -48,6 +48,10 @@ struct SearchLimits {
     // UCI "go mate": the search stops once it has proven a mate in at most
     // this many moves for the side to move (0 = no limit).
     int mateMoves = 0;
+    // A hard limit on the move beside whatever the clocks allow (UCI
+    // "movetime" with the clocks), centiseconds; 0 = none. Not while
+    // pondering or analysing.
+    int moveTime = 0;
     // A ponder search: it thinks on the opponent's time until a ponder hit
     // or a command ends it; its clock is not read before a hit.
     bool ponder = false;

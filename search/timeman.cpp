@@ -251,6 +251,15 @@ void pollSearch(RootSearch& rs) {
             limit = clock.moveTimeLimit - pollDelay;
         }
     }
+    // A move time given beside the clocks caps whatever they allow.
+    const int cap = rs.limits->moveTime;
+    if (cap != 0 && !rs.pondering && !rs.analysing) {
+        const int capLimit = fixedMoveLimit(cap, rs.memory->lag.average) - pollDelay;
+        if (clock.moveTimeLimit == 0 || capLimit < limit) {
+            t = int((now - clock.thinkStartMs) / MsPerCentisecond) + clock.extraTime;
+            limit = capLimit;
+        }
+    }
     if (rs.stop == StopRequest::None) takeEvent(rs);
     if (rs.stop == StopRequest::None && nodeLimitReached(rs)) rs.stop = StopRequest::MoveNow;
     handleStopRequest(rs, t, limit);

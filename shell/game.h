@@ -73,8 +73,9 @@ struct GameControl {
 // cut so that the terminator always fits.
 constexpr int MoveTextSize = 8;
 
-// UCI "go ... searchmoves": the words as given, until the search starts.
-constexpr int SearchMovesTextSize = 2048;
+// UCI "go ... searchmoves": the words as given, until the search starts; a
+// whole input line fits.
+constexpr int SearchMovesTextSize = 4096;
 
 // UCI "go nodes N" and "go mate N" (0 = none). Like the clock limits they
 // stay for a "go" that names no limit of its own. The "searchmoves" words
@@ -83,6 +84,7 @@ constexpr int SearchMovesTextSize = 2048;
 struct GoLimits {
     std::uint64_t nodes = 0;
     int mateMoves = 0;
+    int moveTime = 0;  // centiseconds: "movetime" given beside the clocks caps the move; 0 = none
     Move searchMoves[MaxRootMoves + 1] = {};
 };
 
@@ -109,6 +111,10 @@ struct Game {
     int parkedCount;
     // Why the last position given was refused; null while the game has one.
     const char* positionRefusal;
+    // xboard "time" and "otim" received while the engine had no colour
+    // (centiseconds, -1 when none came since): a "go" gives the engine the
+    // first and its opponent the second.
+    std::int32_t colourlessClocks[2] = {-1, -1};
     SearchMemory memory;
     SearchResult lastSearch;  // its best line gives the move, the ponder move and the hint
     MoveStack moves;          // the game position's legal moves, at ply 0
@@ -118,6 +124,8 @@ struct Game {
 // the option table, which the configuration file also drives, acts on this
 // one.
 extern Game theGame;
+
+inline void forgetColourlessClocks(Game& game) { game.colourlessClocks[0] = game.colourlessClocks[1] = -1; }
 
 // What a handler asks of the running search: it is handed over at the
 // search's next poll (a later request replaces an earlier one). A ponder

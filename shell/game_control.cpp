@@ -104,6 +104,7 @@ static void takeBackPly(Game& game) {
 void newGame(Game& game, bool clearTables) {
     if (clearTables) ttClearAll();
     game.positionRefusal = nullptr;
+    forgetColourlessClocks(game);
     restartGameClock();
     game.startText[0] = '\0';
     game.searchMovesText[0] = '\0';
@@ -214,6 +215,8 @@ void applyPendingMove(Game& game) {
     if (received.from < 0 || received.from > 63 || received.to < 0 || received.to > 63) return;
     const Move move = gameHasNoPosition(game) ? 0 : findGameMove(game, received.from, received.to, received.promotion);
     if (promotionLetterFits(move, received.promotion) && playGameMove(game, move)) {
+        // Clocks sent without a colour named the sides as this move left them.
+        forgetColourlessClocks(game);
         if (!game.control.forceMode) game.control.engineColour = game.pos.side;
         game.control.lastPlyIndex = game.pos.historyPly - 1;
         checkResult(game);
@@ -357,11 +360,18 @@ void runPendingCommand(Game& game) {
             std::int32_t t = mine;
             mine = toMove;
             toMove = t;
+        } else {
+            // The clocks xboard sent before "go" name the engine's and its
+            // opponent's, whichever side the engine now takes.
+            for (int k = 0; k < 2; ++k)
+                if (game.colourlessClocks[k] >= 0) game.clocks.clock[game.pos.side ^ k] = game.colourlessClocks[k];
         }
+        forgetColourlessClocks(game);
         game.control.forceMode = 0;
         game.control.engineColour = game.pos.side;
         break;
     case CommandForce:
+        forgetColourlessClocks(game);
         game.control.engineColour = NoColour;
         game.memory.lastScore = 0;
         game.control.forceMode = 1;
@@ -454,7 +464,7 @@ static Move stoppedSearchMove(Game& game) {
 }
 
 static void printBestMove(Move move) {
-    out("bestmove %s\n", move ? moveToCoord(move) : "0000");
+    out("bestmove %s\n", move ? moveToUci(move) : "0000");
     outFlush();
 }
 
@@ -464,7 +474,7 @@ static void printBestMove(Move move) {
 static void printBestMoveAndReply(Game& game, const char* coordinate, int score) {
     const Move reply = bestLineMove(game, 1);
     if (hasFlag(FlagPonder) && !mateOrBound(score) && isLegalInGame(game, reply))
-        out("bestmove %s ponder %s\n", coordinate, moveToCoord(reply));
+        out("bestmove %s ponder %s\n", coordinate, moveToUci(reply));
     else
         out("bestmove %s\n", coordinate);
     outFlush();
@@ -477,7 +487,7 @@ static void printBestMoveAndReply(Game& game, const char* coordinate, int score)
 static void answerStoppedPonderSearch(Game& game) {
     const Move best = stoppedSearchMove(game);
     char coordinate[8];
-    std::snprintf(coordinate, sizeof coordinate, "%s", moveToCoord(best));
+    std::snprintf(coordinate, sizeof coordinate, "%s", moveToUci(best));
     if (best == 0 || !makeMove(game.pos, best)) {
         printBestMove(0);
         return;
@@ -609,6 +619,7 @@ static SearchResult searchGame(Game& game, SearchEvent (*poll)(void* owner)) {
     limits.searchMoves = game.go.searchMoves;
     limits.nodes = game.go.nodes;
     limits.mateMoves = game.go.mateMoves;
+    limits.moveTime = game.go.moveTime;
     limits.ponder = game.control.pondering != 0;
     limits.analyse = game.analysing != 0;
     limits.options = searchOptionsInForce();
@@ -683,7 +694,7 @@ void think(Game& game, SearchEvent (*poll)(void* owner)) {
         char fullSan[32];
         std::snprintf(fullSan, sizeof fullSan, "%s", moveToSan(game.pos, best));
         char coordinate[8];
-        std::snprintf(coordinate, sizeof coordinate, "%s", moveToCoord(best));
+        std::snprintf(coordinate, sizeof coordinate, "%s", moveToUci(best));
         if (!playGameMove(game, best)) {
             out("ERROR (unexpected illegal move error): think\n");
             outFlush();

@@ -14,6 +14,7 @@
 #include "shell/debug_log.h"
 #include "shell/file_locations.h"
 #include "shell/input_reader.h"
+#include "shell/note.h"
 #include "shell/words.h"
 #include "tablebase/probe.h"
 
@@ -333,6 +334,23 @@ struct ParkedOption {
 ParkedOption parkedOptions[sizeof optionRows / sizeof optionRows[0]];
 std::uint32_t parkedArrivals = 0;
 
+// xboard "memory" and "cores" during a search wait the same way, in the same
+// order of arrival.
+struct ParkedNumber {
+    std::uint32_t order;  // 0: nothing parked
+    std::int32_t value;
+};
+ParkedNumber parkedMemory{0, 0};
+ParkedNumber parkedCores{0, 0};
+
+void park(ParkedNumber& p, std::int32_t value) {
+    p.order = ++parkedArrivals;
+    p.value = value;
+}
+
+void applyMemoryBudget(std::int32_t totalMb);
+void applyCoreCount(std::int32_t cores);
+
 void parkOption(const OptionRow& row, const char* value, const char* rest, int edition) {
     ParkedOption& p = parkedOptions[&row - optionRows];
     p.order = ++parkedArrivals;
@@ -353,7 +371,24 @@ int firstParkedRow() {
 }  // namespace
 
 void applyParkedOptions() {
-    for (int i = firstParkedRow(); i >= 0; i = firstParkedRow()) {
+    for (;;) {
+        const int i = firstParkedRow();
+        std::uint32_t first = i >= 0 ? parkedOptions[i].order : 0;
+        ParkedNumber* number = nullptr;
+        for (ParkedNumber* p : {&parkedMemory, &parkedCores})
+            if (p->order != 0 && (first == 0 || p->order < first)) {
+                first = p->order;
+                number = p;
+            }
+        if (first == 0) break;
+        if (number) {
+            number->order = 0;
+            if (number == &parkedMemory)
+                applyMemoryBudget(number->value);
+            else
+                applyCoreCount(number->value);
+            continue;
+        }
         ParkedOption& p = parkedOptions[i];
         p.order = 0;
         setOption(optionRows[i].setName, p.value, p.rest, p.edition);
@@ -426,8 +461,9 @@ MemorySplit splitMemoryBudget(std::int32_t totalMb, bool tablesInUse) {
     return {ttMegabytes(ttMaskForMegabytes(std::int64_t(totalMb) - cacheMb)), cacheMb};
 }
 
-bool applyMemoryBudget(std::int32_t totalMb) {
-    if (tablesInUse()) return false;
+namespace {
+
+void applyMemoryBudget(std::int32_t totalMb) {
     const MemorySplit split = splitMemoryBudget(totalMb, tablebaseMaxPieces > 0);
     if (split.cacheMb > 0 && split.cacheMb != settings.tablebaseCacheMb) {
         settings.tablebaseCacheMb = split.cacheMb;
@@ -436,12 +472,26 @@ bool applyMemoryBudget(std::int32_t totalMb) {
     if (split.hashMb != ttMegabytes(settings.ttMask)) {
         resizeTable(split.hashMb);
     }
-    return true;
+    printNote("memory %d MB: hash table %d MB, tablebase cache %d MB", totalMb, ttMegabytes(settings.ttMask),
+              tablebaseMaxPieces > 0 ? settings.tablebaseCacheMb : 0);
 }
 
-bool applyCoreCount(std::int32_t cores) {
-    if (tablesInUse()) return false;
+void applyCoreCount(std::int32_t cores) {
     settings.threads = applyBounds(ThreadBounds, cores);
     startConfiguredThreads();
-    return true;
+    printNote("cores %d: %d search thread%s", cores, settings.threads, settings.threads == 1 ? "" : "s");
+}
+
+}  // namespace
+
+void useMemoryBudget(std::int32_t totalMb) {
+    if (!tablesInUse()) return applyMemoryBudget(totalMb);
+    park(parkedMemory, totalMb);
+    printNote("memory %d MB: applied when the search ends", totalMb);
+}
+
+void useCoreCount(std::int32_t cores) {
+    if (!tablesInUse()) return applyCoreCount(cores);
+    park(parkedCores, cores);
+    printNote("cores %d: applied when the search ends", cores);
 }

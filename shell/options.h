@@ -105,9 +105,10 @@ struct MemorySplit {
     std::int32_t cacheMb;  // 0: the cache is left as it is
 };
 MemorySplit splitMemoryBudget(std::int32_t totalMb, bool tablesInUse);
-// Sets the hash table and the tablebase cache from the budget. False, with
-// nothing changed, while a search runs: its threads use both.
-bool applyMemoryBudget(std::int32_t totalMb);
-// Sets the number of search threads (xboard "cores"), brought within
-// 1..MaxSearchThreads. False, with nothing changed, while a search runs.
-bool applyCoreCount(std::int32_t cores);
+// xboard "memory N": the hash table and the tablebase cache from the budget,
+// said in a note. While a search runs (its threads use both) the budget
+// waits, like a setoption, until it ends; a note says so.
+void useMemoryBudget(std::int32_t totalMb);
+// xboard "cores N": the number of search threads, brought within
+// 1..MaxSearchThreads, said in a note; while a search runs, as above.
+void useCoreCount(std::int32_t cores);

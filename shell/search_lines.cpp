@@ -39,7 +39,7 @@ void iterationStart(void*, int plies) {
 
 void currentMove(void*, Move move, int number, std::uint64_t nodes) {
     if (!hasFlag(FlagUci)) return;
-    out("info currmove %s currmovenumber %d nodes %llu\n", moveToCoord(move), number, (unsigned long long)nodes);
+    out("info currmove %s currmovenumber %d nodes %llu\n", moveToUci(move), number, (unsigned long long)nodes);
     outFlush();
 }
 
@@ -59,7 +59,7 @@ void bestLine(void*, const LineReport& line) {
     }
     for (int i = 0; i < line.length; ++i) {
         if (uci)
-            appendText(lastLine, &used, " %s", moveToCoord(line.moves[i]));
+            appendText(lastLine, &used, " %s", moveToUci(line.moves[i]));
         else
             appendText(lastLine, &used, " %s", line.san[i]);
     }
@@ -81,7 +81,7 @@ void multiPv(void*, const MultiPvLine* lines, int count) {
                    "info multipv %d score %s %d depth %d seldepth %d time %ld nodes %llu nps %d tbhits %u pv", k + 1,
                    kind, value, line.depth / OnePly, line.selDepth / OnePly, long(line.timeMs),
                    (unsigned long long)line.nodes, nodesPerSecond(line.nodes, line.timeMs), unsigned(line.tbHits));
-        for (int i = 0; i < LineMoves && line.moves[i]; ++i) appendText(text, &used, " %s", moveToCoord(line.moves[i]));
+        for (int i = 0; i < LineMoves && line.moves[i]; ++i) appendText(text, &used, " %s", moveToUci(line.moves[i]));
         out("%s\n", text);
     }
     outFlush();

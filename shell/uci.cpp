@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 #include "common/settings.h"
@@ -114,13 +115,6 @@ void positionCommand(Game& game, char* rest) {
 
 // -------------------------------------------------------------------- go
 
-// The rest of the line, lower-cased, is the search-move list.
-void takeSearchMoves(Game& game, char*& rest) {
-    std::snprintf(game.searchMovesText, SearchMovesTextSize, "%s", rest);
-    lowerCase(game.searchMovesText);
-    rest += std::strlen(rest);
-}
-
 // The count of "go nodes": a 64-bit decimal, held at its largest value; a
 // count below 1 (or no number) asks for the smallest search, 1 node.
 std::uint64_t readNodeCount(const char* text) {
@@ -136,51 +130,92 @@ int readMateMoves(const char* text) {
     return moves > 0 ? moves : 1;
 }
 
-// The limit words that may follow any other: "nodes" N, "mate" N and
-// "searchmoves", which takes the rest of the line. False for other words.
-bool limitWord(Game& game, const char* word, char*& rest) {
-    if (std::strcmp(word, "nodes") == 0)
-        game.go.nodes = readNodeCount(cutWord(rest));
-    else if (std::strcmp(word, "mate") == 0)
-        game.go.mateMoves = readMateMoves(cutWord(rest));
-    else if (std::strcmp(word, "searchmoves") == 0)
-        takeSearchMoves(game, rest);
-    else
-        return false;
-    return true;
-}
+// What one "go" line asks for, read as a whole: its words may come in any
+// order, and every limit given holds at once. Each value points into the
+// line; null when its word was not given.
+struct GoWords {
+    bool ponder = false;
+    bool infinite = false;
+    bool limits = false;       // a word other than "searchmoves" was given
+    bool searchMoves = false;  // "searchmoves" was given
+    const char* depth = nullptr;
+    const char* moveTime = nullptr;
+    const char* nodes = nullptr;
+    const char* mate = nullptr;
+    const char* clock[2] = {nullptr, nullptr};      // wtime, btime (milliseconds)
+    const char* increment[2] = {nullptr, nullptr};  // winc, binc (milliseconds)
+    const char* movesToGo = nullptr;
+};
+
+static_assert(SearchMovesTextSize >= InputBufferSize, "a whole line of search moves fits");
 
 bool isClockWord(const char* word) {
-    return (word[0] != '\0' && (std::strcmp(word + 1, "time") == 0 || std::strcmp(word + 1, "inc") == 0)) ||
-           std::strcmp(word, "movestogo") == 0;
+    return std::strcmp(word, "wtime") == 0 || std::strcmp(word, "btime") == 0 || std::strcmp(word, "winc") == 0 ||
+           std::strcmp(word, "binc") == 0 || std::strcmp(word, "movestogo") == 0;
 }
 
-// The clock words from `word` to the end of the line.
-void clockWords(Game& game, char* word, char* rest) {
+// The words that end a "searchmoves" list.
+bool isGoWord(const char* word) {
+    static const char* const words[] = {"ponder", "infinite", "depth", "movetime", "nodes", "mate", "searchmoves"};
+    for (const char* w : words)
+        if (std::strcmp(word, w) == 0) return true;
+    return isClockWord(word);
+}
+
+// Reads the whole line. The moves after "searchmoves", up to the next go
+// word, are joined into the game's search-move text, lower-cased, however
+// long the line is.
+GoWords readGoWords(Game& game, char* rest) {
+    GoWords w;
+    std::size_t used = 0;
+    char* word = cutWord(rest);
+    while (*word != '\0') {
+        lowerCase(word);
+        const char** value = nullptr;
+        if (std::strcmp(word, "searchmoves") == 0) {
+            w.searchMoves = true;
+            for (word = cutWord(rest); *word != '\0'; word = cutWord(rest)) {
+                lowerCase(word);
+                if (isGoWord(word)) break;
+                const int n = std::snprintf(game.searchMovesText + used, sizeof game.searchMovesText - used, "%s%s",
+                                            used > 0 ? " " : "", word);
+                used = std::min(used + std::size_t(n > 0 ? n : 0), sizeof game.searchMovesText - 1);
+            }
+            continue;
+        }
+        w.limits = true;
+        if (std::strcmp(word, "ponder") == 0) w.ponder = true;
+        else if (std::strcmp(word, "infinite") == 0) w.infinite = true;
+        else if (std::strcmp(word, "depth") == 0) value = &w.depth;
+        else if (std::strcmp(word, "movetime") == 0) value = &w.moveTime;
+        else if (std::strcmp(word, "nodes") == 0) value = &w.nodes;
+        else if (std::strcmp(word, "mate") == 0) value = &w.mate;
+        else if (std::strcmp(word, "wtime") == 0) value = &w.clock[White];
+        else if (std::strcmp(word, "btime") == 0) value = &w.clock[Black];
+        else if (std::strcmp(word, "winc") == 0) value = &w.increment[White];
+        else if (std::strcmp(word, "binc") == 0) value = &w.increment[Black];
+        else if (std::strcmp(word, "movestogo") == 0) value = &w.movesToGo;
+        if (value) *value = cutWord(rest);
+        word = cutWord(rest);
+    }
+    return w;
+}
+
+bool givesClocks(const GoWords& w) {
+    return w.clock[White] || w.clock[Black] || w.increment[White] || w.increment[Black] || w.movesToGo;
+}
+
+// The clock words: both clocks, the side to move's increment and the moves
+// to go, and from them the limits of a clock search and the lag.
+void applyClockWords(Game& game, const GoWords& w) {
     TimeControl& tc = game.clocks;
     const int side = game.pos.side;
     const std::int32_t previousClock = tc.clock[side];
-    tc.movesPerControl = 0;
-    const char* increments[2] = {nullptr, nullptr};
-    for (; *word != '\0'; word = cutWord(rest)) {
-        lowerCase(word);
-        if (std::strcmp(word, "wtime") == 0)
-            tc.clock[White] = millisecondsToCentiseconds(cutWord(rest));
-        else if (std::strcmp(word, "btime") == 0)
-            tc.clock[Black] = millisecondsToCentiseconds(cutWord(rest));
-        else if (std::strcmp(word, "winc") == 0)
-            increments[White] = cutWord(rest);
-        else if (std::strcmp(word, "binc") == 0)
-            increments[Black] = cutWord(rest);
-        else if (std::strcmp(word, "movestogo") == 0)
-            tc.movesPerControl = readMovesPerControl(cutWord(rest));
-        else if (std::strcmp(word, "ponder") == 0)
-            game.control.pondering = 1;
-        else
-            limitWord(game, word, rest);
-    }
+    for (int c = White; c <= Black; ++c)
+        if (w.clock[c]) tc.clock[c] = millisecondsToCentiseconds(w.clock[c]);
+    tc.movesPerControl = w.movesToGo ? readMovesPerControl(w.movesToGo) : 0;
     tc.baseTime = tc.clock[side];
-    tc.increment = increments[side] ? millisecondsToCentiseconds(increments[side]) : 0;
+    tc.increment = w.increment[side] ? millisecondsToCentiseconds(w.increment[side]) : 0;
     tc.maxDepth = MaxDepthPlies;
     tc.moveTimeLimit =
         clockLimit(tc.movesPerControl > 0 ? std::int32_t(2LL * tc.baseTime / tc.movesPerControl) : tc.baseTime);
@@ -190,15 +225,6 @@ void clockWords(Game& game, char* word, char* rest) {
     tc.lagEstimate = estimateLag(tc.increment > 0 && lost > tc.increment ? 0 : lost, tc);
 }
 
-// The words after a limit that reads nothing more of its own: only the
-// limit words count.
-void trailingLimitWords(Game& game, char*& rest) {
-    for (char* word = cutWord(rest); *word != '\0'; word = cutWord(rest)) {
-        lowerCase(word);
-        limitWord(game, word, rest);
-    }
-}
-
 // Neither a clock nor a move time: the search ends at its depth limit, at a
 // node or mate limit, or by a command.
 void noTimeLimit(TimeControl& tc) {
@@ -206,52 +232,45 @@ void noTimeLimit(TimeControl& tc) {
     tc.clock[0] = tc.clock[1] = 0;
 }
 
+// Every limit the line gives holds, the first reached ends the search. The
+// clocks, when given, plan the move; a move time beside them caps it, alone
+// it is the time per move; without either only the depth, node and mate
+// limits end the search. A bare "go" and "go searchmoves" keep the limits
+// of the last "go". Analysis ("infinite") ends only by a command: of its
+// limits the search moves and a mate limit apply (the mate found, it waits
+// for the command). A ponder search applies the clocks and the node limit
+// from its ponder hit on.
 void goCommand(Game& game, char* rest) {
     game.control.gameOver = 0;
     game.control.engineColour = NoColour;
     game.searchMovesText[0] = '\0';
     game.go.searchMoves[0] = 0;
     game.control.pendingCommand = CommandGo;
-    char* word = cutWord(rest);
-    if (*word == '\0') return;
-    lowerCase(word);
-    // A go that names limits replaces the node and mate limits too; "go
-    // searchmoves" alone keeps every limit, as a bare "go" does.
-    if (std::strcmp(word, "searchmoves") != 0) game.go = GoLimits{};
+    const GoWords w = readGoWords(game, rest);
+    if (!w.limits) return;
+    game.go = GoLimits{};
+    if (w.nodes) game.go.nodes = readNodeCount(w.nodes);
+    if (w.mate) game.go.mateMoves = readMateMoves(w.mate);
+    if (w.ponder) game.control.pondering = 1;
     TimeControl& tc = game.clocks;
-    if (std::strcmp(word, "ponder") == 0) {
-        game.control.pondering = 1;
-        word = cutWord(rest);
-        lowerCase(word);
-    } else if (std::strcmp(word, "infinite") == 0) {
+    const std::int32_t moveTime = w.moveTime ? clockLimit(millisecondsToCentiseconds(w.moveTime)) : 0;
+    if (w.infinite) {
         game.control.pendingCommand = CommandAnalyze;
-        word = cutWord(rest);
-        lowerCase(word);
-        if (std::strcmp(word, "searchmoves") == 0) {
-            takeSearchMoves(game, rest);
-            return;
-        }
-    } else if (std::strcmp(word, "movetime") == 0) {
-        tc.maxDepth = MaxDepthPlies;
-        tc.increment = tc.baseTime = tc.movesPerControl = 0;
-        tc.moveTimeLimit = tc.clock[0] = tc.clock[1] = clockLimit(millisecondsToCentiseconds(cutWord(rest)));
-        trailingLimitWords(game, rest);
-        return;
-    } else if (std::strcmp(word, "depth") == 0) {
-        tc.maxDepth = readDepthLimit(cutWord(rest));
-        noTimeLimit(tc);
-        trailingLimitWords(game, rest);
-        return;
-    } else if (std::strcmp(word, "nodes") == 0 || std::strcmp(word, "mate") == 0) {
-        tc.maxDepth = MaxDepthPlies;
-        noTimeLimit(tc);
-        limitWord(game, word, rest);
-        trailingLimitWords(game, rest);
-        return;
-    } else if (limitWord(game, word, rest)) {  // searchmoves
+        if (givesClocks(w)) applyClockWords(game, w);
         return;
     }
-    if (isClockWord(word)) clockWords(game, word, rest);
+    if (givesClocks(w)) {
+        applyClockWords(game, w);
+        game.go.moveTime = moveTime;
+    } else if (w.moveTime) {
+        tc.maxDepth = MaxDepthPlies;
+        tc.increment = tc.baseTime = tc.movesPerControl = 0;
+        tc.moveTimeLimit = tc.clock[0] = tc.clock[1] = moveTime;
+    } else if (w.depth || w.nodes || w.mate) {
+        tc.maxDepth = MaxDepthPlies;
+        noTimeLimit(tc);
+    }
+    if (w.depth) tc.maxDepth = readDepthLimit(w.depth);
 }
 
 void stopCommand(Game& game) {

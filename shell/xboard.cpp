@@ -76,8 +76,10 @@ static void engineClockCommand(Game& game, char* rest) {
     TimeControl& tc = game.clocks;
     const int me = game.control.engineColour;
     if (me != White && me != Black) {
-        // The engine will play the side not to move after the opponent's move.
+        // The engine will play the side not to move after the opponent's
+        // move; a "go" makes it the side to move instead.
         tc.clock[game.pos.side ^ 1] = t;
+        game.colourlessClocks[0] = t;
         return;
     }
     tc.lagEstimate = estimateLag((long long)tc.clock[me] - t, tc);
@@ -87,8 +89,10 @@ static void engineClockCommand(Game& game, char* rest) {
 static void opponentClockCommand(Game& game, char* rest) {
     const std::int32_t t = readCentiseconds(cutWord(rest));
     const int me = game.control.engineColour;
-    const int opponent = me == White || me == Black ? me ^ 1 : game.pos.side;
+    const bool colourless = me != White && me != Black;
+    const int opponent = colourless ? game.pos.side : me ^ 1;
     game.clocks.clock[opponent] = t;
+    if (colourless) game.colourlessClocks[1] = t;
 }
 
 static void setboardCommand(Game& game, char* rest) {
@@ -109,22 +113,12 @@ static void memoryCommand(char* rest) {
         printNote("memory: no size in MB given, nothing changed");
         return;
     }
-    if (!applyMemoryBudget(total)) {
-        printNote("memory: not changed during a search");
-        return;
-    }
-    printNote("memory %d MB: hash table %d MB, tablebase cache %d MB", total, ttMegabytes(settings.ttMask),
-              tablebaseMaxPieces > 0 ? settings.tablebaseCacheMb : 0);
+    useMemoryBudget(total);
 }
 
 // "cores N": search threads, at most the engine's maximum.
 static void coresCommand(char* rest) {
-    const std::int32_t cores = parseDecimal(cutWord(rest));
-    if (!applyCoreCount(cores)) {
-        printNote("cores: not changed during a search");
-        return;
-    }
-    printNote("cores %d: %d search thread%s", cores, settings.threads, settings.threads == 1 ? "" : "s");
+    useCoreCount(parseDecimal(cutWord(rest)));
 }
 
 // "egtpath TYPE PATH": the tablebase folders, as the NalimovPath option sets them.
@@ -289,6 +283,7 @@ void xboardCommand(Game& game, const char* word, char* rest) {
     } else if (is("playother")) {
         gc.engineColour = game.pos.side ^ 1;
         gc.forceMode = 0;
+        forgetColourlessClocks(game);
         requestSearchEvent(game, SearchEvent::Abort);
     } else if (is("post")) {
         settings.optionFlags |= FlagPost;

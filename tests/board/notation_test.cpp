@@ -94,6 +94,28 @@ TEST_F(Notation, CoordinateText) {
     for (const Case& c : cases) EXPECT_STREQ(moveToCoord(c.move), c.text);
 }
 
+// UCI writes the promotion piece in lower case; everything else as above.
+TEST_F(Notation, UciText) {
+    struct Case {
+        Move move;
+        const char* text;
+    };
+    const Case cases[] = {
+        {makeMoveWord(sq("e7"), sq("e8"), 0x12000000 | 4 << 16), "e7e8q"},
+        {makeMoveWord(sq("a2"), sq("a1"), 0x12000000 | 1 << 16), "a2a1n"},
+        {makeMoveWord(sq("b7"), sq("a8"), 0x12000000 | 3 << 16), "b7a8r"},
+        {makeMoveWord(sq("e2"), sq("e4"), 0x18000000), "e2e4"},
+        {makeMoveWord(sq("e1"), sq("g1"), ShortCastleFlag), "e1g1"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_STREQ(moveToUci(c.move), c.text);
+        // a buffer of its own: the coordinate text of another move leaves it
+        const char* uci = moveToUci(c.move);
+        moveToCoord(NullMove);
+        EXPECT_STREQ(uci, c.text);
+    }
+}
+
 TEST_F(Notation, WritersReuseTheirBuffer) {
     Position& pos = load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     const char* first = moveToCoord(makeMoveWord(sq("e2"), sq("e4")));

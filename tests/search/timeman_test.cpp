@@ -196,6 +196,38 @@ TEST_F(TimeTest, NoClockWhilePondering) {
     EXPECT_FALSE(searchStopped(*f->th));
 }
 
+// A move time given beside the clocks caps the move the clocks allow; it
+// does not apply while pondering or analysing.
+TEST_F(TimeTest, AMoveTimeBesideTheClocksCapsTheMove) {
+    struct Case {
+        const char* what;
+        int moveTime, usedMs;
+        bool pondering, analysing, stops;
+    };
+    const Case cases[] = {
+        {"under the cap", 50, 300, false, false, false},
+        {"past the cap", 50, 600, false, false, true},
+        {"no cap", 0, 600, false, false, false},
+        {"past the cap while pondering", 50, 600, true, false, false},
+        {"past the cap while analysing", 50, 600, false, true, false},
+    };
+    for (const Case& c : cases) {
+        f->rs->clocks = f->clocks = clocks(0, 60000, 0, 60000, 60000, 60000);
+        f->rs->clock.moveTimeLimit = 60000;  // the clocks allow ten minutes
+        f->limits.moveTime = c.moveTime;
+        f->rs->pondering = c.pondering;
+        f->rs->analysing = c.analysing;
+        f->rs->stop = StopRequest::None;
+        f->th->stopFlag.store(0);
+        f->rs->iterDepth = 16;
+        const std::uint32_t now = gameClockMs();
+        f->rs->clock.thinkStartMs = now - c.usedMs;
+        startPollClock(f->rs->clock, now);
+        pollSearch(*f->rs);
+        EXPECT_EQ(searchStopped(*f->th), c.stops) << c.what;
+    }
+}
+
 TEST_F(TimeTest, PollStopsBelowTheReserve) {
     f->rs->clocks = f->clocks = clocks(0, 30000, 0, 400, 1000, 5000);
     f->rs->clock.moveTimeLimit = f->rs->clocks.moveTimeLimit;  // as the search starts, before any plan

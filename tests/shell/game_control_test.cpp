@@ -6,7 +6,9 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "board/makemove.h"
 #include "board/notation.h"
@@ -17,6 +19,7 @@
 #include "shell/app.h"
 #include "shell/clock_words.h"
 #include "shell/config.h"
+#include "shell/dispatch.h"
 #include "shell/engine_name.h"
 #include "shell/game_control.h"
 #include "shell/uci.h"
@@ -223,6 +226,39 @@ TEST_F(GameControlTest, TimeWithoutAnEngineColourSetsTheSideNotToMove) {
     EXPECT_EQ(theGame.clocks.clock[Black], 1234);
     xboard("otim 4321");
     EXPECT_EQ(theGame.clocks.clock[White], 4321);
+}
+
+// A "go" after clocks sent without a colour makes the engine the side to
+// move: it gets the clock sent as "time", its opponent the one sent as
+// "otim", as xboard sends them when the engine plays White, or takes a
+// side out of force mode.
+TEST_F(GameControlTest, TimeWithoutAnEngineColourThenGoSetsTheEnginesClock) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> lines;  // sent before "go"
+        int engine;                      // the side the engine then plays
+        int engineClock, opponentClock;  // centiseconds
+    };
+    const Case cases[] = {
+        {"white from a new game", {"new", "level 0 5 0", "time 100", "otim 30000"}, White, 100, 30000},
+        {"black out of force mode", {"new", "force", "e2e4", "time 700", "otim 900"}, Black, 700, 900},
+        // The design's case: the opponent moves after the clocks, and the
+        // engine answers with the clock it was sent.
+        {"a move after the clocks", {"new", "force", "time 600", "otim 800"}, Black, 600, 800},
+    };
+    for (const Case& c : cases) {
+        for (const char* line : c.lines) xboard(line);
+        if (std::string(c.what) == "a move after the clocks") {
+            theGame.control.forceMode = 0;
+            xboard("e2e4");
+        } else {
+            xboard("go");
+        }
+        EXPECT_EQ(theGame.control.engineColour, c.engine) << c.what;
+        EXPECT_EQ(theGame.clocks.clock[c.engine], c.engineClock) << c.what;
+        EXPECT_EQ(theGame.clocks.clock[c.engine ^ 1], c.opponentClock) << c.what;
+        theGame.control.engineColour = NoColour;
+    }
 }
 
 TEST_F(GameControlTest, PingIsAnsweredAtOnce) {
@@ -672,6 +708,92 @@ TEST_F(GameControlTest, BothProtocolsEstimateTheSameLag) {
     }
 }
 
+// A go line means one thing whatever the order of its words: every limit
+// given holds. Each case gives the same words in two orders and what they
+// set.
+TEST_F(GameControlTest, GoWordsAreASetWhateverTheirOrder) {
+    struct State {
+        int pending, pondering;
+        std::uint64_t nodes;
+        int mateMoves, moveTimeCap;
+        std::int32_t moveTimeLimit, maxDepth, whiteClock;
+        std::string searchMoves;
+        bool operator==(const State&) const = default;
+    };
+    auto state = [] {
+        return State{theGame.control.pendingCommand, theGame.control.pondering, theGame.go.nodes,
+                     theGame.go.mateMoves, theGame.go.moveTime, theGame.clocks.moveTimeLimit,
+                     theGame.clocks.maxDepth, theGame.clocks.clock[White], theGame.searchMovesText};
+    };
+    struct Case {
+        const char* first;
+        const char* second;
+        State expected;
+    };
+    const Case cases[] = {
+        // the clocks hold beside a node limit (a match runner with both set)
+        {"go nodes 500000000 wtime 1000 btime 1000", "go wtime 1000 btime 1000 nodes 500000000",
+         {CommandGo, 0, 500000000, 0, 0, 100, 60, 100, ""}},
+        // a move time holds beside a depth limit
+        {"go depth 99 movetime 300", "go movetime 300 depth 99", {CommandGo, 0, 0, 0, 0, 30, 60, 30, ""}},
+        {"go depth 5 movetime 300", "go movetime 300 depth 5", {CommandGo, 0, 0, 0, 0, 30, 5, 30, ""}},
+        // a move time beside the clocks caps the move they plan
+        {"go movetime 500 wtime 60000 btime 60000", "go wtime 60000 btime 60000 movetime 500",
+         {CommandGo, 0, 0, 0, 50, 6000, 60, 6000, ""}},
+        {"go infinite nodes 1000", "go nodes 1000 infinite", {CommandAnalyze, 0, 1000, 0, 0, 0, 60, 0, ""}},
+        // after "ponder" every word still counts
+        {"go ponder nodes 5 wtime 1000 btime 1000", "go wtime 1000 btime 1000 nodes 5 ponder",
+         {CommandGo, 1, 5, 0, 0, 100, 60, 100, ""}},
+        {"go ponder searchmoves a2a3 b2b3", "go searchmoves a2a3 b2b3 ponder", {CommandGo, 1, 0, 0, 0, 0, 60, 0, "a2a3 b2b3"}},
+        {"go mate 3 depth 4", "go depth 4 mate 3", {CommandGo, 0, 0, 3, 0, 0, 4, 0, ""}},
+    };
+    for (const Case& c : cases) {
+        State seen[2];
+        for (int k = 0; k < 2; ++k) {
+            theGame.clocks = TimeControl{0, 0, 0, {0, 0}, 0, 60, 0};
+            theGame.control.pondering = 0;
+            send(true, k == 0 ? c.first : c.second);
+            seen[k] = state();
+        }
+        EXPECT_TRUE(seen[0] == seen[1]) << c.first << " / " << c.second;
+        EXPECT_TRUE(seen[0] == c.expected) << c.first;
+    }
+    theGame.control.pondering = 0;
+}
+
+// A search-move list as long as a line can hold is kept whole: the legal
+// move after 420 words that are not moves is still searched.
+TEST_F(GameControlTest, ALongSearchMoveListIsKeptWhole) {
+    settings.optionFlags = FlagUci;
+    std::string line = "go depth 1 searchmoves";
+    for (int i = 0; i < 420; ++i) line += " zz99";
+    line += " a2a3";
+    ASSERT_LT(line.size(), std::size_t(4094));
+    ASSERT_GT(line.size(), std::size_t(2047));
+    send(true, line.c_str());
+    EXPECT_EQ(std::string(theGame.searchMovesText).substr(std::strlen(theGame.searchMovesText) - 5), " a2a3");
+    theGame.control.engineColour = theGame.pos.side;
+    CapturedOutput output;
+    think(theGame, pollSearchInput);
+    const std::string out = output.take();
+    EXPECT_NE(out.find("bestmove a2a3\n"), std::string::npos) << out.substr(out.size() > 300 ? out.size() - 300 : 0);
+}
+
+// UCI writes a promotion in lower case in its best move, ponder move and
+// lines; xboard keeps the upper case.
+TEST_F(GameControlTest, UciWritesPromotionsInLowerCase) {
+    settings.optionFlags = FlagUci | FlagPost;
+    send(true, "position fen 7k/P7/6K1/8/8/8/8/8 w - - 0 1");  // a8=Q and a8=R mate
+    mainLoopSteps();
+    send(true, "go depth 3");
+    CapturedOutput output;
+    think(theGame, pollSearchInput);
+    const std::string out = output.take();
+    EXPECT_TRUE(std::regex_search(out, std::regex(" pv a7a8[qrbn]"))) << out;
+    EXPECT_TRUE(std::regex_search(out, std::regex("bestmove a7a8[qrbn]\\n"))) << out;
+    EXPECT_FALSE(std::regex_search(out, std::regex("a7a8[QRBN]"))) << out;
+}
+
 TEST_F(GameControlTest, GoWithOtherParameterWords) {
     uci("go movetime 0");
     EXPECT_EQ(theGame.clocks.moveTimeLimit, 1);  // a quick move, not an endless one
@@ -687,7 +809,7 @@ TEST_F(GameControlTest, GoWithOtherParameterWords) {
 
     send(true, "go ponder movetime 1000");
     EXPECT_EQ(theGame.control.pondering, 1);
-    EXPECT_EQ(theGame.clocks.moveTimeLimit, 0);  // movetime is no clock word
+    EXPECT_EQ(theGame.clocks.moveTimeLimit, 100);  // the move time holds from the ponder hit on
     theGame.control.pondering = 0;
     mainLoopSteps();
 
@@ -707,8 +829,8 @@ TEST_F(GameControlTest, GoWithOtherParameterWords) {
         {"go depth 5 searchmoves E2E4 d2d4", 0, 0, "e2e4 d2d4", 0, 5},
         {"go movetime 300 nodes 70 mate 2", 70, 2, "", 30, 60},
         {"go wtime 1000 btime 1000 nodes 77 searchmoves a2a3", 77, 0, "a2a3", 100, 60},
-        {"go mate 4 searchmoves h2h3 nodes 9", 0, 4, "h2h3 nodes 9", 0, 60},
-        {"go searchmoves g1f3", 0, 4, "g1f3", 0, 60},  // alone it keeps the limits
+        {"go mate 4 searchmoves h2h3 nodes 9", 9, 4, "h2h3", 0, 60},
+        {"go searchmoves g1f3", 9, 4, "g1f3", 0, 60},  // alone it keeps the limits
         {"go depth 7", 0, 0, "", 0, 7},
     };
     for (const Limits& c : limits) {
