@@ -1,5 +1,7 @@
 #include "book/book_build.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -238,6 +240,17 @@ bool buildBook(const char* pgnPath, const char* bookPath) {
         else
             out("Cannot open PGN file '%s'\n", pgnPath);
         outFlush();
+        return false;
+    }
+    // The book replaces the file of that name, and the lines of progress go
+    // to standard output: neither may be the games being read.
+    const std::string clash = fileClash({{pgnPath, identityOfDescriptor(fileno(file)), false},
+                                         {bookPath, identityOfPath(bookPath), true},
+                                         {"standard output", identityOfDescriptor(STDOUT_FILENO), true}});
+    if (!clash.empty()) {
+        out("Cannot build %s from '%s': %s\n", bookPath, pgnPath, clash.c_str());
+        outFlush();
+        std::fclose(file);
         return false;
     }
     BookBuilder builder;

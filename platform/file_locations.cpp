@@ -69,9 +69,8 @@ bool isFolder(const std::string& path) {
     return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-std::string firstExistingFile(std::initializer_list<std::string> candidates) {
-    struct stat info;
+std::string firstRegularFile(std::initializer_list<std::string> candidates) {
     for (const std::string& path : candidates)
-        if (!path.empty() && stat(path.c_str(), &info) == 0) return path;
+        if (isRegularFile(path)) return path;
     return "";
 }

@@ -31,8 +31,8 @@ std::string pathIn(const std::string& folder, const char* name);
 bool isRegularFile(const std::string& path);
 bool isFolder(const std::string& path);
 
-// The first candidate that names anything at all (empty candidates are
-// skipped), or an empty text when none does. A name that is taken by a
-// folder or a pipe is returned too: the reader refuses it with a line that
-// names it, rather than the lookup passing over it in silence.
-std::string firstExistingFile(std::initializer_list<std::string> candidates);
+// The first candidate that names a regular file (links followed; empty
+// candidates are skipped), or an empty text when none does. A place where
+// the name is a folder, a pipe or a device holds no such file: the lookup
+// goes on to the next place.
+std::string firstRegularFile(std::initializer_list<std::string> candidates);

@@ -9,8 +9,11 @@
 // two writers in one folder never share a temporary.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <string>
+#include <vector>
 
 enum class FileOpen {
     Opened,
@@ -31,6 +34,30 @@ int openRegularFile(const char* path, int access, FileOpen* result);
 
 // The same for reading through a stdio stream (`mode` "r" or "rb").
 std::FILE* openRegularStream(const char* path, const char* mode, FileOpen* result);
+
+// Which regular file a name or a descriptor leads to (links followed), as
+// the device and inode that stay the same under every name of the file.
+struct FileIdentity {
+    bool regular = false;  // false: missing, or not a regular file
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+FileIdentity identityOfPath(const std::string& path);
+FileIdentity identityOfDescriptor(int fd);
+
+// A file a program reads (an input) or writes (an output), by the name it
+// was given. Outputs that are not regular files (a terminal, a pipe,
+// /dev/null) never clash.
+struct ProgramFile {
+    std::string name;
+    FileIdentity identity;
+    bool output = false;
+};
+// Empty when no output is the same file as another file of the list (an
+// input, which it would overwrite or read back, or another output); else
+// "A and B are the same file" for the first such pair. Programs check
+// every pair before they write anything.
+std::string fileClash(const std::vector<ProgramFile>& files);
 
 // A file written beside `finalPath` under a unique temporary name and put
 // in its place by commit (an atomic rename); the old file stays until then.
@@ -57,4 +84,16 @@ private:
     std::string finalPath_;
     std::string temporary_;
     std::FILE* file_ = nullptr;
+    int lockFd_ = -1;  // holds the temporary's lock from open to the rename
+    int slot_ = -1;    // the temporary's place in the list removed on a signal
 };
+
+// The temporaries of ReplacingFile are the final name, a dot and six
+// letters or digits. After this call SIGINT and SIGTERM remove every
+// temporary still open, then end the program by the same signal.
+void removeTemporariesOnSignal();
+
+// Removes from `folder` the temporaries of files whose final name ends in
+// one of `suffixes` that no running program writes (a program killed while
+// writing leaves them behind). Returns the number removed.
+int removeStaleTemporaries(const std::string& folder, const std::vector<std::string>& suffixes);

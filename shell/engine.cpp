@@ -26,7 +26,7 @@ static int shutDown(int status = 0) {
 }
 
 // The exit status of a command line that does its work and ends: 1 when
-// "/CB" wrote no book.
+// "/CB" wrote no book, a file of games named or not.
 static int commandLineStatus = 0;
 
 // Options of the command line; only the first two arguments are looked at.
@@ -38,6 +38,7 @@ static bool handleCommandLine(Game& game, int argc, char** argv) {
     if (std::strcmp(option, "/CB") == 0) {
         if (argc < 3) {
             out("Please specify path to the PGN file\n");
+            commandLineStatus = 1;
         } else {
             // Book building needs the tables; a failed initialisation stops here.
             if (!initApp(game) || !buildBook(argv[2])) commandLineStatus = 1;

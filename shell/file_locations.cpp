@@ -14,12 +14,12 @@ std::string bookInUse;           // path of the book last found, opened or not
 }  // namespace
 
 std::string locateConfigurationFile() {
-    return firstExistingFile({pathIn(workingFolder(), ConfigurationFileName),
+    return firstRegularFile({pathIn(workingFolder(), ConfigurationFileName),
                              pathIn(userConfigFolder(), ConfigurationFileName)});
 }
 
 std::string locateBookFile() {
-    return firstExistingFile({pathIn(workingFolder(), BookFileName), pathIn(userDataFolder(), BookFileName),
+    return firstRegularFile({pathIn(workingFolder(), BookFileName), pathIn(userDataFolder(), BookFileName),
                              pathIn(installedDataFolder(), BookFileName)});
 }
 

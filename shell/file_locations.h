@@ -1,8 +1,9 @@
 // Which configuration file and which opening book the engine uses. Each is
 // looked for in the working folder first, then in the user's own folder
 // (XDG configuration and data folders); the book last in the data folder of
-// the installation the program belongs to. The first name found is used: one
-// that is not a regular file is refused by its reader with a line naming it.
+// the installation the program belongs to. The first place that holds the
+// name as a regular file is used; a folder, pipe or device of that name is
+// passed over.
 // The notes of the memory report name the file in use.
 #pragma once
 

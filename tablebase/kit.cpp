@@ -159,9 +159,11 @@ int kitInitialise(const char* paths, std::vector<std::string>* messages) {
 }
 
 int kitTableCount() {
+    // A lone half answers the probes of its side to move, but a table is
+    // counted only when both sides are there.
     int count = 0;
     for (const TableFiles& t : tables)
-        if (t.fd[0] >= 0 || t.fd[1] >= 0) count++;
+        if (t.fd[0] >= 0 && t.fd[1] >= 0) count++;
     return count;
 }
 

@@ -19,7 +19,7 @@ constexpr int TbNoEnPassant = 127;
 // refused, with a line in *messages naming it. Returns the largest number of
 // men (kings included) among the registered tables: 0, 3, 4 or 5.
 int kitInitialise(const char* paths, std::vector<std::string>* messages);
-// Tables (materials) with at least one file registered by the last kitInitialise.
+// Tables (materials) with both files registered by the last kitInitialise.
 int kitTableCount();
 // The kit keeps blocks of table entries in `block` (nullptr: none).
 void kitSetCache(void* block, std::size_t bytes);

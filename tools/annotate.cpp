@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -17,20 +18,24 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "book/book_file.h"
 #include "common/game_state.h"
 #include "common/settings.h"
 #include "pgn/pgn.h"
 #include "platform/console_out.h"
+#include "platform/files.h"
 #include "search/init.h"
 #include "search/parallel.h"
 #include "search/tt.h"
 #include "search/values.h"
+#include "shell/command_line.h"
 #include "shell/config.h"
 #include "tablebase/probe.h"
 #include "tools/annotate_game.h"
 #include "tools/annotate_svg.h"
+#include "tools/version.h"
 
 namespace {
 
@@ -56,7 +61,10 @@ constexpr const char* Usage =
     "  --summary FILE     write a table of each player's losses to FILE (- for\n"
     "                     standard error)\n"
     "  --quiet            no progress line on standard error\n"
-    "  --help             this text\n";
+    "  --help             this text\n"
+    "  --version          the release\n"
+    "No output may be an input or another output (the file of games, the book,\n"
+    "standard output, the graphs, the summary): such a run is refused.\n";
 
 // "zarn-annotate: ..." and the usage hint; exit status 2.
 int badOption(const std::string& message) {
@@ -98,12 +106,16 @@ struct Options {
 };
 
 // Reads the command line; 0 to go on, else the exit status (help 0, bad 2).
-int readOptions(int argc, char** argv, Options& o, bool* help) {
-    *help = false;
+int readOptions(int argc, char** argv, Options& o, bool* help, bool* version) {
+    *help = *version = false;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         if (word == "--help" || word == "-h") {
             *help = true;
+            return 0;
+        }
+        if (word == "--version") {
+            *version = true;
             return 0;
         }
         if (word == "--quiet") {
@@ -115,6 +127,11 @@ int readOptions(int argc, char** argv, Options& o, bool* help) {
             o.gamesPath = argv[i];
             continue;
         }
+        static const char* const valued[] = {"--time",  "--depth", "--threads", "--hash", "--moves",  "--range",
+                                             "--side",  "--player", "--margins", "--book", "--tables", "--svg",
+                                             "--summary"};
+        if (std::find(std::begin(valued), std::end(valued), word) == std::end(valued))
+            return badOption("unknown option " + word);
         if (i + 1 >= argc) return badOption(word + " needs a value");
         const std::string value = argv[++i];
         AnnotateOptions& a = o.annotate;
@@ -230,6 +247,9 @@ bool prepareSvgFolder(const std::string& dir) {
     return true;
 }
 
+// DIR/game-N.svg: the graph of game N of the file.
+std::string svgPath(const std::string& dir, int game) { return dir + "/game-" + std::to_string(game) + ".svg"; }
+
 bool writeFile(const std::string& path, const std::string& text) {
     std::FILE* f = std::fopen(path.c_str(), "w");
     if (!f) return false;
@@ -319,40 +339,55 @@ void countGames(std::FILE* file, const Options& o, Progress& progress) {
     progress.games = n;
 }
 
+// Every output against every input and each other, before anything is
+// written: standard output (when it is a file), the summary and the graphs
+// that exist already (a missing one is no file yet, and each has a name of
+// its own) against the games, the book and each other.
+bool outputsAreApart(const Options& o, std::FILE* games, int lastChosen) {
+    std::vector<ProgramFile> files{{o.gamesPath, identityOfDescriptor(fileno(games)), false},
+                                   {"standard output", identityOfDescriptor(STDOUT_FILENO), true}};
+    if (!o.bookPath.empty()) files.push_back({o.bookPath, identityOfPath(o.bookPath), false});
+    if (o.summaryPath == "-")
+        files.push_back({"standard error", identityOfDescriptor(STDERR_FILENO), true});
+    else if (!o.summaryPath.empty())
+        files.push_back({o.summaryPath, identityOfPath(o.summaryPath), true});
+    if (!o.svgDir.empty())
+        for (int n = o.firstGame; n <= lastChosen; ++n) {
+            const std::string path = svgPath(o.svgDir, n);
+            const FileIdentity identity = identityOfPath(path);
+            if (identity.regular) files.push_back({path, identity, true});
+        }
+    const std::string clash = fileClash(files);
+    if (clash.empty()) return true;
+    std::fprintf(stderr, "zarn-annotate: %s: nothing is written\n", clash.c_str());
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Options o;
-    bool help = false;
-    if (const int status = readOptions(argc, argv, o, &help)) return status;
+    bool help = false, version = false;
+    if (const int status = readOptions(argc, argv, o, &help, &version)) return status;
     if (help) {
         std::fputs(Usage, stdout);
         return 0;
     }
+    if (version) {
+        printProgramVersion("zarn-annotate", releaseVersion);
+        return 0;
+    }
 
+    // Every input is opened and checked before any output is touched.
     std::FILE* games = openGames(o.gamesPath);
     if (!games) return 1;
-    if (!o.svgDir.empty() && !prepareSvgFolder(o.svgDir)) return 1;
-    std::FILE* summary = nullptr;
-    if (!o.summaryPath.empty()) {
-        // Opening the summary for writing empties it: never the games themselves.
-        struct stat target, source;
-        if (o.summaryPath != "-" && stat(o.summaryPath.c_str(), &target) == 0 && fstat(fileno(games), &source) == 0 &&
-            target.st_dev == source.st_dev && target.st_ino == source.st_ino) {
-            std::fprintf(stderr, "zarn-annotate: the summary %s is the file of games\n", o.summaryPath.c_str());
-            return 1;
-        }
-        summary = o.summaryPath == "-" ? stderr : std::fopen(o.summaryPath.c_str(), "w");
-        if (!summary) {
-            std::fprintf(stderr, "zarn-annotate: cannot write %s: %s\n", o.summaryPath.c_str(), std::strerror(errno));
-            return 1;
-        }
-    }
     BookFile book;
     if (!o.bookPath.empty()) {
         // The annotator only reads the book: another user's book serves as well.
-        if (!bookFileOpen(book, o.bookPath.c_str(), BookAccess::ReadOnly)) {
-            std::fprintf(stderr, "zarn-annotate: cannot open the book %s\n", o.bookPath.c_str());
+        FileOpen opened = FileOpen::Failed;
+        if (!bookFileOpen(book, o.bookPath.c_str(), BookAccess::ReadOnly, &opened)) {
+            std::fprintf(stderr, "zarn-annotate: cannot open the book %s: %s\n", o.bookPath.c_str(),
+                         fileOpenReason(opened));
             return 1;
         }
         o.annotate.book = &book;
@@ -368,6 +403,25 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zarn-annotate: cannot read %s again\n", o.gamesPath.c_str());
         return 1;
     }
+    const int lastChosen = std::min(o.lastGame, progress.games);
+    if (!outputsAreApart(o, games, lastChosen)) return 1;
+
+    if (!o.svgDir.empty() && !prepareSvgFolder(o.svgDir)) return 1;
+    std::FILE* summary = nullptr;
+    if (!o.summaryPath.empty()) {
+        summary = o.summaryPath == "-" ? stderr : std::fopen(o.summaryPath.c_str(), "w");
+        if (!summary) {
+            std::fprintf(stderr, "zarn-annotate: cannot write %s: %s\n", o.summaryPath.c_str(), std::strerror(errno));
+            return 1;
+        }
+    }
+    // No game chosen is said, not passed over: the run still succeeds and
+    // writes an empty summary.
+    if (progress.games == 0)
+        std::fprintf(stderr, "zarn-annotate: no games in %s\n", o.gamesPath.c_str());
+    else if (lastChosen < o.firstGame)
+        std::fprintf(stderr, "zarn-annotate: %s holds %d game%s, none from game %d on\n", o.gamesPath.c_str(),
+                     progress.games, progress.games == 1 ? "" : "s", o.firstGame);
     progress.startMs = gameClockMs();
 
     std::map<std::string, PlayerTotals> table;
@@ -388,10 +442,9 @@ int main(int argc, char** argv) {
             break;
         }
         if (!o.svgDir.empty()) {
-            char name[32];
-            std::snprintf(name, sizeof name, "/game-%d.svg", n);
-            if (!writeFile(o.svgDir + name, evaluationGraph(game, report))) {
-                std::fprintf(stderr, "\nzarn-annotate: cannot write %s%s\n", o.svgDir.c_str(), name);
+            const std::string path = svgPath(o.svgDir, n);
+            if (!writeFile(path, evaluationGraph(game, report))) {
+                std::fprintf(stderr, "\nzarn-annotate: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
                 failed = true;
             }
         }
@@ -403,8 +456,13 @@ int main(int argc, char** argv) {
                      duration((gameClockMs() - progress.startMs) / 1000.0).c_str());
     }
     if (summary) {
-        failed |= !writeSummary(summary, table);
-        if (summary != stderr) failed |= std::fclose(summary) != 0;
+        bool written = writeSummary(summary, table);
+        if (summary != stderr) written &= std::fclose(summary) == 0;
+        if (!written) {
+            std::fprintf(stderr, "zarn-annotate: cannot write the summary %s: %s\n", o.summaryPath.c_str(),
+                         std::strerror(errno));
+            failed = true;
+        }
     }
     bookFileClose(book);
     return failed ? 1 : 0;

@@ -35,6 +35,7 @@
 
 #include "tablebase/bitbases.h"
 #include "tools/fen_text.h"
+#include "tools/version.h"
 
 namespace {
 
@@ -483,10 +484,15 @@ void printSample(const Ending& kpk, const Ending& kbpk, const std::vector<std::u
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        printProgramVersion("zarn-bitbasegen", ZARN_VERSION);
+        return 0;
+    }
     const bool sample = argc == 5 && std::strcmp(argv[1], "--sample") == 0 &&
                         (std::strcmp(argv[2], "kpk") == 0 || std::strcmp(argv[2], "kbpk") == 0);
     if (argc != 2 && !sample) {
-        std::fprintf(stderr, "usage: %s OUTPUT.cpp\n       %s --sample kpk|kbpk COUNT STREAM\n", argv[0], argv[0]);
+        std::fprintf(stderr, "usage: %s OUTPUT.cpp\n       %s --sample kpk|kbpk COUNT STREAM\n       %s --version\n", argv[0],
+                     argv[0], argv[0]);
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();

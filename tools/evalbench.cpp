@@ -30,6 +30,8 @@
 #include "eval/material.h"
 #include "eval/pawn_table.h"
 #include "platform/files.h"
+#include "shell/command_line.h"
+#include "tools/version.h"
 
 namespace {
 
@@ -112,9 +114,13 @@ struct Stopwatch {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        printProgramVersion("zarn-evalbench", releaseVersion);
+        return 0;
+    }
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 200;
     if (rounds <= 0) {
-        std::printf("usage: zarn-evalbench [rounds] [epd-file]\n");
+        std::printf("usage: zarn-evalbench [rounds] [epd-file] | --version\n");
         return 1;
     }
     if (!allocatePawnTables() || !buildMaterialTable()) {

@@ -15,7 +15,9 @@
 #include "board/attacks.h"
 #include "board/notation.h"
 #include "platform/files.h"
+#include "shell/command_line.h"
 #include "tools/perft.h"
+#include "tools/version.h"
 
 namespace {
 
@@ -30,7 +32,8 @@ int usage() {
     std::fprintf(stderr,
                  "usage: zarn-perft \"<fen>\" <depth> [--divide]\n"
                  "       zarn-perft --epd FILE [--max-depth D] [--max-nodes N]\n"
-                 "       zarn-perft --bench\n");
+                 "       zarn-perft --bench\n"
+                 "       zarn-perft --version\n");
     return 2;
 }
 
@@ -163,6 +166,10 @@ int runBench() {
 
 int main(int argc, char** argv) {
     if (argc < 2) return usage();
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        printProgramVersion("zarn-perft", releaseVersion);
+        return 0;
+    }
 
     if (std::strcmp(argv[1], "--bench") == 0) return argc == 2 ? runBench() : usage();
 

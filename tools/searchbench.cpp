@@ -24,7 +24,9 @@
 #include "search/root.h"
 #include "search/tt.h"
 #include "search/values.h"
+#include "shell/command_line.h"
 #include "shell/config.h"
+#include "tools/version.h"
 
 namespace {
 
@@ -59,11 +61,15 @@ std::uint32_t processMs() { return std::uint32_t(std::clock() * 1000.0 / CLOCKS_
 
 int main(int argc, char** argv) {
     int fixedDepth = 0, threads = 1;
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        printProgramVersion("zarn-searchbench", releaseVersion);
+        return 0;
+    }
     for (int i = 1; i < argc; i += 2) {
         const bool depth = std::strcmp(argv[i], "--depth") == 0;
         const bool count = std::strcmp(argv[i], "--threads") == 0;
         if ((!depth && !count) || i + 1 >= argc) {
-            std::fprintf(stderr, "usage: %s [--depth N] [--threads N]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--depth N] [--threads N] | --version\n", argv[0]);
             return 2;
         }
         if (depth && !readCount("depth", argv[i + 1], 1, MaxDepthPlies, &fixedDepth)) return 2;

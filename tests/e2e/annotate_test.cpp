@@ -15,7 +15,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -43,15 +45,18 @@ std::string readFile(const std::string& path) {
 }
 
 // Runs a program with standard output and error into files of `dir`;
-// standard input is /dev/null. Searches on a loaded machine take their
-// time: the limit is generous.
+// standard input is /dev/null. `appendTo` names a file that standard
+// output is appended to instead, as ">>" does; `inFolder` runs the program
+// in `dir`, for names relative to it. Searches on a loaded machine take
+// their time: the limit is generous.
 Outcome runProgram(const ScratchDir& dir, const std::string& program, const std::vector<std::string>& args,
-               int timeoutMs = 600000) {
-    const std::string outPath = dir.file("run.out"), errPath = dir.file("run.err");
+               int timeoutMs = 600000, const std::string& appendTo = "", bool inFolder = false) {
+    const std::string outPath = appendTo.empty() ? dir.file("run.out") : appendTo, errPath = dir.file("run.err");
     const pid_t pid = fork();
     if (pid == 0) {
+        if (inFolder && chdir(dir.path().c_str()) != 0) _exit(126);
         const int in = open("/dev/null", O_RDONLY);
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | (appendTo.empty() ? O_TRUNC : O_APPEND), 0644);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(in, 0), dup2(out, 1), dup2(err, 2);
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
@@ -80,6 +85,12 @@ Outcome runProgram(const ScratchDir& dir, const std::string& program, const std:
 
 Outcome annotate(const ScratchDir& dir, std::vector<std::string> args) {
     return runProgram(dir, ZARN_ANNOTATE, args);
+}
+
+// zarn-annotate run in `dir`, standard output appended to `appendTo` when
+// it is not empty.
+Outcome runInFolder(const ScratchDir& dir, std::vector<std::string> args, const std::string& appendTo) {
+    return runProgram(dir, ZARN_ANNOTATE, args, 600000, appendTo, true);
 }
 
 // The move text of every game on one line each, line breaks as blanks.
@@ -388,11 +399,16 @@ TEST(Annotate, RefusalsAndExitCodes) {
         {{}, 2, "zarn-annotate: no file of games given"},
         {{"--depth"}, 2, "zarn-annotate: --depth needs a value"},
         {{"--book", dir.file("missing.bin"), dir.file("games.pgn")}, 1,
-         "zarn-annotate: cannot open the book " + dir.file("missing.bin")},
+         "zarn-annotate: cannot open the book " + dir.file("missing.bin") + ": no such file"},
+        {{"--book", dir.file("folder"), dir.file("games.pgn")}, 1,
+         "zarn-annotate: cannot open the book " + dir.file("folder") + ": not a regular file"},
+        {{"--bogus"}, 2, "zarn-annotate: unknown option --bogus"},
+        {{"--bogus", dir.file("games.pgn")}, 2, "zarn-annotate: unknown option --bogus"},
         {{"--svg", dir.file("games.pgn"), dir.file("games.pgn")}, 1,
          "zarn-annotate: " + dir.file("games.pgn") + " is not a folder"},
         {{"--summary", dir.file("games.pgn"), dir.file("games.pgn")}, 1,
-         "zarn-annotate: the summary " + dir.file("games.pgn") + " is the file of games"},
+         "zarn-annotate: " + dir.file("games.pgn") + " and " + dir.file("games.pgn") +
+             " are the same file: nothing is written"},
         {{"--tables", dir.file("folder"), dir.file("games.pgn")}, 1,
          "zarn-annotate: no usable tablebases in " + dir.file("folder")},
     };
@@ -410,6 +426,112 @@ TEST(Annotate, RefusalsAndExitCodes) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: zarn-annotate [options] GAMES.pgn > ANNOTATED.pgn\n", 0), 0u) << help.out;
     EXPECT_EQ(help.err, "");
+    const Outcome version = annotate(dir, {"--version", dir.file("games.pgn")});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(std::regex_match(version.out, std::regex(R"(zarn-annotate \(release \d+\.\d+\.\d+\)\n)"))) << version.out;
+    EXPECT_EQ(version.err, "");
+}
+
+// An output that is an input, or another output, by any name (the same
+// path, a hard or a symbolic link): the run is refused before anything is
+// written, and every file is left as it was.
+TEST(Annotate, AnOutputOnAnInputIsRefusedBeforeAnythingIsWritten) {
+    const struct {
+        const char* what;
+        std::function<void(const ScratchDir&)> make;
+        std::vector<std::string> options;
+        std::string appendTo;  // standard output appended to this file of dir; empty: a file of its own
+        std::string clash;     // the two names of the message
+    } cases[] = {
+        {"standard output appended to the games", [](const ScratchDir&) {}, {}, "games.pgn",
+         "games.pgn and standard output"},
+        {"standard output into a link to the games",
+         [](const ScratchDir& dir) { ASSERT_EQ(link(dir.file("games.pgn").c_str(), dir.file("hard.pgn").c_str()), 0); },
+         {}, "hard.pgn", "games.pgn and standard output"},
+        {"a graph that is the games",
+         [](const ScratchDir& dir) {
+             mkdir(dir.file("svg").c_str(), 0755);
+             ASSERT_EQ(link(dir.file("games.pgn").c_str(), dir.file("svg/game-1.svg").c_str()), 0);
+         },
+         {"--svg", "svg"}, "", "games.pgn and svg/game-1.svg"},
+        {"a graph that links to the games",
+         [](const ScratchDir& dir) {
+             mkdir(dir.file("svg").c_str(), 0755);
+             ASSERT_EQ(symlink(dir.file("games.pgn").c_str(), dir.file("svg/game-1.svg").c_str()), 0);
+         },
+         {"--svg", "svg"}, "", "games.pgn and svg/game-1.svg"},
+        {"the summary into standard output",
+         [](const ScratchDir& dir) { dir.write("out.pgn", "earlier games\n"); }, {"--summary", "out.pgn"}, "out.pgn",
+         "standard output and out.pgn"},
+        {"the summary over the book",
+         [](const ScratchDir& dir) {
+             buildBookIn(dir, fiveGames());
+             dir.write("games.pgn", blunderGame);
+         }, {"--book", "ZarnBook.bin", "--summary", "ZarnBook.bin"}, "",
+         "ZarnBook.bin and ZarnBook.bin"},
+        {"a graph over the summary",
+         [](const ScratchDir& dir) {
+             mkdir(dir.file("svg").c_str(), 0755);
+             dir.write("summary.txt", "earlier summary\n");
+             ASSERT_EQ(symlink(dir.file("summary.txt").c_str(), dir.file("svg/game-1.svg").c_str()), 0);
+         },
+         {"--svg", "svg", "--summary", "summary.txt"}, "", "summary.txt and svg/game-1.svg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        dir.write("games.pgn", blunderGame);
+        c.make(dir);
+        std::map<std::string, std::string> before;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+            if (entry.is_regular_file()) before[entry.path()] = readFile(entry.path());
+        // Names as given, relative to the working folder of the run.
+        std::vector<std::string> args = {"--depth", "1", "--quiet"};
+        for (const std::string& option : c.options) args.push_back(option);
+        args.push_back("games.pgn");
+        const Outcome run = runInFolder(dir, args, c.appendTo.empty() ? "" : dir.file(c.appendTo));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "zarn-annotate: " + c.clash + " are the same file: nothing is written\n");
+        for (const auto& [path, text] : before) EXPECT_EQ(readFile(path), text) << path;
+    }
+}
+
+// A run that finds nothing to do, or cannot write, says why; the summary
+// is not touched before every input has been checked.
+TEST(Annotate, EveryFailureAndEmptyRunIsSaid) {
+    ScratchDir dir;
+    dir.write("games.pgn", blunderGame);
+    dir.write("empty.pgn", "");
+    mkdir(dir.file("folder").c_str(), 0755);
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string error;  // the whole of standard error
+    } cases[] = {
+        {{"--range", "5-9", dir.file("games.pgn")}, 0,
+         "zarn-annotate: " + dir.file("games.pgn") + " holds 1 game, none from game 5 on\n"},
+        {{"--range", "2-", dir.file("games.pgn")}, 0,
+         "zarn-annotate: " + dir.file("games.pgn") + " holds 1 game, none from game 2 on\n"},
+        {{dir.file("empty.pgn")}, 0, "zarn-annotate: no games in " + dir.file("empty.pgn") + "\n"},
+        {{"--summary", "/dev/full", dir.file("games.pgn")}, 1,
+         "zarn-annotate: cannot write the summary /dev/full: No space left on device\n"},
+        {{"--summary", dir.file("summary.txt"), "--book", dir.file("missing.bin"), dir.file("games.pgn")}, 1,
+         "zarn-annotate: cannot open the book " + dir.file("missing.bin") + ": no such file\n"},
+        {{"--summary", dir.file("summary.txt"), "--tables", dir.file("folder"), dir.file("games.pgn")}, 1,
+         "zarn-annotate: no usable tablebases in " + dir.file("folder") + "\n"},
+    };
+    for (const auto& c : cases) {
+        dir.write("summary.txt", "the earlier summary\n");
+        std::vector<std::string> args = {"--depth", "1", "--quiet"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome run = annotate(dir, args);
+        EXPECT_EQ(run.status, c.status) << c.error;
+        EXPECT_EQ(run.err, c.error);
+        EXPECT_EQ(readFile(dir.file("summary.txt")), "the earlier summary\n") << c.error;
+    }
+    const Outcome svg = annotate(dir, {"--depth", "1", "--quiet", "--svg", "/proc/self", dir.file("games.pgn")});
+    EXPECT_EQ(svg.status, 1);
+    EXPECT_NE(svg.err.find("zarn-annotate: cannot write /proc/self/game-1.svg: "), std::string::npos) << svg.err;
 }
 
 // pgn-extract, an independent reader, takes the annotated games without a

@@ -185,20 +185,43 @@ TEST(FileLocations, TheInstalledBookIsFoundBesideTheProgramAndPlayedAtOnce) {
     }
 }
 
+// The book is taken from the first place that holds it as a regular file:
+// a folder, a pipe or a link to nothing of that name is passed over.
 TEST(FileLocations, TheWorkingFolderAndTheUsersBookComeBeforeTheInstalledOne) {
+    enum class Kind { None, Book, Folder, Pipe, DeadLink };
     struct Case {
         const char* what;
-        bool userBook;
-        bool workBook;
+        Kind user, work;
+        const char* used;  // "work", "user" or "installed"
     };
-    const Case cases[] = {{"user's book", true, false}, {"working folder's book", true, true}};
+    const Case cases[] = {
+        {"user's book", Kind::Book, Kind::None, "user"},
+        {"working folder's book", Kind::Book, Kind::Book, "work"},
+        {"a folder in the data folder", Kind::Folder, Kind::None, "installed"},
+        {"a pipe in the data folder", Kind::Pipe, Kind::None, "installed"},
+        {"a folder in the working folder", Kind::Book, Kind::Folder, "user"},
+        {"a link to nothing in the working folder", Kind::None, Kind::DeadLink, "installed"},
+    };
+    auto make = [](Kind kind, const std::string& path) {
+        if (kind == Kind::None) return;
+        fs::create_directories(fs::path(path).parent_path());
+        if (kind == Kind::Book) copyInto(builtBook(), path);
+        if (kind == Kind::Folder) fs::create_directories(path);
+        if (kind == Kind::Pipe) {
+            ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+        }
+        if (kind == Kind::DeadLink) fs::create_symlink(path + ".missing", path);
+    };
     for (const Case& c : cases) {
         StagedInstall staged;
-        if (c.userBook) copyInto(builtBook(), staged.userBook());
-        if (c.workBook) copyInto(builtBook(), staged.workBook());
+        make(c.user, staged.userBook());
+        make(c.work, staged.workBook());
         EngineProcess engine(staged.launch());
         const Lines lines = uciAnswer(engine);
-        const std::string expected = c.workBook ? staged.workBook() : staged.userBook();
+        const std::string used = c.used;
+        const std::string expected = used == "work"   ? staged.workBook()
+                                     : used == "user" ? staged.userBook()
+                                                      : staged.installedBook();
         EXPECT_TRUE(contains(lines, "info string opening book: " + expected)) << c.what << "\n" << joined(lines);
         engine.send("quit");
         EXPECT_EQ(engine.waitExit(), 0) << c.what;
@@ -214,13 +237,13 @@ TEST(FileLocations, NoBookAnywhereIsSaid) {
     EngineProcess engine(launch);
     const Lines lines = uciAnswer(engine);
     EXPECT_TRUE(contains(lines, "info string opening book: no ZarnBook.bin found")) << joined(lines);
-    // A folder called ZarnBook.bin is no book, and is named as refused.
+    // A folder called ZarnBook.bin holds no book: it is passed over, and no
+    // book is still what is said.
     const std::string folder = h.home() + "/.local/share/zarn/ZarnBook.bin";
     fs::create_directories(folder);
     EngineProcess again(launch);
-    const Lines refused = uciAnswer(again);
-    EXPECT_TRUE(contains(refused, "info string book refused, not a regular file: " + folder)) << joined(refused);
-    EXPECT_TRUE(contains(refused, "info string opening book: " + folder + " cannot be read, no book in use"));
+    const Lines passed = uciAnswer(again);
+    EXPECT_TRUE(contains(passed, "info string opening book: no ZarnBook.bin found")) << joined(passed);
 }
 
 // The one line of the file VERSION at the top of the tree.

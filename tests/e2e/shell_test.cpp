@@ -131,9 +131,10 @@ TEST_F(ShellTest, CommandLineOptions) {
     struct Case {
         Lines arguments;
         const char* answer;  // the line after the banner; null when commands are read
+        int status = 0;      // the exit status after an answer
     };
     const Case cases[] = {
-        {{"/CB"}, "Please specify path to the PGN file"},
+        {{"/CB"}, "Please specify path to the PGN file", 1},
         {{"/XBOARD"}, "Invalid option!"},
         {{"-xboard"}, "Invalid option!"},
         {{"/cb", "games.pgn"}, "Invalid option!"},
@@ -148,7 +149,7 @@ TEST_F(ShellTest, CommandLineOptions) {
         if (c.answer) {
             // Ends without reading its input, which stays open.
             EXPECT_EQ(engine.readAll(), Lines{c.answer}) << c.arguments[0];
-            EXPECT_EQ(engine.waitExit(), 0);
+            EXPECT_EQ(engine.waitExit(), c.status) << c.arguments[0];
         } else {
             engine.send("new");
             EXPECT_EQ(engine.readLine(), notFirst);

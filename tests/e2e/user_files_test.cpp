@@ -45,17 +45,20 @@ bool contains(const Lines& lines, const std::string& line) {
 
 // ------------------------------------------------------ pipes and devices
 
-TEST(UserFiles, ANamedPipeInPlaceOfAFileIsRefusedAndTheEngineAnswers) {
+// A table named by its folder is refused by name; zarn.cfg and the book are
+// looked up, and a place where the name is a pipe holds no file: it is
+// passed over without a word and without waiting.
+TEST(UserFiles, ANamedPipeInPlaceOfAFileIsRefusedOrPassedOverAndTheEngineAnswers) {
     const struct {
         const char* name;
         std::string pipe;  // inside the working directory
         std::function<Lines(const ScratchDir&)> commands;
-        std::function<std::string(const ScratchDir&)> refusal;
+        std::function<std::string(const ScratchDir&)> said;
     } cases[] = {
         {"zarn.cfg", "zarn.cfg", [](const ScratchDir&) { return Lines{}; },
-         [](const ScratchDir& dir) { return "configuration file refused: " + dir.file("zarn.cfg") + " (not a regular file)"; }},
+         [](const ScratchDir&) { return std::string("info string opening book: no ZarnBook.bin found"); }},
         {"the book", "ZarnBook.bin", [](const ScratchDir&) { return Lines{}; },
-         [](const ScratchDir& dir) { return "info string book refused, not a regular file: " + dir.file("ZarnBook.bin"); }},
+         [](const ScratchDir&) { return std::string("info string opening book: no ZarnBook.bin found"); }},
         {"a table", "tb/KQK.w.ztb",
          [](const ScratchDir& dir) { return Lines{"setoption name NalimovPath value " + dir.file("tb")}; },
          [](const ScratchDir& dir) {
@@ -67,14 +70,18 @@ TEST(UserFiles, ANamedPipeInPlaceOfAFileIsRefusedAndTheEngineAnswers) {
         ScratchDir dir;
         std::filesystem::create_directory(dir.file("tb"));
         ASSERT_EQ(mkfifo(dir.file(c.pipe).c_str(), 0644), 0);
-        EngineProcess engine(launchIn(dir, ZARN_ENGINE));
+        EngineLaunch launch = launchIn(dir, ZARN_ENGINE);
+        // No user's or installed book may answer for the one passed over.
+        launch.environment = {"HOME=" + dir.path(), "XDG_DATA_HOME", "XDG_CONFIG_HOME"};
+        EngineProcess engine(launch);
         engine.send("uci");
         for (const std::string& command : c.commands(dir)) engine.send(command);
         engine.send("isready");
         const Lines lines = engine.readUntil("readyok", Wait);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back(), "readyok");
-        EXPECT_TRUE(contains(lines, c.refusal(dir)));
+        EXPECT_TRUE(contains(lines, c.said(dir)));
+        for (const std::string& line : lines) EXPECT_EQ(line.find("refused: " + dir.file("zarn.cfg")), std::string::npos);
         engine.send("quit");
         EXPECT_EQ(engine.waitExit(Wait), 0);
     }
@@ -97,13 +104,19 @@ TEST(UserFiles, BuildingFromNothingKeepsTheOldBook) {
          "Cannot open PGN file 'pipe.pgn' (not a regular file)"},
         {"a device without end", "/dev/zero", [](const ScratchDir&) {},
          "Cannot open PGN file '/dev/zero' (not a regular file)"},
+        {"the book itself", "ZarnBook.bin", [](const ScratchDir&) {},
+         "Cannot build ZarnBook.bin from 'ZarnBook.bin': ZarnBook.bin and ZarnBook.bin are the same file"},
+        {"a link to the book", "games.pgn",
+         [](const ScratchDir& dir) { link(dir.file("ZarnBook.bin").c_str(), dir.file("games.pgn").c_str()); },
+         "Cannot build ZarnBook.bin from 'games.pgn': games.pgn and ZarnBook.bin are the same file"},
+        {"no file named", "", [](const ScratchDir&) {}, "Please specify path to the PGN file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchDir dir;
         dir.write("ZarnBook.bin", "the user's book");
         c.make(dir);
-        EngineProcess engine(launchIn(dir, ZARN_ENGINE, {"/CB", c.pgn}));
+        EngineProcess engine(launchIn(dir, ZARN_ENGINE, c.pgn.empty() ? Lines{"/CB"} : Lines{"/CB", c.pgn}));
         const Lines lines = engine.readAll(Wait);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back(), c.said);
@@ -216,8 +229,78 @@ TEST(UserFiles, GeneratorHelpIsUsageOnStandardOutput) {
     const Lines lines = help.readAll(Wait);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0], "usage: zarn-tbgen --out DIR [--pieces N] [--threads T] [SIGNATURE ...]");
-    EXPECT_EQ(lines[2], "       zarn-tbgen --help");
+    EXPECT_EQ(lines[2], "       zarn-tbgen --help | --version");
     EXPECT_EQ(help.waitExit(Wait), 0);
+}
+
+// Every refusal of the command line names its reason before the usage;
+// --version answers on standard output.
+TEST(UserFiles, GeneratorSaysWhatIsWrongWithItsCommandLine) {
+    ScratchDir dir;
+    const struct {
+        Lines arguments;
+        int status;
+        std::string firstLine;
+    } cases[] = {
+        {{"--bogus"}, 2, "zarn-tbgen: unknown option --bogus"},
+        {{"--out", dir.path(), "--bogus", "KQK"}, 2, "zarn-tbgen: unknown option --bogus"},
+        {{"--out"}, 2, "zarn-tbgen: --out needs a value"},
+        {{"--out", dir.path(), "--pieces"}, 2, "zarn-tbgen: --pieces needs a value"},
+        {{"--out", dir.path(), "--pieces", "6"}, 2, "zarn-tbgen: --pieces takes 3 to 5, not 6"},
+        {{"--verify", dir.path(), "--samples", "-1"}, 2,
+         "zarn-tbgen: --samples takes 0 (every entry) or more, not -1"},
+        {{"--out", dir.file("a"), "--verify", dir.file("b")}, 2, "zarn-tbgen: --out and --verify exclude each other"},
+        {{"KQK"}, 2, "zarn-tbgen: --out DIR or --verify DIR is needed"},
+        {{"--out", dir.path(), "KQX"}, 2, "zarn-tbgen: KQX is not a material of 3 to 5 men"},
+    };
+    for (const auto& c : cases) {
+        Lines lines;
+        EXPECT_EQ(runGenerator(dir, c.arguments, &lines), c.status) << c.firstLine;
+        ASSERT_GE(lines.size(), 2u) << c.firstLine;
+        EXPECT_EQ(lines[0], c.firstLine);
+        EXPECT_EQ(lines[1], "usage: zarn-tbgen --out DIR [--pieces N] [--threads T] [SIGNATURE ...]");
+    }
+    EngineLaunch launch = launchIn(dir, "/bin/sh", {"-c", std::string("'") + ZARN_TBGEN + "' --version 2>/dev/null"});
+    EngineProcess version(launch);
+    const Lines lines = version.readAll(Wait);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("zarn-tbgen (release ", 0), 0u) << lines[0];
+    EXPECT_EQ(version.waitExit(Wait), 0);
+}
+
+// Standard output appended to a table of the folder would write progress
+// lines into it: refused before anything is read or written.
+TEST(UserFiles, GeneratorOutputOnATableIsRefused) {
+    for (const char* mode : {"--out", "--verify"}) {
+        SCOPED_TRACE(mode);
+        ScratchDir dir;
+        ASSERT_EQ(runGenerator(dir, {"--out", dir.path(), "KQK"}), 0);
+        const std::string table = readText(dir.file("KQK.w.ztb"));
+        const std::string command =
+            std::string("'") + ZARN_TBGEN + "' " + mode + " . KQK >> KQK.w.ztb 2>&1; echo status $?";
+        EngineProcess run(launchIn(dir, "/bin/sh", {"-c", command}));
+        EXPECT_EQ(run.readAll(Wait), Lines{"status 1"});
+        EXPECT_EQ(run.waitExit(Wait), 0);
+        EXPECT_EQ(readText(dir.file("KQK.w.ztb")).substr(0, table.size()), table);
+        EXPECT_NE(readText(dir.file("KQK.w.ztb")).find("zarn-tbgen: standard output and ./KQK.w.ztb are the same file"),
+                  std::string::npos);
+    }
+}
+
+// Temporaries a killed generator left behind are removed at the next start;
+// names of any other pattern stay.
+TEST(UserFiles, GeneratorRemovesTheTemporariesAKilledRunLeft) {
+    ScratchDir dir;
+    const struct {
+        const char* name;
+        bool removed;
+    } cases[] = {
+        {"KQK.b.ztb.9YKcFl", true}, {"KRK.w.ztb.Ab3dE9", true}, {"KQK.b.ztb.9YKc", false},
+        {"notes.ztb.txt", false},   {"ZarnBook.bin.9YKcFl", false},
+    };
+    for (const auto& c : cases) dir.write(c.name, "half a table");
+    ASSERT_EQ(runGenerator(dir, {"--out", dir.path(), "KQK"}), 0);
+    for (const auto& c : cases) EXPECT_EQ(!std::filesystem::exists(dir.file(c.name)), c.removed) << c.name;
 }
 
 }  // namespace

@@ -61,19 +61,31 @@ TEST(FileLocations, UserFoldersFollowTheXdgRules) {
     }
 }
 
-TEST(FileLocations, TheFirstNameTakenIsFound) {
+TEST(FileLocations, TheFirstRegularFileIsFound) {
     char pattern[] = "/tmp/zarn-locate-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string dir = pattern;
-    const std::string file = dir + "/file", folder = dir + "/folder", pipe = dir + "/pipe";
+    const std::string file = dir + "/file", folder = dir + "/folder", pipe = dir + "/pipe", link = dir + "/link";
     std::ofstream(file) << "x";
     std::filesystem::create_directory(folder);
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_symlink(file, link);
 
-    // Folders and pipes are found too, for their readers to refuse by name.
-    EXPECT_EQ(firstExistingFile({dir + "/missing", "", file, folder}), file);
-    EXPECT_EQ(firstExistingFile({"", pipe, file}), pipe);
-    EXPECT_EQ(firstExistingFile({dir + "/missing", ""}), "");
+    // A place where the name is a folder, a pipe or a device holds no file:
+    // the lookup goes on to the next place.
+    const struct {
+        const char* what;
+        std::initializer_list<std::string> candidates;
+        std::string found;
+    } cases[] = {
+        {"missing and empty places skipped", {dir + "/missing", "", file, folder}, file},
+        {"a pipe passed over", {"", pipe, file}, file},
+        {"a folder passed over", {folder, file}, file},
+        {"a device passed over", {"/dev/null", file}, file},
+        {"a link to a file is a file", {folder, link, file}, link},
+        {"nothing regular", {dir + "/missing", "", folder, pipe}, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(firstRegularFile(c.candidates), c.found) << c.what;
     EXPECT_TRUE(isFolder(folder));
     EXPECT_FALSE(isFolder(file));
     // An unknown folder gives no candidate, not a path at the root.

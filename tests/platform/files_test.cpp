@@ -3,11 +3,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -140,6 +144,91 @@ TEST(ReplacingFile, TwoWritersOfOneNameBothSucceedAndTheOldFileStaysUntilCommit)
     // A folder that is not there: no temporary, so no file.
     ReplacingFile nowhere;
     EXPECT_FALSE(nowhere.open(folder.file("missing/book")));
+}
+
+}  // namespace
+
+namespace {
+
+// ------------------------------------------------------------ file clashes
+
+TEST(FileClash, AnOutputMayBeNoInputAndNoOtherOutput) {
+    Folder folder;
+    folder.write("games.pgn", "games");
+    folder.write("other.pgn", "other");
+    ASSERT_EQ(link(folder.file("games.pgn").c_str(), folder.file("hard").c_str()), 0);
+    ASSERT_EQ(symlink(folder.file("games.pgn").c_str(), folder.file("soft").c_str()), 0);
+    auto input = [&](const std::string& name) { return ProgramFile{name, identityOfPath(folder.file(name)), false}; };
+    auto output = [&](const std::string& name) { return ProgramFile{name, identityOfPath(folder.file(name)), true}; };
+    const ProgramFile device{"/dev/null", identityOfPath("/dev/null"), true};
+    const struct {
+        const char* what;
+        std::vector<ProgramFile> files;
+        std::string clash;
+    } cases[] = {
+        {"apart", {input("games.pgn"), output("other.pgn"), output("missing")}, ""},
+        {"the input itself", {input("games.pgn"), output("games.pgn")}, "games.pgn and games.pgn are the same file"},
+        {"a hard link", {input("games.pgn"), output("hard")}, "games.pgn and hard are the same file"},
+        {"a symbolic link", {input("games.pgn"), output("other.pgn"), output("soft")},
+         "games.pgn and soft are the same file"},
+        {"two outputs", {input("other.pgn"), output("soft"), output("hard")}, "soft and hard are the same file"},
+        {"two inputs may be one", {input("games.pgn"), input("hard"), output("other.pgn")}, ""},
+        {"missing outputs are no file yet", {input("games.pgn"), output("new"), output("new")}, ""},
+        {"devices never clash", {input("games.pgn"), device, device}, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fileClash(c.files), c.clash) << c.what;
+    const int fd = open(folder.file("hard").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(fileClash({{"games", identityOfDescriptor(fd), false}, output("soft")}),
+              "games and soft are the same file");
+    close(fd);
+}
+
+// ------------------------------------------------------------ temporaries
+
+TEST(Temporaries, StaleOnesOfTheGivenNamesAloneAreRemoved) {
+    Folder folder;
+    const struct {
+        const char* name;
+        bool removed;
+    } cases[] = {
+        {"KQK.b.ztb.9YKcFl", true},   {"KRPKR.w.ztb.a0B1c2", true}, {"KQK.b.ztb", false},
+        {"KQK.b.ztb.9YKcF", false},   {"KQK.b.ztb.9YKcFl7", false}, {"KQK.b.ztb.9YK-Fl", false},
+        {"ZarnBook.bin.9YKcFl", false}, {"notes.txt", false},         {".w.ztb.abcdef", false},
+    };
+    for (const auto& c : cases) folder.write(c.name, "partial");
+    // A temporary its writer still holds stays.
+    ReplacingFile live;
+    ASSERT_TRUE(live.open(folder.file("KRK.w.ztb")));
+    int removed = 0;
+    for (const auto& c : cases) removed += c.removed;
+    EXPECT_EQ(removeStaleTemporaries(folder.path, {".w.ztb", ".b.ztb"}), removed);
+    for (const auto& c : cases) EXPECT_EQ(!std::filesystem::exists(folder.file(c.name)), c.removed) << c.name;
+    std::fputs("table", live.file());
+    EXPECT_TRUE(live.commit());
+    EXPECT_EQ(readAll(folder.file("KRK.w.ztb")), "table");
+}
+
+// A program ended by SIGINT or SIGTERM while writing leaves no temporary,
+// and still ends by that signal.
+TEST(Temporaries, ASignalRemovesTheOpenOnesAndEndsTheProgram) {
+    for (const int signalNumber : {SIGINT, SIGTERM}) {
+        Folder folder;
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            removeTemporariesOnSignal();
+            ReplacingFile first, second;
+            if (!first.open(folder.file("KQK.w.ztb")) || !second.open(folder.file("KQK.b.ztb"))) _exit(3);
+            raise(signalNumber);
+            _exit(4);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), signalNumber);
+        EXPECT_EQ(folder.count(), 0) << "signal " << signalNumber;
+    }
 }
 
 }  // namespace

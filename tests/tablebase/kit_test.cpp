@@ -260,6 +260,32 @@ TEST(KitFiles, DamagedTruncatedOrForeignFilesAreRefusedByName) {
     kitInitialise("", nullptr);
 }
 
+// A table counts only with both sides to move; a lone half still answers
+// the probes of its own side.
+TEST(KitFiles, ATableCountsOnlyWithBothHalves) {
+    ASSERT_TRUE(smallTables().ok);
+    const struct {
+        const char* what;
+        std::vector<const char*> files;
+        int count;
+    } cases[] = {
+        {"both halves", {"KQK.w.ztb", "KQK.b.ztb"}, 1},
+        {"the first side alone", {"KQK.w.ztb"}, 0},
+        {"the second side alone", {"KQK.b.ztb"}, 0},
+        {"a whole table and a lone half", {"KQK.w.ztb", "KQK.b.ztb", "KRK.w.ztb"}, 1},
+        {"two whole tables", {"KQK.w.ztb", "KQK.b.ztb", "KRK.w.ztb", "KRK.b.ztb"}, 2},
+    };
+    for (const auto& c : cases) {
+        ScratchFolder folder("zarn-tb-halves");
+        ASSERT_FALSE(folder.path.empty());
+        for (const char* name : c.files)
+            std::filesystem::copy_file(smallTables().all + "/" + name, folder.path + "/" + name);
+        EXPECT_EQ(kitInitialise(folder.path.c_str(), nullptr), 3) << c.what;
+        EXPECT_EQ(kitTableCount(), c.count) << c.what;
+    }
+    kitInitialise("", nullptr);
+}
+
 // ------------------------------------------------------------ concurrency
 
 // Eight threads probe the same entries through a cache far smaller than the

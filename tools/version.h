@@ -1,0 +1,11 @@
+// The answer of every program to --version: its name and the release, on
+// standard output, in the engine's own form. The programs linked with the
+// engine pass releaseVersion (shell/command_line.h); the bitbase generator,
+// built apart, the ZARN_VERSION its build defines.
+#pragma once
+
+#include <cstdio>
+
+inline void printProgramVersion(const char* program, const char* release) {
+    std::printf("%s (release %s)\n", program, release);
+}
