@@ -103,7 +103,8 @@ bool haveBytes(PgnInput& r) {
     r.text = r.chunk.get();
     r.at = 0;
     r.size = std::fread(r.chunk.get(), 1, FileChunkBytes, r.file);
-    if (r.size == 0 && std::ferror(r.file)) loseInput(r, r.line + 1, std::string("the file cannot be read further (") + std::strerror(errno) + ")");
+    if (r.size == 0 && std::ferror(r.file))
+        loseInput(r, r.line + 1, std::string("the file cannot be read further (") + std::strerror(errno) + ")");
     return r.size > 0;
 }
 
@@ -224,7 +225,9 @@ Token nextToken(PgnInput& r) {
             t.kind = Kind::Comment;
             for (int d; (d = get(r)) != '}';) {
                 if (d == EOF) {
-                    loseInput(r, t.line, "the brace comment opened there is not closed, so the rest of the input is read as its text");
+                    loseInput(r, t.line,
+                              "the brace comment opened there is not closed, so the rest of the input is read as "
+                              "its text");
                     break;
                 }
                 addText(t.text, d);
@@ -259,7 +262,8 @@ Token nextToken(PgnInput& r) {
         case '<':  // reserved for expansion: passed over up to its '>'
             for (int d; (d = get(r)) != '>';) {
                 if (d == EOF) {
-                    loseInput(r, t.line, "the '<' opened there is not closed by '>', so the rest of the input is passed over");
+                    loseInput(r, t.line,
+                              "the '<' opened there is not closed by '>', so the rest of the input is passed over");
                     break;
                 }
             }
@@ -332,7 +336,8 @@ bool readTag(PgnInput& r, PgnTag& tag) {
 enum class LineEnd { Game, Variation, Fault };
 
 // Moves are replayed on a Position whose history holds MaxGamePly plies.
-const std::string longGameNote = "the game is longer than " + std::to_string(MaxGamePly) + " plies, the most that is read";
+const std::string longGameNote =
+    "the game is longer than " + std::to_string(MaxGamePly) + " plies, the most that is read";
 
 struct MoveText {
     PgnInput& input;

@@ -251,7 +251,8 @@ TEST(Annotate, EveryByteIsReadAndEachLossIsSaid) {
     using namespace std::string_literals;
     const std::string second = "[Event \"Second\"]\n[Result \"*\"]\n\n1. d4 d5 *\n";
     std::string longGame;
-    for (int ply = 0; ply < 740; ++ply) longGame += ply % 4 == 0 ? "Nf3 " : ply % 4 == 1 ? "Nf6 " : ply % 4 == 2 ? "Ng1 " : "Ng8 ";
+    static const char* const cycle[] = {"Nf3 ", "Nf6 ", "Ng1 ", "Ng8 "};
+    for (int ply = 0; ply < 740; ++ply) longGame += cycle[ply % 4];
     const struct {
         const char* name;
         std::string pgn;

@@ -66,7 +66,8 @@ TEST(Book, BuildingReadsEveryByteAndSaysWhatItLost) {
     } cases[] = {
         {"a NUL in a comment", "[Event \"?\"]\n[Result \"1-0\"]\n\n1. e4 {one\0two} e5 1-0\n\n"s + second,
          {"\rProcessing game: 1 ... \rProcessing game: 2 ... Done!", "Creating ZarnBook.bin ... Done!"}},
-        {"long algebraic and e.p. apart", "[Event \"?\"]\n[Result \"1-0\"]\n\n1. e2-e4 a6 2. e5 d5 3. exd6 e.p. 1-0\n\n"s + second,
+        {"long algebraic and e.p. apart",
+         "[Event \"?\"]\n[Result \"1-0\"]\n\n1. e2-e4 a6 2. e5 d5 3. exd6 e.p. 1-0\n\n"s + second,
          {"\rProcessing game: 1 ... \rProcessing game: 2 ... Done!", "Creating ZarnBook.bin ... Done!"}},
         {"a comment left open", "[Event \"?\"]\n[Result \"1-0\"]\n\n1. e4 {open e5 1-0\n\n"s + second,
          {"\rProcessing game: 1 ... Input lost from line 4: the brace comment opened there is not closed, so the rest "

@@ -316,7 +316,8 @@ TEST(PgnReader, AFileReadsAsTheSameBytesInMemory) {
         {"a NUL before a line feed", "[Event \"a\"]\n\n1. e4 {open\0\n} e5 *\n"s + next, 2, "e2e4 e7e5"},
         {"NULs on a line longer than a chunk",
          "[Event \"a\"]\n\n1. e4 {"s + std::string(70000, '\0') + "} e5 *\n" + next, 2, "e2e4 e7e5"},
-        {"a tag longer than a chunk", "[Event \""s + std::string(70000, 'x') + "\"]\r\n\r\n1. e4 *\r\n" + next, 2, "e2e4"},
+        {"a tag longer than a chunk", "[Event \""s + std::string(70000, 'x') + "\"]\r\n\r\n1. e4 *\r\n" + next, 2,
+         "e2e4"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -337,7 +338,8 @@ TEST(PgnReader, AFileReadsAsTheSameBytesInMemory) {
 // was lost (or a game of its own after the last), and written with it.
 TEST(PgnReader, LostInputIsSaid) {
     const std::string open = "Input lost from line ";
-    const std::string comment = ": the brace comment opened there is not closed, so the rest of the input is read as its text";
+    const std::string comment =
+        ": the brace comment opened there is not closed, so the rest of the input is read as its text";
     const struct {
         const char* name;
         std::string text;
