@@ -668,9 +668,13 @@ std::string writePgnGame(const PgnGame& game) {
     std::string text;
     Wrapper w{text, "", 0};
     auto pos = std::make_unique<Position>();
-    if (startPosition(game, *pos)) writeLine(w, *pos, game.line, firstMoveNumber(game));
+    const bool moves = startPosition(game, *pos);
+    if (moves) writeLine(w, *pos, game.line, firstMoveNumber(game));
     if (!game.stopped.empty()) comment(w, game.stopped);
-    if (!game.lost.empty()) comment(w, game.lost);
+    // The move text of a game without a usable start is passed over when
+    // read back, comments and all: there the note of lost input would not
+    // read back as written, and its reader says it by other means.
+    if (moves && !game.lost.empty()) comment(w, game.lost);
     const std::string* tagResult = findTag(game, "Result");
     std::string result = game.result;
     if (!isResult(result)) result = tagResult && isResult(*tagResult) ? *tagResult : "*";

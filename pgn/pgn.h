@@ -103,5 +103,7 @@ bool startPosition(const PgnGame& game, Position& pos, std::string* reason = nul
 // when there is none or it is not a positive number).
 int firstMoveNumber(const PgnGame& game);
 
-// The whole game in export format, ending with an empty line.
+// The whole game in export format, ending with an empty line. The notes of
+// where reading stopped and of lost input are written as comments after
+// the moves (the latter only when the game has a usable start position).
 std::string writePgnGame(const PgnGame& game);
