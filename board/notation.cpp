@@ -224,18 +224,58 @@ const char* moveToStandardSan(Position& pos, Move move) {
     return text;
 }
 
+namespace {
+
+// Long algebraic notation: an optional piece letter, the from-square, '-'
+// or a capture mark ('x' or ':'), the to-square and an optional promotion
+// ("e2-e4", "Ng1-f3", "Nb1xc3", "e7xd8=Q"). The move it names in
+// coordinates (at most five characters and the NUL), or false when the
+// text is not of this form or its letter is not that of the piece on the
+// from-square.
+bool longAlgebraicAsCoord(const Position& pos, const std::string& token, char coord[6]) {
+    std::size_t i = 0;
+    int type = NoType;  // NoType: no letter, any piece
+    if (token[0] == 'P') {
+        type = Pawn;
+        i = 1;
+    } else if (pieceOfLetter(token[0]) != NoType) {
+        type = pieceOfLetter(token[0]);
+        i = 1;
+    }
+    if (token.size() < i + 5 || !std::strchr("-x:", token[i + 2])) return false;
+    const std::string rest = token.substr(i + 5);
+    if (!(rest.empty() || (rest.size() == 1 && rest != "=") || (rest.size() == 2 && rest[0] == '='))) return false;
+    const char squares[] = {token[i], token[i + 1], token[i + 3], token[i + 4]};
+    for (int k = 0; k < 4; ++k)
+        if (!(k % 2 == 0 ? isFileLetter(squares[k]) : isRankDigit(squares[k]))) return false;
+    const PieceCode piece = pos.board[makeSquare(squares[0] - 'a', squares[1] - '1')];
+    if (type != NoType && (piece == Empty || typeOf(piece) != type)) return false;
+    int n = 0;
+    for (const char c : squares) coord[n++] = c;
+    if (!rest.empty()) coord[n++] = rest.back();
+    coord[n] = '\0';
+    return true;
+}
+
+}  // namespace
+
 Move readLegalMove(Position& pos, const char* text) {
     std::string token(text);
     while (!token.empty() && std::strchr("+#!?", token.back())) token.pop_back();
     if (token.size() > 4 && token.compare(token.size() - 4, 4, "e.p.") == 0) token.resize(token.size() - 4);
     if (token.empty()) return 0;
     // The lenient reader first (it takes over-disambiguated and sloppy SAN),
-    // then coordinates, then the exact SAN of every legal move.
+    // then coordinates, then long algebraic, then the exact SAN of every
+    // legal move.
     for (auto parse : {parseSanMove, parseCoordMove}) {
         Move parsed = 0;
         if (!parse(pos, token.c_str(), &parsed)) continue;
         if (const Move m = findLegalMove(pos, parsed)) return m;
     }
+    char coord[6];
+    Move parsed = 0;
+    if (longAlgebraicAsCoord(pos, token, coord) && parseCoordMove(pos, coord, &parsed))
+        if (const Move m = findLegalMove(pos, parsed)) return m;
     LegalMoves legal;
     generateLegalMoves(pos, legal);
     for (int i = 0; i < legal.count; ++i) {

@@ -16,9 +16,10 @@ const char* moveToSan(const Position& pos, Move move);
 // with "+" or "#" when the move gives check or mate. `pos` is the position
 // before the move and comes back unchanged.
 const char* moveToStandardSan(Position& pos, Move move);
-// The legal move that a SAN text (or coordinate move) names, or 0: the
-// lenient SAN reader first, then coordinates, then the exact standard SAN
-// of every legal move. Check marks, !? suffixes and "e.p." are ignored.
+// The legal move that a SAN text (or coordinate or long algebraic move:
+// "e2-e4", "Ng1xf3") names, or 0: the lenient SAN reader first, then
+// coordinates, then long algebraic, then the exact standard SAN of every
+// legal move. Check marks, !? suffixes and "e.p." are ignored.
 Move readLegalMove(Position& pos, const char* text);
 int parseCoordMove(const Position& pos, const char* text, Move* out);
 // A king move onto one of its own rooks as castling toward that rook, the way

@@ -211,9 +211,12 @@ int readGames(PgnReader& pgn, BookBuilder& builder) {
     int games = 0;
     while (readPgnGame(pgn, game)) {
         const std::string* result = findTag(game, "Result");
-        if (!result || (game.line.moves.empty() && game.stopped.empty())) continue;
-        out("\rProcessing game: %d ... ", ++games);
-        if (!addGame(builder, game, resultOfTag(*result))) break;
+        const bool counted = result && !(game.line.moves.empty() && game.stopped.empty());
+        if (counted) out("\rProcessing game: %d ... ", ++games);
+        const bool poolLeft = !counted || addGame(builder, game, resultOfTag(*result));
+        // The rest of the file, not read as games, is said on a line of its own.
+        if (!game.lost.empty()) out("%s\n", game.lost.c_str());
+        if (!poolLeft) break;
     }
     return games;
 }

@@ -63,5 +63,6 @@ bool writeBook(const BookBuilder& builder, std::FILE* file);
 // "/CB": reads the games of `pgnPath`, prints the progress, and writes
 // `bookPath` anew (by default BookFileName in the working directory). A
 // PGN that is not a regular file, or holds no game, leaves the old book as
-// it was. False when no book was written.
+// it was. Input not read as games (a comment left open to the end of the
+// file) is said on a line of its own. False when no book was written.
 bool buildBook(const char* pgnPath, const char* bookPath = nullptr);

@@ -1,6 +1,7 @@
 #include "pgn/pgn.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -47,18 +48,23 @@ const std::string* findTag(const PgnGame& game, const char* name) {
 
 // ------------------------------------------------------------ characters
 
-// The reading place: the line being read and the place in it. A file is
-// read a line at a time; a block of text is cut into the same lines.
+// The reading place: the line being read and the place in it. A block of
+// text is cut into lines; a file is read a chunk at a time into a block of
+// its own and cut the same way, so that every byte of either (a NUL too)
+// reaches the tokens alike.
 struct PgnInput {
     std::FILE* file = nullptr;
+    std::unique_ptr<char[]> chunk;  // the file's bytes read ahead, FileChunkBytes of room
     const char* text = nullptr;
-    std::size_t size = 0, at = 0;  // the block of text and the reading place in it
+    std::size_t size = 0, at = 0;  // the block of text (or the chunk) and the reading place in it
     std::string current;           // the line being read, without its line feed
     std::size_t column = 0;
     bool loaded = false;
     bool ended = false;
     long line = 0;            // of the line being read, from 1
     bool tagPending = false;  // a tag met in the move text begins the next game
+    std::string lost;         // why the rest of the input was not read as games, until a game takes it
+    long lostLine = 0;        // where that input begins
     Position pos;             // the game being replayed
 };
 
@@ -79,29 +85,42 @@ PgnReader pgnTextReader(const char* text, std::size_t size) {
 
 namespace {
 
+constexpr std::size_t FileChunkBytes = 1 << 16;
+
+// Notes the first place from which the input is not read as games, and why.
+void loseInput(PgnInput& r, long line, const std::string& why) {
+    if (!r.lost.empty()) return;
+    r.lost = "Input lost from line " + std::to_string(line) + ": " + why;
+    r.lostLine = line;
+}
+
+// Whether a byte is left to read, reading the next chunk of a file when the
+// last one is used up.
+bool haveBytes(PgnInput& r) {
+    if (r.at < r.size) return true;
+    if (!r.file) return false;
+    if (!r.chunk) r.chunk.reset(new char[FileChunkBytes]);
+    r.text = r.chunk.get();
+    r.at = 0;
+    r.size = std::fread(r.chunk.get(), 1, FileChunkBytes, r.file);
+    if (r.size == 0 && std::ferror(r.file))
+        loseInput(r, r.line + 1, std::string("the file cannot be read further (") + std::strerror(errno) + ")");
+    return r.size > 0;
+}
+
 bool loadLine(PgnInput& r) {
     r.current.clear();
     r.column = 0;
     if (r.ended) return false;
     bool any = false;
-    if (r.file) {
-        char buffer[4096];
-        while (std::fgets(buffer, sizeof buffer, r.file)) {
-            any = true;
-            const std::size_t n = std::strlen(buffer);
-            if (n > 0 && buffer[n - 1] == '\n') {
-                r.current.append(buffer, n - 1);
-                break;
-            }
-            r.current.append(buffer, n);
-        }
-    } else if (r.at < r.size) {
+    while (haveBytes(r)) {
         any = true;
         const char* start = r.text + r.at;
         const void* feed = std::memchr(start, '\n', r.size - r.at);
         const std::size_t n = feed ? std::size_t(static_cast<const char*>(feed) - start) : r.size - r.at;
-        r.current.assign(start, n);
+        r.current.append(start, n);
         r.at += n + (feed ? 1 : 0);
+        if (feed) break;
     }
     if (!any) {
         r.ended = true;
@@ -204,7 +223,15 @@ Token nextToken(PgnInput& r) {
         case '*': t.kind = Kind::Result, t.text = "*"; return t;
         case '{':
             t.kind = Kind::Comment;
-            for (int d; (d = get(r)) != '}' && d != EOF;) addText(t.text, d);
+            for (int d; (d = get(r)) != '}';) {
+                if (d == EOF) {
+                    loseInput(r, t.line,
+                              "the brace comment opened there is not closed, so the rest of the input is read as "
+                              "its text");
+                    break;
+                }
+                addText(t.text, d);
+            }
             trimEnd(t.text);
             return t;
         case ';':
@@ -233,7 +260,12 @@ Token nextToken(PgnInput& r) {
             return t;
         }
         case '<':  // reserved for expansion: passed over up to its '>'
-            for (int d; (d = get(r)) != '>' && d != EOF;) {
+            for (int d; (d = get(r)) != '>';) {
+                if (d == EOF) {
+                    loseInput(r, t.line,
+                              "the '<' opened there is not closed by '>', so the rest of the input is passed over");
+                    break;
+                }
             }
             continue;
         default:
@@ -262,6 +294,11 @@ std::string withoutMoveNumber(const std::string& symbol) {
     if (symbol[i] != '.') return symbol;  // castling written with zeros
     while (i < symbol.size() && symbol[i] == '.') ++i;
     return symbol.substr(i);
+}
+
+// "e.p.", with or without a check mark.
+bool isEnPassantMark(const std::string& text) {
+    return text.compare(0, 4, "e.p.") == 0 && text.find_first_not_of("+#", 4) == std::string::npos;
 }
 
 // Splits "e4!?" into the move and the NAG of its suffix (0 when none).
@@ -298,6 +335,10 @@ bool readTag(PgnInput& r, PgnTag& tag) {
 
 enum class LineEnd { Game, Variation, Fault };
 
+// Moves are replayed on a Position whose history holds MaxGamePly plies.
+const std::string longGameNote =
+    "the game is longer than " + std::to_string(MaxGamePly) + " plies, the most that is read";
+
 struct MoveText {
     PgnInput& input;
     PgnGame& game;
@@ -310,7 +351,7 @@ std::string moveLabel(const Position& pos, int moveNumber) {
     return std::to_string(moveNumber) + (pos.side == White ? ". " : "... ");
 }
 
-LineEnd fault(MoveText& m, const Token& t, int openVariations, const char* why) {
+LineEnd fault(MoveText& m, const Token& t, int openVariations, const std::string& why) {
     m.openVariations = openVariations;
     std::string where = t.kind == Kind::Symbol || t.kind == Kind::Unknown ? moveLabel(m.pos, m.moveNumber) + t.text
                                                                           : "move " + moveLabel(m.pos, m.moveNumber);
@@ -390,7 +431,9 @@ LineEnd readLine(MoveText& m, PgnLine& line, int depth, const Token* first = nul
                 if (nag && !line.moves.empty()) line.moves.back().nags.push_back(nag);
                 break;
             }
-            if (m.pos.historyPly >= MaxGamePly) return fault(m, t, depth, "the game is too long");
+            // "e.p." written apart from the en-passant capture it marks.
+            if (isEnPassantMark(text) && !line.moves.empty() && isEnPassant(line.moves.back().move)) break;
+            if (m.pos.historyPly >= MaxGamePly) return fault(m, t, depth, longGameNote);
             const Move move = readLegalMove(m.pos, text.c_str());
             if (!move) return fault(m, t, depth, "not a legal move");
             PgnNode& node = line.moves.emplace_back();
@@ -424,8 +467,9 @@ void skipMoveText(PgnInput& r, PgnGame* game, int depth) {
 
 }  // namespace
 
-bool readPgnGame(PgnReader& reader, PgnGame& game, bool withMoves) {
-    PgnInput& r = *reader.input;
+namespace {
+
+bool readGame(PgnInput& r, PgnGame& game, bool withMoves) {
     game = PgnGame{};
     // The first tag, or the first token of a game without tags.
     Token t;
@@ -480,6 +524,20 @@ bool readPgnGame(PgnReader& reader, PgnGame& game, bool withMoves) {
     MoveText m{r, game, r.pos, firstMoveNumber(game)};
     const Token* first = t.kind == Kind::Tag ? nullptr : &t;
     if (readLine(m, game.line, 0, first) == LineEnd::Fault) skipMoveText(r, nullptr, m.openVariations);
+    return true;
+}
+
+}  // namespace
+
+bool readPgnGame(PgnReader& reader, PgnGame& game, bool withMoves) {
+    PgnInput& r = *reader.input;
+    const bool read = readGame(r, game, withMoves);
+    if (r.lost.empty()) return read;
+    // The game being read when the input was lost carries the note; after
+    // the last game, a game of its own does, so that the note is never dropped.
+    if (!read) game.firstLine = r.lostLine;
+    game.lost = std::move(r.lost);
+    r.lost.clear();
     return true;
 }
 
@@ -610,8 +668,13 @@ std::string writePgnGame(const PgnGame& game) {
     std::string text;
     Wrapper w{text, "", 0};
     auto pos = std::make_unique<Position>();
-    if (startPosition(game, *pos)) writeLine(w, *pos, game.line, firstMoveNumber(game));
+    const bool moves = startPosition(game, *pos);
+    if (moves) writeLine(w, *pos, game.line, firstMoveNumber(game));
     if (!game.stopped.empty()) comment(w, game.stopped);
+    // The move text of a game without a usable start is passed over when
+    // read back, comments and all: there the note of lost input would not
+    // read back as written, and its reader says it by other means.
+    if (moves && !game.lost.empty()) comment(w, game.lost);
     const std::string* tagResult = findTag(game, "Result");
     std::string result = game.result;
     if (!isResult(result)) result = tagResult && isResult(*tagResult) ? *tagResult : "*";

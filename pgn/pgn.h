@@ -4,7 +4,12 @@
 // lines (%) and the termination marker; every move is checked against the
 // legal moves of its position, from the FEN tag when the game has one. A
 // game that cannot be read to its end keeps what was read before the fault
-// and says where reading stopped; the next game is read as usual.
+// and says where reading stopped; the next game is read as usual. Moves
+// are read in SAN, coordinates or long algebraic ("e2-e4", "Ng1xf3"), with
+// "e.p." after an en-passant capture, joined to it or not. A game is read
+// up to MaxGamePly plies, and variations up to MaxVariationNesting deep;
+// beyond, reading of the game stops with a note. A comment or a '<' left
+// open runs to the end of the input: that input is lost, with a note.
 //
 // The writer puts the seven-tag roster first and in order, the other tags
 // after it, and wraps the move text at ExportLineLength characters, with
@@ -55,6 +60,12 @@ struct PgnGame {
     PgnLine line;              // the moves played
     std::string result;        // the termination marker read, empty when none was read
     std::string stopped;       // why reading stopped before the end of the game, empty when read whole
+    // Why the input from some place on is not read as games (a comment
+    // left open runs to the end of the input, or the file cannot be read
+    // further), on the game being read when that was found: the last game
+    // read, or a game of its own with nothing else when no game was being
+    // read. Empty when every byte was read.
+    std::string lost;
     long firstLine = 0;        // line of the file where the game begins
 };
 
@@ -71,8 +82,10 @@ struct PgnReader {
     std::unique_ptr<PgnInput, PgnInputDelete> input;
 };
 
-// A reader of the games of a file (left open: the caller closes it) or of
-// a block of text (which must outlive the reader).
+// A reader of the games of a file (left open: the caller closes it; the
+// reader reads ahead of the games it gave) or of a block of text (which
+// must outlive the reader). Both read every byte alike: a NUL is a
+// character as any other.
 PgnReader pgnFileReader(std::FILE* file);
 PgnReader pgnTextReader(const char* text, std::size_t size);
 
@@ -90,5 +103,7 @@ bool startPosition(const PgnGame& game, Position& pos, std::string* reason = nul
 // when there is none or it is not a positive number).
 int firstMoveNumber(const PgnGame& game);
 
-// The whole game in export format, ending with an empty line.
+// The whole game in export format, ending with an empty line. The notes of
+// where reading stopped and of lost input are written as comments after
+// the moves (the latter only when the game has a usable start position).
 std::string writePgnGame(const PgnGame& game);

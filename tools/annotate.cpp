@@ -431,6 +431,11 @@ int main(int argc, char** argv) {
     for (int n = 1; n <= o.lastGame; ++n) {
         const bool chosen = n >= o.firstGame;
         if (!readPgnGame(reader, game, chosen)) break;
+        // Input that was not read is said here as well as in the game's notes.
+        for (const std::string* note : {&game.stopped, &game.lost})
+            if (!note->empty())
+                std::fprintf(stderr, "%szarn-annotate: game %d (line %ld): %s\n", progress.terminal ? "\r\033[K" : "",
+                             n, game.firstLine, note->c_str());
         if (!chosen) continue;
         progress.game = n;
         const GameReport report = annotateGame(game, o.annotate, {Progress::beforeMove, &progress});

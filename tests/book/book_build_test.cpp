@@ -202,6 +202,41 @@ TEST_F(BookBuildTest, UnreadableMoveTextsStopTheirGameWithWhereAndWhy) {
     EXPECT_EQ(printed.find("Error processing game:"), std::string::npos) << printed;
 }
 
+// Every byte of the file is read as the PGN reader reads it (a NUL is a
+// character like any other), long algebraic moves and "e.p." apart are
+// read, and input that is not read as games is said on a line of its own.
+TEST_F(BookBuildTest, EveryByteIsReadAndLostInputIsSaid) {
+    using namespace std::string_literals;
+    const struct {
+        const char* name;
+        std::string pgn;
+        int games;          // counted as "Processing game"
+        std::string said;   // printed on a line of its own, empty for none
+        int written;
+    } cases[] = {
+        {"a NUL in a comment", game("1-0", "1. e4 {one\0two} e5 1-0"s) + game("0-1", "1. d4 0-1"), 2, "", 3},
+        {"a NUL in a tag", "[Event \"a\0b\"]\n"s + game("1-0", "1. e4 1-0").substr(12) + game("0-1", "1. d4 0-1"), 2,
+         "", 2},
+        {"long algebraic", game("1-0", "1. e2-e4 e7-e5 2. Ng1-f3 Nb8xc6 1-0"), 1, "", 4},
+        {"e.p. apart from its capture", game("1-0", "1. e4 a6 2. e5 d5 3. exd6 e.p. 1-0"), 1, "", 5},
+        {"a comment left open", game("1-0", "1. e4 {open e5 1-0") + game("0-1", "1. d4 0-1"), 1,
+         "Input lost from line 4: the brace comment opened there is not closed, so the rest of the input is read as "
+         "its text\n",
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string printed = build(c.pgn);
+        EXPECT_NE(printed.find("Processing game: " + std::to_string(c.games) + " ..."), std::string::npos) << printed;
+        EXPECT_EQ(printed.find("Processing game: " + std::to_string(c.games + 1)), std::string::npos) << printed;
+        EXPECT_EQ(printed.find("Error processing game:"), std::string::npos) << printed;
+        if (!c.said.empty()) {
+            EXPECT_NE(printed.find(" ... " + c.said + doneLines()), std::string::npos) << printed;
+        }
+        EXPECT_EQ(entryCount(readBytes(book())), c.written);
+    }
+}
+
 TEST_F(BookBuildTest, MissingFileAndFullPool) {
     CapturedOutput output;
     EXPECT_FALSE(buildBook(folder.file("none.pgn").c_str(), book().c_str()));

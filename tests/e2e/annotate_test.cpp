@@ -255,6 +255,59 @@ TEST(Annotate, UnreadableMoveStopsOnlyItsGame) {
     EXPECT_EQ(countOf(withoutVariations(texts[1]), scoreComment), 2) << texts[1];
 }
 
+// Every byte of the file is read, moves in long algebraic and "e.p." apart
+// are read, and each loss of input is a note in the game written and a
+// line on standard error. No move is chosen: nothing is searched.
+TEST(Annotate, EveryByteIsReadAndEachLossIsSaid) {
+    using namespace std::string_literals;
+    const std::string second = "[Event \"Second\"]\n[Result \"*\"]\n\n1. d4 d5 *\n";
+    std::string longGame;
+    static const char* const cycle[] = {"Nf3 ", "Nf6 ", "Ng1 ", "Ng8 "};
+    for (int ply = 0; ply < 740; ++ply) longGame += cycle[ply % 4];
+    const struct {
+        const char* name;
+        std::string pgn;
+        Lines texts;       // the move texts written
+        std::string err;   // standard error
+    } cases[] = {
+        {"a NUL in a comment", "[Event \"First\"]\n[Result \"*\"]\n\n1. e4 {one\0two} e5 *\n\n"s + second,
+         {"1. e4 {one two} 1... e5 *", "1. d4 d5 *"}, ""},
+        {"long algebraic and e.p. apart",
+         "[Event \"First\"]\n[Result \"*\"]\n\n1. e2-e4 a6 2. e4-e5 d7-d5 3. e5xd6 e.p. Ng8-f6 *\n\n"s + second,
+         {"1. e4 a6 2. e5 d5 3. exd6 Nf6 *", "1. d4 d5 *"}, ""},
+        {"a comment left open", "[Event \"First\"]\n[Result \"*\"]\n\n1. e4 {open e5 *\n\n"s + second,
+         {"1. e4 {open e5 * [Event \"Second\"] [Result \"*\"] 1. d4 d5 *} {Input lost from line 4: the brace "
+          "comment opened there is not closed, so the rest of the input is read as its text} *"},
+         "zarn-annotate: game 1 (line 1): Input lost from line 4: the brace comment opened there is not closed, so the "
+         "rest of the input is read as its text\n"},
+        {"a game longer than the history", "[Event \"First\"]\n[Result \"*\"]\n\n"s + longGame + "*\n\n" + second,
+         {"", "1. d4 d5 *"},
+         "zarn-annotate: game 1 (line 1): Reading stopped at 368... Ng8 (line 4): the game is longer than 735 plies, "
+         "the most that is read\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        dir.write("games.pgn", c.pgn);
+        const Outcome run = annotate(dir, {"--moves", "500-600", "--quiet", dir.file("games.pgn")});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, c.err);
+        const Lines texts = moveTexts(run.out);
+        ASSERT_EQ(texts.size(), c.texts.size()) << run.out;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (!c.texts[i].empty()) {
+                EXPECT_EQ(texts[i], c.texts[i]);
+            }
+        }
+        if (c.texts[0].empty()) {
+            EXPECT_NE(texts[0].find("{Reading stopped at 368... Ng8 (line 4): the game is longer than 735 plies, the "
+                                    "most that is read} *"),
+                      std::string::npos)
+                << texts[0];
+        }
+    }
+}
+
 TEST(Annotate, ChosenMovesOnly) {
     ScratchDir dir;
     dir.write("games.pgn", std::string(blunderGame) + threeGames);

@@ -54,6 +54,33 @@ TEST(Book, BuildingWritesTheBookAndEnds) {
     EXPECT_EQ(lines.back(), "Cannot open PGN file 'none.pgn'");
 }
 
+// "/CB" reads every byte of the file: a NUL loses no game, and input that
+// is not read as games is said on a line of its own.
+TEST(Book, BuildingReadsEveryByteAndSaysWhatItLost) {
+    using namespace std::string_literals;
+    const std::string second = "[Event \"?\"]\n[Result \"0-1\"]\n\n1. d4 d5 0-1\n\n";
+    const struct {
+        const char* name;
+        std::string pgn;
+        Lines printed;
+    } cases[] = {
+        {"a NUL in a comment", "[Event \"?\"]\n[Result \"1-0\"]\n\n1. e4 {one\0two} e5 1-0\n\n"s + second,
+         {"\rProcessing game: 1 ... \rProcessing game: 2 ... Done!", "Creating ZarnBook.bin ... Done!"}},
+        {"long algebraic and e.p. apart",
+         "[Event \"?\"]\n[Result \"1-0\"]\n\n1. e2-e4 a6 2. e5 d5 3. exd6 e.p. 1-0\n\n"s + second,
+         {"\rProcessing game: 1 ... \rProcessing game: 2 ... Done!", "Creating ZarnBook.bin ... Done!"}},
+        {"a comment left open", "[Event \"?\"]\n[Result \"1-0\"]\n\n1. e4 {open e5 1-0\n\n"s + second,
+         {"\rProcessing game: 1 ... Input lost from line 4: the brace comment opened there is not closed, so the rest "
+          "of the input is read as its text",
+          "Done!", "Creating ZarnBook.bin ... Done!"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        EXPECT_EQ(buildBookIn(dir, c.pgn), c.printed);
+    }
+}
+
 // An engine started in a folder that holds the book of fiveGames().
 class BookGame : public ::testing::Test {
 protected:

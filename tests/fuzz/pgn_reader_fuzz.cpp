@@ -3,7 +3,9 @@
 // (a ';' comment that holds a brace is the one exception), no line starts
 // an escape, and reading the written game gives one game with the same
 // main line that writes the same text again. Passing over the move text
-// (as a count of the games does) finds the same games.
+// (as a count of the games does) finds the same games, and so does the
+// reader of a file holding the same bytes.
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -52,6 +54,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzzCheck(writePgnGame(copy) == written, "written the same way again");
         PgnGame extra;
         fuzzCheck(!readPgnGame(again, extra), "one game written, one read");
+    }
+    // The same bytes in a file read as the same games, with the same notes.
+    if (std::FILE* file = std::tmpfile()) {
+        PgnReader fromFile = pgnFileReader(file);
+        PgnReader fromText = pgnTextReader(reinterpret_cast<const char*>(data), size);
+        const bool written = std::fwrite(data, 1, size, file) == size && std::fflush(file) == 0;
+        std::rewind(file);
+        PgnGame other;
+        for (int n = 0; written && n < 64; ++n) {
+            const bool inText = readPgnGame(fromText, game), inFile = readPgnGame(fromFile, other);
+            fuzzCheck(inText == inFile, "as many games in the file");
+            if (!inText) break;
+            fuzzCheck(other.firstLine == game.firstLine && other.stopped == game.stopped && other.lost == game.lost,
+                      "the same place and notes from the file");
+            fuzzCheck(writePgnGame(other) == writePgnGame(game), "the same game from the file");
+        }
+        std::fclose(file);
     }
     // Passing over the move text finds the same games.
     PgnReader counting = pgnTextReader(reinterpret_cast<const char*>(data), size);

@@ -5,6 +5,7 @@
 // among legal moves only, line length, escape lines).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -21,6 +22,23 @@ std::vector<PgnGame> readAll(const std::string& text) {
     std::vector<PgnGame> games;
     PgnGame game;
     while (readPgnGame(reader, game)) games.push_back(game);
+    return games;
+}
+
+// The same bytes read from a file.
+std::vector<PgnGame> readAllFromFile(const std::string& text) {
+    std::vector<PgnGame> games;
+    std::FILE* file = std::tmpfile();
+    if (!file) {
+        ADD_FAILURE() << "no temporary file";
+        return games;
+    }
+    EXPECT_EQ(std::fwrite(text.data(), 1, text.size(), file), text.size());
+    std::rewind(file);
+    PgnReader reader = pgnFileReader(file);
+    PgnGame game;
+    while (readPgnGame(reader, game)) games.push_back(game);
+    std::fclose(file);
     return games;
 }
 
@@ -160,6 +178,8 @@ TEST(PgnReader, MoveTextForms) {
         "1. e2e4 e7e5 2. g1f3 b8c6 *",
         "1. e4! e5?? 2. Nf3!! $18 Nc6 $99 *",
         "1. e4 <reserved> e5 2. Nf3 Nc6\r\n*",
+        "1. e2-e4 e7-e5 2. Ng1-f3 Nb8-c6 *",  // long algebraic
+        "1. Pe2-e4 Pe7-e5 2. Ng1xf3 Nb8:c6 *",
         "e4 e5 Nf3 Nc6",  // no tags, no numbers, no result
     };
     for (const char* form : forms) {
@@ -244,6 +264,135 @@ TEST(PgnReader, GameBoundaries) {
     int n = 0;
     while (readPgnGame(reader, g, false)) ++n;
     EXPECT_EQ(n, 3);
+}
+
+// Long algebraic moves, with any capture mark, and "e.p." after an
+// en-passant capture, joined or apart; a piece letter that is not the
+// piece on the from-square is refused.
+TEST(PgnReader, LongAlgebraicAndEnPassantMarks) {
+    const struct {
+        const char* fen;  // empty: the initial position
+        const char* moveText;
+        const char* line;  // the main line read
+        bool whole;        // read to its end
+    } cases[] = {
+        {"", "1. e2-e4 d7-d5 2. e4xd5 Qd8xd5 3. Nb1-c3 Qd5xa2 4. Ra1:a2 *", "e2e4 d7d5 e4d5 d8d5 b1c3 d5a2 a1a2", true},
+        {"", "1. e4 a6 2. e5 d5 3. exd6 e.p. *", "e2e4 a7a6 e4e5 d7d5 e5d6", true},
+        {"", "1. e4 a6 2. e5 d5 3. e5xd6 e.p. Qxd6 *", "e2e4 a7a6 e4e5 d7d5 e5d6 d8d6", true},
+        {"", "1. e4 a6 2. e5 d5 3. exd6e.p. *", "e2e4 a7a6 e4e5 d7d5 e5d6", true},
+        {"", "1. e4 a6 2. e5 d5 3. exd6 {taken in passing} e.p. *", "e2e4 a7a6 e4e5 d7d5 e5d6", true},
+        {"4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "1. b7-b8=Q+ Ke7 *", "b7b8Q e8e7", true},
+        {"4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "1. b7-b8N Kf7 *", "b7b8N e8f7", true},
+        {"", "1. Pg1-f3 *", "", false},        // a knight stands on g1
+        {"", "1. e4 e5 2. e.p. *", "e2e4 e7e5", false},  // no en-passant capture before it
+        {"", "1. e2-e5 *", "", false},
+    };
+    for (const auto& c : cases) {
+        std::string text = "[Event \"forms\"]\n";
+        if (c.fen[0]) text += std::string("[FEN \"") + c.fen + "\"]\n";
+        text += std::string("\n") + c.moveText + "\n";
+        const std::vector<PgnGame> games = readAll(text);
+        ASSERT_EQ(games.size(), 1u) << c.moveText;
+        EXPECT_EQ(mainLine(games[0]), c.line) << c.moveText;
+        EXPECT_EQ(games[0].stopped.empty(), c.whole) << c.moveText << ": " << games[0].stopped;
+    }
+}
+
+// A file is read byte for byte as a block of text is: a NUL is a character
+// like any other (a blank in a comment or tag, unreadable text among the
+// moves), whatever line or chunk of the file it falls in.
+TEST(PgnReader, AFileReadsAsTheSameBytesInMemory) {
+    using namespace std::string_literals;
+    const std::string next = "\n[Event \"next\"]\n\n1. d4 d5 *\n";
+    const struct {
+        const char* name;
+        std::string text;
+        int games;
+        const char* firstLine;  // the main line of the first game
+    } cases[] = {
+        {"a NUL in a comment", "[Event \"a\"]\n\n1. e4 {one\0two} e5 *\n"s + next, 2, "e2e4 e7e5"},
+        {"a NUL in a tag", "[Event \"a\0b\"]\n\n1. e4 *\n"s + next, 2, "e2e4"},
+        {"a NUL among the moves", "[Event \"a\"]\n\n1. e4 \0 e5 *\n"s + next, 2, "e2e4"},
+        {"a NUL before a line feed", "[Event \"a\"]\n\n1. e4 {open\0\n} e5 *\n"s + next, 2, "e2e4 e7e5"},
+        {"NULs on a line longer than a chunk",
+         "[Event \"a\"]\n\n1. e4 {"s + std::string(70000, '\0') + "} e5 *\n" + next, 2, "e2e4 e7e5"},
+        {"a tag longer than a chunk", "[Event \""s + std::string(70000, 'x') + "\"]\r\n\r\n1. e4 *\r\n" + next, 2,
+         "e2e4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<PgnGame> inMemory = readAll(c.text), fromFile = readAllFromFile(c.text);
+        ASSERT_EQ(fromFile.size(), std::size_t(c.games));
+        EXPECT_EQ(mainLine(fromFile[0]), c.firstLine);
+        EXPECT_EQ(mainLine(fromFile.back()), "d2d4 d7d5");
+        ASSERT_EQ(inMemory.size(), fromFile.size());
+        for (std::size_t i = 0; i < fromFile.size(); ++i) {
+            EXPECT_EQ(fromFile[i].firstLine, inMemory[i].firstLine);
+            EXPECT_EQ(fromFile[i].stopped, inMemory[i].stopped);
+        }
+        EXPECT_EQ(writeAll(fromFile), writeAll(inMemory));
+    }
+}
+
+// Input that is not read as games is said, on the game being read when it
+// was lost (or a game of its own after the last), and written with it.
+TEST(PgnReader, LostInputIsSaid) {
+    const std::string open = "Input lost from line ";
+    const std::string comment =
+        ": the brace comment opened there is not closed, so the rest of the input is read as its text";
+    const struct {
+        const char* name;
+        std::string text;
+        int games;
+        std::string lost;  // the note of the last game
+        const char* line;  // the main line of the last game
+    } cases[] = {
+        {"a comment open in the move text", "[Event \"a\"]\n\n1. e4 {open e5 *\n\n[Event \"b\"]\n\n1. d4 *\n", 1,
+         open + "3" + comment, "e2e4"},
+        {"a comment open between games", "[Event \"a\"]\n\n1. e4 *\n{open\n[Event \"b\"]\n\n1. d4 *\n", 2,
+         open + "4" + comment, ""},
+        {"a comment open before any game", "\n{open\n[Event \"b\"]\n\n1. d4 *\n", 1, open + "2" + comment, ""},
+        {"a comment open after a fault", "[Event \"a\"]\n\n1. e4 Ke7 {open\n\n[Event \"b\"]\n\n1. d4 *\n", 1,
+         open + "3" + comment, "e2e4"},
+        {"a '<' open", "[Event \"a\"]\n\n1. e4 <open e5 *\n\n[Event \"b\"]\n\n1. d4 *\n", 1,
+         open + "3: the '<' opened there is not closed by '>', so the rest of the input is passed over", "e2e4"},
+        {"everything closed", "[Event \"a\"]\n\n1. e4 {closed} <closed> *\n", 1, "", "e2e4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool fromFile : {false, true}) {
+            const std::vector<PgnGame> games = fromFile ? readAllFromFile(c.text) : readAll(c.text);
+            ASSERT_EQ(games.size(), std::size_t(c.games));
+            for (std::size_t i = 0; i + 1 < games.size(); ++i) EXPECT_EQ(games[i].lost, "");
+            const PgnGame& last = games.back();
+            EXPECT_EQ(last.lost, c.lost);
+            EXPECT_EQ(mainLine(last), c.line);
+            // A count of the games finds the same games and the same note.
+            PgnReader counting = pgnTextReader(c.text.data(), c.text.size());
+            PgnGame counted;
+            std::string lastNote;
+            int n = 0;
+            for (; readPgnGame(counting, counted, false); ++n) lastNote = counted.lost;
+            EXPECT_EQ(n, c.games);
+            EXPECT_EQ(lastNote, c.lost);
+            if (c.lost.empty()) continue;
+            const std::string written = writePgnGame(last);
+            EXPECT_NE(written.find("{Input lost from"), std::string::npos) << written;
+        }
+    }
+}
+
+// A game is read up to MaxGamePly plies; the note says where and why.
+TEST(PgnReader, AGameLongerThanTheHistoryStopsWithANote) {
+    std::string moves;
+    static const char* const cycle[] = {"Nf3 ", "Nf6 ", "Ng1 ", "Ng8 "};
+    for (int ply = 0; ply < MaxGamePly + 10; ++ply) moves += cycle[ply % 4];
+    const std::vector<PgnGame> games = readAll("[Event \"long\"]\n\n" + moves + "*\n\n[Event \"b\"]\n1. d4 *\n");
+    ASSERT_EQ(games.size(), 2u);
+    EXPECT_EQ(games[0].line.moves.size(), std::size_t(MaxGamePly));
+    EXPECT_NE(games[0].stopped.find("the game is longer than 735 plies, the most that is read"), std::string::npos)
+        << games[0].stopped;
+    EXPECT_EQ(mainLine(games[1]), "d2d4");
 }
 
 }  // namespace
