@@ -175,6 +175,44 @@ TEST_F(OptionTableTest, SetoptionDuringASearchWaitsForItsEnd) {
     EXPECT_EQ(settings.multiPv, 2);
 }
 
+// xboard "memory" and "cores" during a search wait like a setoption, with a
+// note that says so, and are applied with it after the search, each saying
+// what it set.
+TEST_F(OptionTableTest, MemoryAndCoresDuringASearchWaitForItsEnd) {
+    struct Case {
+        void (*use)(std::int32_t);
+        std::int32_t value;
+        const char* parkedNote;
+        const char* appliedNote;
+        std::int32_t (*inForce)();
+        std::int32_t before, after;
+    };
+    const Case cases[] = {
+        {useMemoryBudget, 16, "# memory 16 MB: applied when the search ends\n",
+         "# memory 16 MB: hash table 16 MB, tablebase cache 0 MB\n", [] { return ttMegabytes(settings.ttMask); },
+         64, 16},
+        {useCoreCount, 2, "# cores 2: applied when the search ends\n", "# cores 2: 2 search threads\n",
+         [] { return settings.threads; }, 1, 2},
+    };
+    settings.optionFlags = FlagXboard;
+    for (const Case& c : cases) {
+        theGame.control.searching = true;
+        CapturedOutput parked;
+        c.use(c.value);
+        EXPECT_EQ(parked.take(), c.parkedNote);
+        EXPECT_EQ(c.inForce(), c.before);
+        theGame.control.searching = false;
+        CapturedOutput applied;
+        applyParkedOptions();
+        EXPECT_EQ(applied.take(), c.appliedNote);
+        EXPECT_EQ(c.inForce(), c.after);
+        CapturedOutput again;
+        applyParkedOptions();  // nothing is left parked
+        EXPECT_EQ(again.take(), "");
+    }
+    useCoreCount(1);
+}
+
 TEST_F(OptionTableTest, Edition30ResetKeepsOnlyWhatItDoesNotPrint) {
     const EngineSettings defaults = defaultSettings();
     ASSERT_TRUE(smallTables().ok);
