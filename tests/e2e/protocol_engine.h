@@ -115,3 +115,14 @@ inline void skipBanner(ProtocolEngine& engine) {
     engine.line();
     engine.line();
 }
+
+// The lines that come before the line `last` (which is read too).
+inline std::vector<std::string> linesBefore(ProtocolEngine& engine, const std::string& last) {
+    std::vector<std::string> out;
+    engine.until([&](const std::string& l) {
+        if (l == last) return true;
+        out.push_back(l);
+        return false;
+    });
+    return out;
+}

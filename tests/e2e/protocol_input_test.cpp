@@ -19,16 +19,6 @@ void startXboard(ProtocolEngine& engine) {
 }
 
 // The lines up to the answer of a ping (xboard) or of isready (UCI).
-std::vector<std::string> linesBefore(ProtocolEngine& engine, const std::string& last) {
-    std::vector<std::string> out;
-    engine.until([&](const std::string& l) {
-        if (l == last) return true;
-        out.push_back(l);
-        return false;
-    });
-    return out;
-}
-
 std::vector<std::string> board(ProtocolEngine& engine) {
     engine.send("board");
     return engine.lines(8);

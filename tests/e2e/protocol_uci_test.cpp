@@ -57,6 +57,42 @@ std::vector<std::string> board(ProtocolEngine& engine) {
     return engine.lines(8);
 }
 
+// The result of a game and the engine's "no legal move" reach the front end
+// before the answer to its next command.
+TEST(UciProtocol, ResultLinesComeBeforeTheNextAnswer) {
+    struct Case {
+        std::vector<std::string> sent;
+        std::vector<std::string> expected;  // the last lines before "readyok"
+    };
+    const Case cases[] = {
+        {{"position startpos moves f2f3 e7e5 g2g4 d8h4"}, {"0-1 {Black wins}"}},
+        {{"position startpos moves e2e4 e7e5 d1h5 b8c6 f1c4 g8f6 h5f7"}, {"1-0 {White wins}"}},
+        // a position without moves is set up without a verdict; "go" finds none
+        {{"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go depth 3"},
+         {"ERROR (no legal moves): think", "bestmove 0000", "1/2-1/2 {Stalemate}"}},
+        {{"position fen 7k/8/5KQ1/8/8/8/8/8 w - - 0 1", "go depth 3"}, {"bestmove g6g7", "1-0 {Computer wins}"}},
+    };
+    for (const Case& c : cases) {
+        ProtocolEngine engine;
+        startUci(engine);
+        std::vector<std::string> lines;
+        for (const std::string& line : c.sent) engine.send(line);
+        if (c.sent.back().rfind("go", 0) == 0) {
+            // "isready" is answered during a search: it follows the answer.
+            engine.until([&](const std::string& l) {
+                lines.push_back(l);
+                return l.rfind("bestmove", 0) == 0;
+            });
+        }
+        engine.send("isready");
+        for (const std::string& l : linesBefore(engine, "readyok")) lines.push_back(l);
+        std::vector<std::string> last;
+        for (const std::string& l : lines)
+            if (l.rfind("info ", 0) != 0) last.push_back(l);
+        EXPECT_EQ(last, c.expected) << c.sent.back();
+    }
+}
+
 TEST(UciProtocol, StartUpPrintsMemoryIdentificationAndOptions) {
     ProtocolEngine engine;
     startUci(engine);

@@ -242,7 +242,7 @@ TEST_F(GameControlTest, TimeWithoutAnEngineColourThenGoSetsTheEnginesClock) {
     const Case cases[] = {
         {"white from a new game", {"new", "level 0 5 0", "time 100", "otim 30000"}, White, 100, 30000},
         {"black out of force mode", {"new", "force", "e2e4", "time 700", "otim 900"}, Black, 700, 900},
-        // The design's case: the opponent moves after the clocks, and the
+        // Clocks sent before the opponent's move: the opponent moves, and the
         // engine answers with the clock it was sent.
         {"a move after the clocks", {"new", "force", "time 600", "otim 800"}, Black, 600, 800},
     };
