@@ -78,41 +78,29 @@ protected:
 
 constexpr Square sq(const char* name) { return makeSquare(name[0] - 'a', name[1] - '1'); }
 
+// The xboard form writes the promotion piece in upper case, UCI's in lower
+// case; both write everything else alike.
 TEST_F(Notation, CoordinateText) {
     struct Case {
         Move move;
-        const char* text;
+        const char* xboard;
+        const char* uci;
     };
     const Case cases[] = {
-        {makeMoveWord(sq("e7"), sq("e8"), 0x12000000 | 4 << 16), "e7e8Q"},
-        {makeMoveWord(sq("a2"), sq("a1"), 0x12000000 | 1 << 16), "a2a1N"},
-        {makeMoveWord(sq("e2"), sq("e4"), 0x18000000), "e2e4"},
-        {makeMoveWord(sq("e1"), sq("g1"), ShortCastleFlag), "e1g1"},
-        {makeMoveWord(sq("e8"), sq("c8"), LongCastleFlag), "e8c8"},
-        {NullMove, "a1a1"},
-    };
-    for (const Case& c : cases) EXPECT_STREQ(moveToCoord(c.move), c.text);
-}
-
-// UCI writes the promotion piece in lower case; everything else as above.
-TEST_F(Notation, UciText) {
-    struct Case {
-        Move move;
-        const char* text;
-    };
-    const Case cases[] = {
-        {makeMoveWord(sq("e7"), sq("e8"), 0x12000000 | 4 << 16), "e7e8q"},
-        {makeMoveWord(sq("a2"), sq("a1"), 0x12000000 | 1 << 16), "a2a1n"},
-        {makeMoveWord(sq("b7"), sq("a8"), 0x12000000 | 3 << 16), "b7a8r"},
-        {makeMoveWord(sq("e2"), sq("e4"), 0x18000000), "e2e4"},
-        {makeMoveWord(sq("e1"), sq("g1"), ShortCastleFlag), "e1g1"},
+        {makeMoveWord(sq("e7"), sq("e8"), 0x12000000 | 4 << 16), "e7e8Q", "e7e8q"},
+        {makeMoveWord(sq("a2"), sq("a1"), 0x12000000 | 1 << 16), "a2a1N", "a2a1n"},
+        {makeMoveWord(sq("b7"), sq("a8"), 0x12000000 | 3 << 16), "b7a8R", "b7a8r"},
+        {makeMoveWord(sq("e2"), sq("e4"), 0x18000000), "e2e4", "e2e4"},
+        {makeMoveWord(sq("e1"), sq("g1"), ShortCastleFlag), "e1g1", "e1g1"},
+        {makeMoveWord(sq("e8"), sq("c8"), LongCastleFlag), "e8c8", "e8c8"},
+        {NullMove, "a1a1", "a1a1"},
     };
     for (const Case& c : cases) {
-        EXPECT_STREQ(moveToUci(c.move), c.text);
-        // a buffer of its own: the coordinate text of another move leaves it
+        EXPECT_STREQ(moveToCoord(c.move), c.xboard);
+        // each writer has a buffer of its own: the other's next text leaves it
         const char* uci = moveToUci(c.move);
         moveToCoord(NullMove);
-        EXPECT_STREQ(uci, c.text);
+        EXPECT_STREQ(uci, c.uci);
     }
 }
 
