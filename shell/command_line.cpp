@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "book/book.h"
+#include "common/licence.h"
 #include "platform/console_out.h"
 #include "shell/config.h"
 #include "shell/engine_name.h"
@@ -49,7 +50,7 @@ bool printInformationOption(const char* option, const char* invocation) {
     if (std::strcmp(option, "--help") == 0) {
         printUsage(invocation);
     } else if (std::strcmp(option, "--version") == 0) {
-        out("%s (release %s)\n%s\n", engineName, releaseVersion, BannerNotice);
+        out("%s (release %s)\n%s\n%s\n", engineName, releaseVersion, BannerNotice, LicenceNotice);
     } else {
         return false;
     }

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/licence.h"
 #include "tests/e2e/book_fixture.h"
 #include "tests/e2e/engine_process.h"
 
@@ -481,7 +482,10 @@ TEST(Annotate, RefusalsAndExitCodes) {
     EXPECT_EQ(help.err, "");
     const Outcome version = annotate(dir, {"--version", dir.file("games.pgn")});
     EXPECT_EQ(version.status, 0);
-    EXPECT_TRUE(std::regex_match(version.out, std::regex(R"(zarn-annotate \(release \d+\.\d+\.\d+\)\n)"))) << version.out;
+    const std::size_t firstLineEnd = version.out.find('\n') + 1;
+    EXPECT_TRUE(std::regex_match(version.out.substr(0, firstLineEnd), std::regex(R"(zarn-annotate \(release \d+\.\d+\.\d+\)\n)")))
+        << version.out;
+    EXPECT_EQ(version.out.substr(firstLineEnd), std::string(CopyrightLine) + "\n" + LicenceNotice + "\n");
     EXPECT_EQ(version.err, "");
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/licence.h"
 #include "tests/e2e/book_fixture.h"
 #include "tests/e2e/engine_process.h"
 
@@ -260,11 +261,12 @@ TEST(CommandLine, HelpAndVersionPrintOnStandardOutputAndEnd) {
     struct Case {
         const char* option;
         std::string firstLine;
+        std::string end;  // what the output ends with
     };
     const Case cases[] = {
         {"--help", std::string("Usage: ") + fs::path(ZARN_ENGINE).filename().string() +
-                       " [/xboard | /CB GAMES.pgn | --help | --version]"},
-        {"--version", "Zarn 3.1 (release " + releaseInTree() + ")"},
+                       " [/xboard | /CB GAMES.pgn | --help | --version]", ""},
+        {"--version", "Zarn 3.1 (release " + releaseInTree() + ")", std::string(LicenceNotice) + "\n"},
     };
     for (const Case& c : cases) {
         EngineLaunch launch;
@@ -275,6 +277,9 @@ TEST(CommandLine, HelpAndVersionPrintOnStandardOutputAndEnd) {
         EXPECT_EQ(engine.waitExit(10000), 0) << c.option;
         ASSERT_FALSE(lines.empty()) << c.option;
         EXPECT_EQ(lines.front(), c.firstLine) << c.option;
+        const std::string text = joined(lines);
+        EXPECT_TRUE(text.size() >= c.end.size() && text.compare(text.size() - c.end.size(), c.end.size(), c.end) == 0)
+            << text;
         EXPECT_FALSE(contains(lines, "Memory Usage:")) << c.option;
     }
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "common/licence.h"
 #include "tests/e2e/book_fixture.h"
 #include "tests/e2e/engine_process.h"
 
@@ -263,8 +264,11 @@ TEST(UserFiles, GeneratorSaysWhatIsWrongWithItsCommandLine) {
     EngineLaunch launch = launchIn(dir, "/bin/sh", {"-c", std::string("'") + ZARN_TBGEN + "' --version 2>/dev/null"});
     EngineProcess version(launch);
     const Lines lines = version.readAll(Wait);
-    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0].rfind("zarn-tbgen (release ", 0), 0u) << lines[0];
+    std::string notice;
+    for (std::size_t i = 1; i < lines.size(); ++i) notice += lines[i] + "\n";
+    EXPECT_EQ(notice, std::string(CopyrightLine) + "\n" + LicenceNotice + "\n");
     EXPECT_EQ(version.waitExit(Wait), 0);
 }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "common/licence.h"
 #include "shell/engine_name.h"
 #include "tests/platform/captured_output.h"
 
@@ -32,7 +33,8 @@ TEST(CommandLine, OnlyHelpAndVersionArePrintedHere) {
     }
 }
 
-// The release number the program prints is the one line of VERSION.
+// The release number the program prints is the one line of VERSION; the
+// copyright and the licence follow it.
 TEST(CommandLine, TheVersionIsTheTreesVersionFile) {
     std::ifstream in(std::string(ZARN_DATA_DIR) + "/../../VERSION");
     std::string line;
@@ -41,7 +43,7 @@ TEST(CommandLine, TheVersionIsTheTreesVersionFile) {
     setEngineName("zarn");
     CapturedOutput output;
     printInformationOption("--version", "zarn");
-    EXPECT_EQ(output.take(), "Zarn 3.1 (release " + line + ")\n" + BannerNotice + "\n");
+    EXPECT_EQ(output.take(), "Zarn 3.1 (release " + line + ")\n" + BannerNotice + "\n" + LicenceNotice + "\n");
 }
 
 }  // namespace
