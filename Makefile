@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Two entry points: `make run` builds the engine alone and starts it,
 # `make test` builds all four programs and runs every test, a short fuzzing
 # run included; `make fuzz FUZZ_SECONDS=3600` fuzzes each target that long.

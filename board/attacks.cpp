@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Geometry tables, built at compile time, and the attack queries that read a
 // position's neighbour table instead of scanning squares.
 #include "board/attacks.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Geometry tables, attack queries on a position and bit utilities.
 // Sliding attacks come from the position's neighbour table and the rays.
 #pragma once

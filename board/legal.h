@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The legal moves of a position, for the readers and writers of moves (SAN,
 // PGN, the book) rather than the search: the generators give pseudo-legal
 // moves and makeMove refuses the ones that leave the king in check, so here

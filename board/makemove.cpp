@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Make and unmake with the legality test built in, the neighbour-table
 // updates they share with set-up, the null move, the incremental check-state
 // update and the repetition count.

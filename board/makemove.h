@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Making and unmaking moves with the built-in legality test, the null move,
 // the incremental check-state update and the repetition count.
 #pragma once

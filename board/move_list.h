@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The generated moves of one line of play: ply p's list is
 // entry[first[p], first[p + 1]), each list right after its parent's, so a
 // line of MaxPly plies shares one fixed array. Whoever generates owns one:

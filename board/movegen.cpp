@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Move generators.
 //
 // Every generator empties the list of the ply it is given

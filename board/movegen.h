@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Move generators. Each fills one list of a move stack: the list of `ply`,
 // entry[list.first[ply], list.first[ply + 1]), which it empties first. The
 // ply is the caller's (a search thread's, perft's, 0 for a lone position);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Coordinate notation and SAN, both ways, and the completion of stored
 // moves. Readers never look past the terminating NUL of their text: a
 // character that is not there matches nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Coordinate notation and SAN, both ways. The writers return text in a buffer
 // of their own that the next call overwrites.
 #pragma once

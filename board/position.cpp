@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Set-up of a position from the start template or a FEN text, the full
 // check-state computation, the consistency checker, the board copy and the
 // text board print.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The position: the board in three forms (square array, bitboards,
 // nearest-neighbour table), the incremental material and key state, and the
 // undo and check stacks that make and unmake need. It knows nothing of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Static exchange test. The exchange is played out on a SeeState that
 // follows the eight lines through the target square; the position is only
 // read. Values are centipawns.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Static exchange test: does the exchange on the move's target square leave
 // the moving side at least even? A verdict, not a score.
 #pragma once

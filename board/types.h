@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Basic chess types shared by every floor of the engine: squares, colours,
 // piece types and codes, directions and the 32-bit move word.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fixed Zobrist keys. They are part of the program's data: opening-book files
 // store position keys made from them, so a book is readable only by a build
 // with these same constants.

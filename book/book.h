@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The opening book as the engine uses it: opened once (the shell finds the
 // file), asked for a move of the game position, listed for the xboard
 // "bk" command, and taught by the outcome of the engine's book lines.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Building the opening book from a file of games in PGN (read by pgn/):
 // every position of the first 25 moves of every game with a Result tag is
 // counted, with the game's result for the side that moved into it, in a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Choosing a book move: every legal move of the position whose resulting
 // position the book knows well enough is a candidate; each gets a weight
 // from how often it was played, how it scored, what the engine learned

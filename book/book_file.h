@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The opening book file: a file of positions, read and written in place.
 //
 // Layout (little-endian): section 0 at offset 0 is an index of 32768 u32

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Learning: after a game has left the book with a clear score, the positions
 // the engine's own book moves led to are marked with the result, so that a
 // line that lost is chosen less often (and its last two moves are skipped a

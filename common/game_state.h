@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The time inputs of a game and the game clock: what the protocols' clock
 // words set and a search reads as its limits. Every time in centiseconds.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Everything a user can set, read directly by the floors that use it.
 // Defaults, ranges, configuration keys and option names are the rows of the
 // option table (shell/options.h); the configuration file, UCI setoption and a

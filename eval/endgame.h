@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Endgame knowledge of the evaluation outside the passed-pawn terms: the
 // wrong-bishop recogniser and the opposite-bishop rule (both armed by the
 // material flags) and the pawn scale that tames advantages with few or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The static evaluation: material (1/32 centipawn), positional terms gathered
 // in two accumulators (1/64 centipawn, White's view), tapered by the game
 // phase and scaled to centipawns from the side to move's view, tempo included.

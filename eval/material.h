@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The precomputed material table: one 32-bit entry per material distribution
 // with at most two of each piece per side, indexed by the low 24 bits of the
 // material key. Entry: bits 0-15 imbalance score (1/32 centipawn, White's view),

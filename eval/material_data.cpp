@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The base imbalance data behind the material table, and the three rules that
 // turn it into the base table (1/32 centipawn, White's view).
 //

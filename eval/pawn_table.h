@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Per-thread pawn hash tables: 32768 entries of 40 bytes each, indexed by the
 // low 15 bits of pawnKey. An empty table is all bytes 0xFF.
 #pragma once

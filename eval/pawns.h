@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pawn structure (cached per pawn structure in the thread's pawn hash) and
 // the passed-pawn terms that depend on pieces and kings (run on every full
 // evaluation), with the pawn race and connected passers of pawn endings.

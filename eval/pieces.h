@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Piece activity and king safety: square tables, mobility, patterns of
 // knights, bishops, rooks and queens, the attacks on the king zones, and the
 // pawn shelter and storm cached in the pawn entry. Values in 1/64 centipawn.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Games in PGN, read whole and written back in export format. The reader
 // takes the tag pairs, the move text with its comments ({} and ;), nested
 // variations, NAGs and !?-style suffixes, move numbers in any form, escape

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Internal consistency checks of debug builds. A build configured with
 // ZARN_ASSERTS checks every ZARN_ASSERT and stops the program at the first
 // that fails, naming the condition and its place; other builds compile the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Wall clocks: a millisecond counter for measuring thinking time and the
 // game clock, and calendar time in seconds.
 #pragma once

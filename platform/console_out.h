@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the engine's text goes. Every line the engine prints passes through
 // `out`, and `outFlush` ends a group of answers; by default both go to
 // standard output. Tests install a sink of their own to read what would have

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Auto-reset events: a signal that wakes one waiting thread and then resets
 // itself. Created unsignalled. Used where a thread sleeps between jobs
 // (search helpers between searches), never on a hot path.

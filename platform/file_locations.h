@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folders the engine's files may live in, as the system names them: the
 // working folder, the user's configuration and data folders of the XDG base
 // directory rules, and the folder of the running program. Nothing here knows

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening the files a user names (configuration, book, games, tables).
 //
 // Such a name may lead to anything: a named pipe, a device, a folder. A

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Standard input as the operating system sees it: a terminal, a pipe or
 // socket from a front end, or a redirected file. The kind decides whether
 // the input reader needs a thread of its own (terminals and pipes block

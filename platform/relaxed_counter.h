@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A counter that several threads read and add to without a lock, where a
 // lost increment is acceptable (move-ordering history, statistics). Relaxed
 // atomic loads and stores compile to plain moves on x86, so the counter costs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Spin locks and atomic bit operations on 32-bit words, for the short
 // critical sections shared between threads (pending input, split points,
 // transposition entries). Nothing here sleeps or allocates.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Detached threads: the input reader and the helper search threads run for
 // the life of the process and are never joined.
 #pragma once

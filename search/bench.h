@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speed-index benchmark ("si"): four fixed positions searched to fixed
 // depths from cleared tables, their times and node counts, and this
 // machine's speed against reference figures of a Pentium 4 at 1.7 GHz.

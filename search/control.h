@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a caller steers a running search and hears from it. The caller hands
 // the search a control record with its limits: the search polls it for
 // typed events (the caller reads its input there) and reports its progress

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One-time set-up of the tables below the shell that are not fixed data:
 // the evaluation's pawn and material tables and the transposition table.
 // The engine, the tools and the tests share it.

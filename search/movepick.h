@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Move ordering: the staged move picker of ordinary nodes, the one-off
 // ordering of pre-generated lists (evasions, root), killers and history.
 #pragma once

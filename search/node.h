@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every node search shares, the quiescence search included: room in
 // the move stack, the evaluation of a thread's position, repetitions, mate
 // distance bounds and the test for a legal move. Scores and depths in the

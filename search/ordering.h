@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search's move-ordering data: the score bands (compared unsigned,
 // greatest first), the history counters, the ordering piece-square table, and
 // the scores the search writes into the lists it generates.

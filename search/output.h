@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search's reports to its caller's reporter (search/control.h): the best
 // line, checked move by move, the MultiPV lines, the iteration start, the
 // current root move, the ponder hit and the status asked for. The texts of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Parallel search by split points (young brothers wait). A thread searching
 // a node at three plies or more, after the node's first move, hands the
 // remaining moves to the idle threads and searches them together with them:

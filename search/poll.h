@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stop and poll state every node search reads. A search thread record
 // stops when its flag is set (by the poll, or by a sibling's fail high); the
 // main thread's record also polls: every so many nodes and tablebase probes

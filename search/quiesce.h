@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The quiescence search: captures, promotions and, near the horizon, checks,
 // so that the static evaluation is trusted only in quiet positions. qdepth is
 // a small budget in quarter plies that limits losing captures and checks.

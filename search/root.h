@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The root search and iterative deepening: the search as a call. search
 // copies the root position into the main thread's root record, searches it
 // one ply deeper at a time until a limit or a stop request ends it, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The records of one search call. A caller gives the limits (what the
 // protocol's "go", "st", "level" and clock words asked for) and the memory it
 // keeps between the searches of a game; the main thread owns the root search

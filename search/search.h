@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main search: a principal-variation alpha-beta search in quarter-ply
 // depths over three mutually recursive node kinds. searchPV searches with an
 // open window; searchZW is a zero-window node whose side to move is not in

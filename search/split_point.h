@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A split node of the parallel search: the record a thread fills when it
 // offers the rest of a node's moves to idle threads. Its owner is the search
 // thread record whose picker (or evasion list) at the node's ply hands the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tablebase probes of the search: the probe of a node's tablebase step,
 // the piece limit set at the root, and the root's use of the tables.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one place a table's answer becomes a search score.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The endgame step of the main search at nodes with at most TablebaseMaxMen
 // men: recognised draws, then the tables (when a probe is due), settle the
 // node before any evaluation or move.

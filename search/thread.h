@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search thread record: everything one thread writes while it searches
 // a line of play. The main thread searches the root on one; a helper
 // searches its share of a split node on another, set up from the node's

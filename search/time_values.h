@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The constants of time management, named once with their units: the
 // budget of a move, the stop rules after an iteration, the poll rate and
 // the ponder hit. Times in centiseconds unless the name says milliseconds;

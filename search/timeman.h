@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time management: the budget of a move (allocateTime), the poll that reads
 // input and enforces the hard limit while the search runs (pollSearch), the
 // poll rate, and the rules that end the iterative deepening early. Each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shared transposition table: two bounds with two depths per entry, a
 // move with its own depth, a per-entry lock bit, aged by a 6-bit counter.
 // Scores in centipawns, depths in quarter plies (search/values.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The units of the search and every value tuned in them, each named once.
 //
 // Scores are centipawns from the side to move's view (a pawn is 100). A side

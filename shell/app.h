@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's large tables and their life: allocated together by initApp
 // when a protocol is chosen, released together by freeAll at shutdown and
 // before every re-initialisation.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the time and depth words of both protocols. Clocks are kept in
 // centiseconds, depth limits in plies. Every reader saturates: a clock is
 // held within 0..MaxClockCentiseconds and a number of moves within

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line words that only print something and end the program,
 // before any configuration is read or protocol started: "--help" and
 // "--version". Both write to standard output; the program then exits with 0.

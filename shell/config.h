@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The configuration file: lines "KEY VALUE" (or "KEY = VALUE") read once at
 // start-up (shell/file_locations finds it, in the working folder first).
 // Unknown keys and malformed lines are skipped without a message; nothing is

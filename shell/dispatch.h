@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Command dispatch: every input line, from the main loop or from the
 // search's input poll, goes through dispatchCommand on the main thread.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's name as the banner and both protocols print it, and the banner.
 #pragma once
 

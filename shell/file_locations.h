@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which configuration file and which opening book the engine uses. Each is
 // looked for in the working folder first, then in the user's own folder
 // (XDG configuration and data folders); the book last in the data folder of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game the protocol handlers and game control share: what the front
 // end asked for (pending command and move), the clocks, the requests to a
 // running search. The handlers only record requests here; the main loop,

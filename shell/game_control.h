@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Game control: what the main loop does with a game. It thinks when the
 // engine is to move, announces the move in the protocol in force, keeps the
 // clocks, ponders, applies the front end's moves, carries out the commands

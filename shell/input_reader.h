@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The input reader: moves raw bytes from standard input into the pending
 // input buffer, and hands the main thread complete lines from it.
 //

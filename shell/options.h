@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user settings, one row each: the UCI option as printed and as
 // "setoption" compares it, the zarn.cfg key, where the value is kept, its
 // default and printed range, how each source clamps it, and the effect a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search's progress in the protocol's words: the thinking line (xboard
 // "post" line or UCI "info score ... pv"), the UCI MultiPV block, iteration
 // start and current move lines, the xboard analysis status and hint. Every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The UCI protocol handler: one call per input line once UCI mode is chosen,
 // given the lower-cased first word and the rest of the line. It only records
 // requests (pending command, stop request, settings, clocks, the position

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cutting command lines into words and reading numbers from them, the same
 // way for every command handler and for the configuration file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two bitbases of drawn endings, one bit per position with the pawn
 // white: king and pawn against king (KPK), and king, bishop and rook pawn
 // against king (KBPK). A set bit means white cannot win; a clear bit means

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The generator's one way of using several cores: a range of entries cut
 // into chunks of consecutive indices that worker threads take in turn from
 // an atomic counter. Which thread takes which chunk depends on scheduling,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The generator of the distance-to-mate tables: retrograde analysis of
 // every position of a material, both sides to move, with captures and
 // promotions valued through the smaller tables (generated first when their

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The generator's own compact board: at most TablebaseMaxMen men in a short
 // list, no castling, no move stack. Retrograde analysis makes and takes back
 // moves of every position of a table on it, and a list of five men is cheaper

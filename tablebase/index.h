@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The index schemes of the distance-to-mate tables. A table lists its men
 // in slots: 0 the first side's king, 1 the second side's king, then the
 // first side's pieces (queens, rooks, bishops, knights, pawns) and the

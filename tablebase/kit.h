@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tablebase kit: registers the table files found in a list of folders,
 // reads their entries through a cache block the engine lends it, and
 // answers probes with a TablebaseResult from the side to move's view.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's side of the tablebases: starting the kit from the path and
 // cache size of the settings, and probing a position.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Built-in recognition of drawn endings with at most five men: bare king
 // against at most one minor piece, king and pawn against king, king, bishop
 // and rook pawn against king (the bishop not of the promotion corner's

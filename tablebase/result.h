@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a table says about a position, in the tables' own terms: a draw, or
 // a win or a loss for the side to move with its distance in moves. Turning
 // that into a search score is the search's business (search/tablebase_score.h).

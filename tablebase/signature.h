@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Material signatures of the distance-to-mate tables: how many pawns,
 // knights, bishops, rooks and queens each side has (kings are implied).
 // A table is stored once for a material and its colour-reversed twin: the

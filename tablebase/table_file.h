@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file of one table for one side to move.
 //
 //   offset  size  field

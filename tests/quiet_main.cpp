@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The unit tests' main: what a test prints on standard output (the engine's
 // search lines, reports and the like) is held back and shown only when that
 // test fails, so that a run of hundreds of passing tests stays a few lines

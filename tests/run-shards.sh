@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a GoogleTest program as N shards at once (GTEST_TOTAL_SHARDS), each
 # in a scratch working folder of its own so that no two shards share a file,
 # then prints each shard's output in turn. Fails when any shard fails.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zarn-annotate: a file of games analysed move by move, written back as PGN
 // on standard output with the engine's scores, marks for the weaker moves
 // and the better lines as variations; optionally an evaluation graph per

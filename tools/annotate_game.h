@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The annotator's work on one game: every chosen move of the main line is
 // searched, the position before it for the engine's best move and score,
 // and the move played restricted at the root to itself, to the same limit.

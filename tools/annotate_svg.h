@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The evaluation graph of an annotated game as a stand-alone SVG picture:
 // the score from White's side against the move, held within +-5 pawns, one
 // point per annotated move, dubious moves, mistakes and blunders marked in

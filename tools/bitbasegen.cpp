@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Retrograde analysis of king and pawn against king (KPK) and of king,
 // bishop and rook pawn against king (KBPK), written out as the two bitbases
 // of tablebase/bitbases.h. The build runs it; nobody edits its output.

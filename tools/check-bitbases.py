@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Independent check of the bitbases: random positions of each ending, as
 the bitbase generator solved them, searched by Stockfish (Debian's package,
 installed through tools/ensure-deps.sh when missing).

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Compares the distance-to-mate tables with stockfish on random positions.
 
   tools/compare-stockfish.py ENGINE TABLES [--count N] [--movetime MS] SIGNATURE...

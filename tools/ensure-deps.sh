@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what the build lacks, naming each package before it installs it.
 #   ensure-deps.sh base  cmake, g++ and GoogleTest for the 64-bit programs and tests
 #   ensure-deps.sh fuzz  clang and its libFuzzer and sanitizer runtimes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Evaluation speed: full evaluations over a fixed set of positions with a
 // warm pawn hash, printed as evaluations per second on one core.
 //

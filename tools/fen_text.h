@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FEN text of a board given as 64 characters by square (a1 = 0, '.' for an
 // empty square) and the side to move; no castling, no en passant. Shared by
 // the bitbase generator's samples and the tests that build positions.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package zarn_VERSION-1_ARCH.deb into OUT_DIR from a tree
 # that `make install DESTDIR=STAGE/debian/zarn PREFIX=/usr` staged, with Debian's own
 # tools: dpkg-shlibdeps computes the library dependencies, dpkg-gencontrol

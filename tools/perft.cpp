@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zarn-perft: move-generation counts of the engine's own generators and
 // make/unmake.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Perft: the number of leaf nodes of the legal move tree of a given depth,
 // counted with the engine's own generators and make/unmake (every leaf is made
 // and unmade, nothing is counted in bulk), and the reader of perft EPD lines

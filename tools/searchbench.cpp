@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Search speed and fingerprint: searches the four benchmark positions to
 // their fixed depths, each from cleared tables, and prints the nodes, the
 // time and the nodes per second of each and of all. With one thread the

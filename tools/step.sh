@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs one build step quietly: prints MESSAGE and where its output goes, sends
 # everything the COMMAND prints to LOG, and on failure shows the end of LOG.
 #   step.sh LOG MESSAGE COMMAND

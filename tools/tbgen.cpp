@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zarn-tbgen: writes the distance-to-mate tables.
 //   zarn-tbgen --out DIR [--pieces N] [--threads N] [SIGNATURE ...]
 //   zarn-tbgen --verify DIR [--samples N] [--pieces N] [SIGNATURE ...]

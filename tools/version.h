@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The answer of every program to --version: its name and the release, on
 // standard output, in the engine's own form, then the copyright and the
 // licence. The programs linked with the engine pass releaseVersion

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/board/fixtures.h"
 
 using namespace board_test;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared helpers of the board tests (and of the other tests that play moves
 // on a board): positions and move stacks on the heap, the generated moves of
 // a position, comparison of two records' board state, make/unmake that check

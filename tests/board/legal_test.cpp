@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The legal-move helper: the count of legal moves of positions with pins,
 // checks and en passant (the perft counts of depth 1), the named move found
 // only when it is legal, and the position given back unchanged.

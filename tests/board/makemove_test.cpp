@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "board/movegen.h"
 #include "platform/check.h"
 #include "tests/board/fixtures.h"

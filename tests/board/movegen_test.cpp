@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Move generators: exact lists and order on small positions, the promotion
 // choice, untouched score slots, and the generators checked against each
 // other and against perft counts over the positions of perft.epd and

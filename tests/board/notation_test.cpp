@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Move notation: writing coordinates and SAN, reading them back, short and
 // malformed texts, the completion of stored moves and the pin test.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Move-generation counts of the generators with make/unmake against the known
 // counts of the perft data file. Entries above PerftNodeLimit are left to
 // `zarn-perft --epd`.

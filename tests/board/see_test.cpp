@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Static exchange test: verdicts on small exchanges and the order in which
 // each side's attackers join, x-rays included.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Building a book from small PGN fixtures: the exact file the games give,
 // what each rule of the reader keeps and drops, the messages, and damaged
 // or hostile input.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Choosing a book move on hand-made books: which moves are candidates,
 // their weights (shown by the "bk" listing), the skip counts lowered in the
 // file, the reduction of rare moves, the draw, and the output per protocol.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The book file comes from outside: damaged and hostile files are read
 // without a read outside the file, give no move where a bucket cannot be
 // read, and are written only inside the entry just read. Two processes

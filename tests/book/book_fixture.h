@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hand-made opening books for the book tests: positions named by the SAN
 // moves that reach them from the initial position, entries with chosen
 // figures, written in the file layout the engine reads; and a scratch

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Learning into hand-made books: which entries of the engine's book line
 // change, by how much, and when nothing may change at all.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zarn-annotate seen from outside: the annotated PGN on standard output for
 // small files of games searched to a fixed depth (a hung queen, a mate in
 // two, games read back unchanged when no move is chosen), the same bytes on

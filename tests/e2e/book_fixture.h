@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening books built by the engine itself ("/CB") for the tests that need
 // one in a folder of their own.
 #pragma once

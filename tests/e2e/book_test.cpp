@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The opening book seen from outside: "/CB" builds ZarnBook.bin in the
 // working directory from a PGN file, and a game by each protocol plays its
 // first moves from it at once, without a search, then leaves it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drives one engine program over pipes: starts it with fork/exec, writes
 // lines to its standard input, reads its output lines with a time limit and
 // collects its exit code. Standard error is read together with standard

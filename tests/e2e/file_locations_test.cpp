@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the engine finds its files, seen from outside: zarn.cfg and
 // ZarnBook.bin in the working folder first, then in the user's folders
 // (XDG, or under HOME), and the book last beside an installation (a staged

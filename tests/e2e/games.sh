@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Real games: the engine plays short games under real clocks against other
 # engines, through a referee that speaks both protocols and checks every
 # move. Any illegal move, time forfeit, crash, hang, protocol error or false

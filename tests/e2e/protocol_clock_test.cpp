@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Clocks and numbers, end to end: every clock a front end can send gives a
 // finite search that keeps its time, input is read however long an
 // iteration takes, and numbers beyond their range are held at its ends.

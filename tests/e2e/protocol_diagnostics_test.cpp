@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The diagnostic commands that work before a protocol is chosen.
 #include <regex>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The protocol tests' view of the engine program: the shared EngineProcess
 // harness, started in a scratch directory (with a zarn.cfg when asked) and
 // with the user's configuration and data folders pointed into it (so no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inputs a front end should not send, end to end over pipes: each gets a
 // defined answer in the protocol's words, and the engine never plays a move
 // from a position other than the one it was given.

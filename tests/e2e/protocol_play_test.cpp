@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Thinking, end to end: the real program searches and answers over pipes.
 // Searches are kept to fixed depths or short times; every wait has a limit
 // well above what the answer needs on a busy machine.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tablebases end to end: the generator writes the three-man tables into a
 // scratch folder, and the engine finds them through zarn.cfg or NalimovPath.
 #include <cstdlib>

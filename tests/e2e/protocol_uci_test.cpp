@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The UCI protocol, end to end: the real program over pipes.
 #include "tests/e2e/protocol_engine.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The xboard protocol, end to end: the real program over pipes.
 #include <fstream>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, command line, the wait for a protocol, the memory report, the
 // configuration file and the input reader, seen from outside the program.
 #include <fcntl.h>

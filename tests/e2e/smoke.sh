@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts each program given once: checks that it is an executable of its
 # architecture, that it names its edition, and that it answers "uci" with the
 # memory report and ends with code 0 on "quit". A 32-bit program that this

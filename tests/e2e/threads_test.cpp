@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parallel search over pipes: an eight-thread search answers "stop",
 // "ponderhit", "quit" and the end of its input at once, and a long run of
 // short searches on eight threads never hangs.

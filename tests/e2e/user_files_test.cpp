@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The files a user points the programs at, seen from outside: a name that
 // leads to a pipe, a device or a folder is refused with a line naming it and
 // the program goes on (or ends with a failure); a book the engine may not

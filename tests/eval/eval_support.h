@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared set-up of the evaluation tests: tables built once, positions from
 // FEN text, evaluation states with a chosen lazy window, the colour-mirrored
 // FEN, and the positions of the data files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The evaluation driver: a null move's child, lazy exit, wrong-bishop draws, the
 // side-to-move rule and the pawn hash seen through whole evaluations.
 #include <gtest/gtest.h>

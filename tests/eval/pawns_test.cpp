@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pawn structure, pawn hash, passed pawns, connected passers and the pawn
 // race. Values in 1/64 centipawn, White's view.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Piece square tables, mobility and patterns, king attack counting, shelter
 // and storm, and the king terms. Values in 1/64 centipawn, White's view.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colour symmetry of the evaluation over real positions: the mirrored
 // position (ranks flipped, colours and side to move swapped) must give the
 // exact negation of every White-view total, apart from the few rules below

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The book-file reader on damaged books. A real book of a few lines is
 // built once; each input either is the whole file (a file shorter than its
 // index), or resizes that book and overwrites words of it anywhere (index

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zarn.cfg reading on arbitrary bytes, both as single lines and as a file.
 // Afterwards every setting must obey the configuration rule of its option
 // row: a number within the row's file bounds, a combo index that names a

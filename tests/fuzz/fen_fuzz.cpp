@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FEN set-up on arbitrary text. Every FEN that set-up accepts must give a
 // consistent record, and the moves generated from it must make and unmake
 // cleanly: the record stays consistent and comes back bit for bit. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every fuzz target shares: a quiet output sink, the input as a
 // zero-terminated text, and the failure report. A target states an invariant with fuzzCheck; a broken one aborts,
 // and libFuzzer saves the input that broke it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Coordinate and SAN move reading on arbitrary text against a few positions.
 // A word the readers turn into a move is only played when it is one of the
 // position's legal moves (as game control and the search do); such a move

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PGN reader of book building on arbitrary bytes: once as a whole file
 // through "/CB"'s reader and writer, once as one game's move text. The book
 // written must be one the engine reads back whole: every bucket inside the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The full PGN reader and writer on arbitrary bytes. Every game read is
 // written in export format: the move-text lines keep to the line length
 // (a ';' comment that holds a brace is the one exception), no line starts

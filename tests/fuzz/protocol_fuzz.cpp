@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A session of either protocol on arbitrary bytes, run the way the program
 // runs it. The first byte chooses the protocol (even: xboard, odd: UCI); the
 // rest is the front end's input, read as a redirected file by the engine's

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every fuzz target of a build: first its saved regressions (each must
 # now pass), then fuzzing from the corpus in the repository for SECONDS.
 # New corpus entries and crashing inputs go under the build directory, never

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installing, uninstalling and packaging, checked on the built tree:
 #  - `make install` into a staging folder puts every file where Debian puts
 #    its engines, and the manual pages render without a warning;

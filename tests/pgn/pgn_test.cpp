@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PGN reader and writer: what a game keeps through reading and writing
 // (tags, comments, nested variations, NAGs, FEN starts), the move-text forms
 // the reader takes, where it stops on a fault and that the next game is

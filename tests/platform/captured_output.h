@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads what the engine prints while an instance lives: the engine's output
 // sink is pointed at a string instead of standard output.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fingerprint of search and evaluation: the nodes of the benchmark
 // positions, each searched to its depth with one thread from cleared tables
 // of the default size. A change that alters the search or the evaluation

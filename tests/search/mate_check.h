@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks of the mate-in-two collection shared by the search tests: the
 // positions, and a brute-force test that a first move forces mate.
 #pragma once

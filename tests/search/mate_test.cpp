@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every position of the mate-in-two collection: a short fixed-depth search
 // reports a mate score, and its first move really forces mate within two
 // moves (checked here by brute force over all replies).

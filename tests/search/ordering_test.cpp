@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Generation scores of the search: captures, promotions, killers and quiet
 // moves by history and piece-square gain, and which slots each of the
 // search's generator calls scores.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parallel search: the split bookkeeping on its own (a refused split, the
 // merge of a helper's result, the stop of a helper's siblings, the limit of
 // helper blocks), and whole searches on 1, 2, 4 and 8 threads that must find

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search as a call: everything it needs comes with its limits, its
 // output goes to the reporter its caller chose, and nothing it leaves behind
 // steers the next call.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared set-up of the search tests: the tables a search needs, the options
 // and control the tests' searches are given, and a position record per test.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The conversion of a table's answer into a search score: the scores the
 // search and the "egtb" command have always shown, and that every distance
 // a table can hold stays a mate score at every ply the search reaches.

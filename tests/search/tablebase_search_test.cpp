@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search with tables: when the tablebase step probes, the drawn root,
 // and whole endings played under a clock by the engine on both sides.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recognised draws settle a node at once: no evaluation, no move searched,
 // one node counted; a PV node answers with its draw score.
 #include "search/tablebase_step.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Game control and the two protocol handlers, driven the way the main loop
 // drives them: a handler records a request, the main loop's steps carry it
 // out. Output is captured and compared line for line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The option table, row by row: names as "setoption" compares them, ranges,
 // printed defaults read back through "setoption", and the edition 3.0 rules.
 #include "shell/options.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Soak: many short games of the engine through the referee
 # (tests/e2e/referee.mjs), against itself and against engines from Debian's
 # packages, over both protocols, under increments, moves per control and a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Games inside Debian's xboard, as a GUI user plays them: xboard runs on a
 # virtual display (Xvfb) in match mode, the engine in the xboard protocol
 # against an engine from Debian's packages (or itself), pondering on, and

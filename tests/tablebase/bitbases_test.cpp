@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The generated bitbases, read through the engine's own board code: the
 // known positions, the bits the layout keeps clear, and for KPK every bit
 // against a one-ply minimax over the table with the engine's move generator

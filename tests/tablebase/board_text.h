@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FEN helpers of the recognizer and bitbase tests: the same position with
 // the colours exchanged, mirrored top to bottom or turned by 180 degrees.
 // Only the board and the side to move are kept (no castling, no en passant).

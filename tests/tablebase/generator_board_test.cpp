@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The generator's compact board against board/: on random legal positions of
 // every material the tables hold, its moves reach exactly the positions the
 // engine's legal moves reach (with the same capture, promotion and double-step

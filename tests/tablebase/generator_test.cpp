@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The generator: signatures, the longest mates of the basic endings, and
 // its self-check over the tables generated for the test run.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The generator's worker threads: every chunk of a range goes to exactly one
 // worker, and the files of the tables are the same byte for byte whatever
 // the count of threads that made them. Quick enough for the thread

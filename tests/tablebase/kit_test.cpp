@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The kit and the engine's probe on tables generated for the test run:
 // colour reversal, en passant, the distances answered, folders, damaged files,
 // the cache under eight threads.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tables the tests generate once per run into a scratch folder: every
 // three-man table and KQKR (35 moves at most, seconds to make), by two
 // worker threads so that the checks of their values cover the shared
