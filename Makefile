@@ -28,6 +28,19 @@ BOOK_PGN := data/selfplay.pgn
 
 all: x64
 
+# The 64-bit programs, which `make install` and `make deb` install, are
+# built with Debian's hardening flags (dpkg-buildflags with every hardening
+# feature: fortified functions, stack protector, read-only relocations bound
+# at start), the profile's recording build with the same ones so that the
+# profile fits the code. Debug information (-g, stripped from the package
+# anyway) and the rewritten source paths, which are no hardening, are left
+# out. Empty where dpkg-dev is missing.
+HARDENING = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+HARDENED_CXXFLAGS := $(filter-out -g -ffile-prefix-map=%,\
+  $(shell $(HARDENING) CPPFLAGS 2>/dev/null) $(shell $(HARDENING) CXXFLAGS 2>/dev/null))
+HARDENED_LDFLAGS := $(shell $(HARDENING) LDFLAGS 2>/dev/null)
+HARDENED := -DCMAKE_CXX_FLAGS='$(HARDENED_CXXFLAGS)' -DCMAKE_EXE_LINKER_FLAGS='$(HARDENED_LDFLAGS)'
+
 # The 64-bit programs are optimised with a profile of the engine's own
 # benchmark and of perft over the test positions (PROFILE), recorded by
 # programs built for that in PROFILE_BUILD, and linked with link-time
@@ -40,7 +53,7 @@ PROFILE_SOURCES := $(shell find board book common eval platform search shell tab
 $(PROFILE)/recorded: $(PROFILE_SOURCES) | deps-base
 	@rm -rf $(PROFILE)
 	@$(STEP) build/profile.log "Recording the optimisation profile: benchmark and perft" \
-	  "cmake -S . -B $(PROFILE_BUILD) -DCMAKE_BUILD_TYPE=Release -DZARN_ARCH=x64 -DZARN_TESTS=OFF \
+	  "cmake -S . -B $(PROFILE_BUILD) -DCMAKE_BUILD_TYPE=Release -DZARN_ARCH=x64 -DZARN_TESTS=OFF $(HARDENED) \
 	     -DZARN_PGO=generate -DZARN_PGO_DIR=$(abspath $(PROFILE)) \
 	   && cmake --build $(PROFILE_BUILD) -j $(JOBS) --target zarn-searchbench zarn-perft \
 	   && $(PROFILE_BUILD)/zarn-searchbench \
@@ -49,7 +62,7 @@ $(PROFILE)/recorded: $(PROFILE_SOURCES) | deps-base
 
 x64: deps-base $(PROFILE)/recorded
 	@$(STEP) build/x64.log "Building the 64-bit programs and tests with the profile" \
-	  "cmake -S . -B $(X64) -DCMAKE_BUILD_TYPE=Release -DZARN_ARCH=x64 -DZARN_LTO=ON \
+	  "cmake -S . -B $(X64) -DCMAKE_BUILD_TYPE=Release -DZARN_ARCH=x64 -DZARN_LTO=ON $(HARDENED) \
 	     -DZARN_PGO=use -DZARN_PGO_DIR=$(abspath $(PROFILE)) && cmake --build $(X64) -j $(JOBS)"
 
 # `make run` builds the engine (and the annotator beside it, a few files
@@ -222,10 +235,11 @@ XBOARD_DIR = $(DESTDIR)$(PREFIX)/share/games/plugins/xboard
 INSTALL_PROGRAMS = $(X64)/zarn-3.1-x64 $(X64)/zarn-3.0-x64 $(X64)/zarn-tbgen \
   $(shell ls -d $(X64)/zarn-annotate $(X86)/zarn-3.1-x86 $(X86)/zarn-3.0-x86 2>/dev/null)
 # Every name an install may leave, for uninstall.
-INSTALLABLE_NAMES := zarn zarn-3.0-x64 zarn-3.1-x86 zarn-3.0-x86 zarn-tbgen zarn-annotate
+INSTALLABLE_NAMES := zarn zarn-3.0 zarn-3.0-x64 zarn-3.1-x86 zarn-3.0-x86 zarn-tbgen zarn-annotate
 
-# The programs' names as installed: zarn-3.1-x64 is `zarn`.
-installed-name = $(patsubst zarn-3.1-x64,zarn,$(notdir $(1)))
+# The programs' names as installed: zarn-3.1-x64 is `zarn`, the earlier
+# edition zarn-3.0-x64 is `zarn-3.0`.
+installed-name = $(patsubst zarn-3.0-x64,zarn-3.0,$(patsubst zarn-3.1-x64,zarn,$(notdir $(1))))
 
 install: x64 book
 	@echo "Installing into $(DESTDIR)$(PREFIX)"
@@ -246,13 +260,14 @@ uninstall:
 
 # zarn_VERSION-1_amd64.deb in this folder, from an install into build/deb
 # of what is built already; the 32-bit programs are left out (an amd64
-# package).
+# package). MAINTAINER is the package's maintainer field.
+MAINTAINER ?= Zarn developers <zarn@packages.invalid>
 deb: x64 book
 	@tools/ensure-deps.sh deb
 	@rm -rf build/deb
 	@$(MAKE) --no-print-directory -o x64 -o book install DESTDIR=$(abspath build/deb/debian/zarn) PREFIX=/usr \
 	  X86=build/no-x86 >/dev/null
-	@tools/make-deb.sh build/deb $(shell cat VERSION) .
+	@DEB_MAINTAINER='$(MAINTAINER)' tools/make-deb.sh build/deb $(shell cat VERSION) .
 
 clean:
 	rm -rf build

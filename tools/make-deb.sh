@@ -5,8 +5,8 @@
 # tools: dpkg-shlibdeps computes the library dependencies, dpkg-gencontrol
 # writes the control file (installed size included), dpkg-deb builds.
 #   make-deb.sh STAGE VERSION OUT_DIR
-# DEB_MAINTAINER names the maintainer ("Name <address>"); by default the
-# author of the last commit.
+# DEB_MAINTAINER names the maintainer ("Name <address>"); the Makefile's
+# MAINTAINER sets it.
 set -eu
 stage=$(readlink -f "$1")
 version=$2
@@ -16,7 +16,7 @@ root=$debian/zarn
 here=$(cd "$(dirname "$0")" && pwd)
 [ -d "$root/usr/games" ] || { echo "make-deb: nothing staged in $root" >&2; exit 1; }
 
-maintainer=${DEB_MAINTAINER:-$(git -C "$here" log -1 --format='%an <%ae>' 2>/dev/null || true)}
+maintainer=${DEB_MAINTAINER:-}
 [ -n "$maintainer" ] || { echo "make-deb: set DEB_MAINTAINER=\"Name <address>\"" >&2; exit 1; }
 # The package's dates are those of the last commit, so that the same tree
 # makes the same package.
@@ -42,18 +42,39 @@ for page in "$root"/usr/share/man/man6/*.6; do
   fi
 done
 
+# The copyright file in Debian's machine-readable form; the licence's text
+# (COPYING in the tree) is Debian's own common licence GPL-3, referred to
+# rather than copied. The README goes beside it, compressed as dh_compress
+# does.
 doc=$root/usr/share/doc/zarn
 mkdir -p "$doc" "$debian"
 cat >"$doc/copyright" <<COPYRIGHT
 Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: Zarn
+Upstream-Contact: $maintainer
 
 Files: *
 Copyright: 2026 the Zarn developers
-License: all-rights-reserved
- No licence to copy, change or pass on Zarn has been granted yet; the Zarn
- developers keep all rights.
+License: GPL-3+
+
+License: GPL-3+
+ This program is free software: you can redistribute it and/or modify
+ it under the terms of the GNU General Public License as published by
+ the Free Software Foundation, either version 3 of the License, or
+ (at your option) any later version.
+ .
+ This program is distributed in the hope that it will be useful,
+ but WITHOUT ANY WARRANTY; without even the implied warranty of
+ MERCHANTABILITY or FITNESS FOR A PARTICULAR PURPOSE.  See the
+ GNU General Public License for more details.
+ .
+ You should have received a copy of the GNU General Public License
+ along with this program.  If not, see <https://www.gnu.org/licenses/>.
+ .
+ On Debian systems, the complete text of the GNU General Public License
+ version 3 can be found in "/usr/share/common-licenses/GPL-3".
 COPYRIGHT
+gzip -9nc "$here/../README.md" >"$doc/README.md.gz"
 cat >"$debian/changelog" <<CHANGELOG
 zarn ($package_version) unstable; urgency=medium
 
@@ -80,10 +101,15 @@ Description: chess engine for xboard and UCI front ends
  Zarn plays and analyses standard chess for a graphical front end such as
  xboard, speaking either the xboard protocol or UCI. It searches on up to
  eight threads, plays from its opening book and builds books from PGN
- games, and probes endgame tables that its generator zarn-tbgen makes.
+ games.
  .
- The engine is installed as /usr/games/zarn (edition 3.1) and
- /usr/games/zarn-3.0-x64 (edition 3.0), with a default opening book, and is
+ Two programs come with it: zarn-annotate analyses a file of games and
+ writes them back as PGN with the engine's scores, its lines and marks of
+ the weaker moves; zarn-tbgen generates the endgame tables (distance to
+ mate) that the engine and the annotator probe.
+ .
+ The engine is installed as /usr/games/zarn (edition 3.1), its earlier
+ edition 3.0 as /usr/games/zarn-3.0, with a default opening book, and is
  listed in xboard's engine menu.
 CONTROL
 

@@ -4,8 +4,11 @@
 #  - `make install` into a staging folder puts every file where Debian puts
 #    its engines, and the manual pages render without a warning;
 #  - `make uninstall` from there removes every file it installed;
-#  - `make deb` builds a package with exactly the expected paths, and
-#    lintian finds no error in it;
+#  - `make deb` builds a package with exactly the expected paths, the
+#    README and a machine-readable copyright file naming the licence of
+#    COPYING, a description naming every program, and lintian -I finds no
+#    error and no hardening tag in it;
+#  - every installed program's --version ends with the licence notice;
 #  - the installed engine, started in an empty folder with an empty home,
 #    names the installed book and plays its first move from it.
 #
@@ -32,7 +35,7 @@ fail() { echo "FAIL $1"; shift; printf '     | %s\n' "$@"; failed=$((failed + 1)
 run_make() { make --no-print-directory -C "$root" "${make_args[@]}" "$@"; }
 
 # The programs the build has, by installed name.
-programs=(zarn zarn-3.0-x64 zarn-tbgen)
+programs=(zarn zarn-3.0 zarn-tbgen)
 [ -x "$root/$x64/zarn-annotate" ] && programs+=(zarn-annotate)
 deb_programs=("${programs[@]}")
 for p in zarn-3.1-x86 zarn-3.0-x86; do [ -x "$root/$x86/$p" ] && programs+=("$p"); done
@@ -60,6 +63,18 @@ else
     || bad+=("zarn.eng does not register the command zarn")
   if [ ${#bad[@]} -eq 0 ]; then pass "make install: programs, book and xboard registration"
   else fail "make install: programs, book and xboard registration" "${bad[@]}"
+  fi
+
+  # The licence notice ends every program's --version.
+  bad=()
+  for p in "${programs[@]}"; do
+    case $p in *-x86) continue ;; esac  # may need an emulator; same source as the 64-bit ones
+    version=$("$stage/usr/games/$p" --version 2>/dev/null </dev/null)
+    tail -n 3 <<<"$version" | grep -q '^License GPLv3+: GNU GPL version 3 or later' \
+      || bad+=("$p --version: $(tr '\n' '|' <<<"$version")")
+  done
+  if [ ${#bad[@]} -eq 0 ]; then pass "every program's --version names the licence"
+  else fail "every program's --version names the licence" "${bad[@]}"
   fi
 
   # Every page renders without a warning, a shared page through its .so line.
@@ -121,7 +136,8 @@ if ! run_make deb >"$work/deb.log" 2>&1; then
 else
   deb=$(ls -t "$root"/zarn_*_"$(dpkg --print-architecture)".deb | head -n 1)
   expected=(usr/share/games/zarn/ZarnBook.bin usr/share/games/plugins/xboard/zarn.eng
-            usr/share/doc/zarn/copyright usr/share/doc/zarn/changelog.Debian.gz)
+            usr/share/doc/zarn/copyright usr/share/doc/zarn/changelog.Debian.gz
+            usr/share/doc/zarn/README.md.gz)
   for p in "${deb_programs[@]}"; do expected+=("usr/games/$p" "usr/share/man/man6/$p.6.gz"); done
   for page in "$root"/doc/man/*.6; do expected+=("usr/share/man/man6/${page##*/}.gz"); done
   want=$(printf '%s\n' "${expected[@]}" | sort -u)
@@ -129,13 +145,43 @@ else
   if [ "$want" = "$have" ]; then pass "make deb: the package holds every file, nothing else"
   else fail "make deb: the package's files differ (< expected, > packaged)" "$(diff <(echo "$want") <(echo "$have") | grep '^[<>]')"
   fi
+
+  # The copyright file: machine-readable, GPL version 3 or later, pointing at
+  # Debian's copy of the licence, whose text COPYING is; the README beside it.
+  unpacked=$work/deb
+  dpkg-deb -x "$deb" "$unpacked"
+  copyright=$unpacked/usr/share/doc/zarn/copyright
+  bad=()
+  [ "$(head -n 1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] \
+    || bad+=("the copyright file is not in the machine-readable format")
+  grep -qx 'License: GPL-3+' "$copyright" || bad+=("the copyright file does not name GPL-3+")
+  grep -q '/usr/share/common-licenses/GPL-3' "$copyright" || bad+=("the copyright file does not point at common-licenses/GPL-3")
+  grep -qi 'all rights reserved\|no licence' "$copyright" && bad+=("the copyright file still reserves all rights")
+  [ ! -f /usr/share/common-licenses/GPL-3 ] || cmp -s "$root/COPYING" /usr/share/common-licenses/GPL-3 \
+    || bad+=("COPYING is not the text of common-licenses/GPL-3")
+  zcmp -s "$unpacked/usr/share/doc/zarn/README.md.gz" "$root/README.md" 2>/dev/null \
+    || bad+=("usr/share/doc/zarn/README.md.gz is not the tree's README.md")
+  description=$(dpkg-deb -f "$deb" Description)
+  for p in "${deb_programs[@]}"; do
+    case $p in zarn) ;; *) grep -qw -- "$p" <<<"$description" || bad+=("the description does not name $p") ;; esac
+  done
+  if [ ${#bad[@]} -eq 0 ]; then pass "make deb: licence, copyright file, README and description"
+  else fail "make deb: licence, copyright file, README and description" "${bad[@]}"
+  fi
+
   if ! "$root/tools/ensure-deps.sh" lintian >"$work/lintian-install.log" 2>&1; then
     echo "SKIP lintian: it is not installed and could not be installed"
-  elif lintian "$deb" >"$work/lintian.log" 2>&1; then
-    pass "lintian finds no error in ${deb##*/}"
-    grep '^W:' "$work/lintian.log" | sed 's/^/     /'
   else
-    fail "lintian finds errors in ${deb##*/}" "$(grep -v '^N:' "$work/lintian.log")"
+    lintian -I "$deb" >"$work/lintian.log" 2>&1
+    status=$?
+    errors=$(grep '^E:' "$work/lintian.log")
+    hardening=$(grep ' hardening-' "$work/lintian.log")
+    if [ $status -eq 0 ] && [ -z "$errors" ] && [ -z "$hardening" ]; then
+      pass "lintian -I finds no error and no hardening tag in ${deb##*/}"
+      grep '^[WI]:' "$work/lintian.log" | sed 's/^/     /'
+    else
+      fail "lintian -I finds errors or hardening tags in ${deb##*/}" "$(grep -v '^N:' "$work/lintian.log")"
+    fi
   fi
 fi
 
