@@ -50,7 +50,12 @@ PROFILE_BUILD := build/profile-gen
 PROFILE_SOURCES := $(shell find board book common eval platform search shell tablebase tools \
                      -name '*.cpp' -o -name '*.h') CMakeLists.txt
 
-$(PROFILE)/recorded: $(PROFILE_SOURCES) | deps-base
+# The compiler flags the profile was recorded with, rewritten only when they
+# change, so that other flags record it again.
+PROFILE_FLAGS := build/profile-flags
+$(shell mkdir -p build && (echo "$(HARDENED)" | cmp -s - $(PROFILE_FLAGS) || echo "$(HARDENED)" >$(PROFILE_FLAGS)))
+
+$(PROFILE)/recorded: $(PROFILE_SOURCES) $(PROFILE_FLAGS) | deps-base
 	@rm -rf $(PROFILE)
 	@$(STEP) build/profile.log "Recording the optimisation profile: benchmark and perft" \
 	  "cmake -S . -B $(PROFILE_BUILD) -DCMAKE_BUILD_TYPE=Release -DZARN_ARCH=x64 -DZARN_TESTS=OFF $(HARDENED) \
