@@ -263,7 +263,7 @@ install: install-programs install-book
 	@$(foreach p,$(INSTALL_PROGRAMS),[ -f doc/man/$(call installed-name,$(p)).6 ] \
 	  || echo '.so man6/zarn.6' >$(MAN_DIR)/$(call installed-name,$(p)).6 &&) true
 	@install -m 644 data/zarn.eng $(XBOARD_DIR)/zarn.eng
-	@echo "Installed: start the engine as $(PREFIX)/games/zarn (a folder root's PATH lacks)"
+	@echo "Installed: the engine is $(PREFIX)/games/zarn (zarn alone where PATH holds $(PREFIX)/games)"
 
 uninstall:
 	@echo "Removing Zarn from $(DESTDIR)$(PREFIX)"
