@@ -23,7 +23,7 @@ BOOK := ZarnBook.bin
 BOOK_PGN := data/selfplay.pgn
 
 .PHONY: all run run-engine test test-stages x64 x86 asan tsan tsan-build fuzz-build fuzz fuzz-short deps deps-base smoke clean long-perft \
-        soak soak-xboard book tablebases install uninstall deb \
+        soak soak-xboard book tablebases install install-programs install-book uninstall deb \
         test-ctest test-smoke test-asan test-tsan test-fuzz test-install
 
 all: x64
@@ -246,22 +246,51 @@ INSTALLABLE_NAMES := zarn zarn-3.0 zarn-3.0-x64 zarn-3.1-x86 zarn-3.0-x86 zarn-t
 # edition zarn-3.0-x64 is `zarn-3.0`.
 installed-name = $(patsubst zarn-3.0-x64,zarn-3.0,$(patsubst zarn-3.1-x64,zarn,$(notdir $(1))))
 
-install: x64 book
+# Before anything is built, `make install` checks that it may write each
+# folder it installs into (or the first existing parent of one it creates),
+# and stops at once, saying what to do, when it may not.
+INSTALL_DIRS = $(GAMES_DIR) $(DATA_DIR) $(MAN_DIR) $(XBOARD_DIR)
+ifneq ($(filter install,$(MAKECMDGOALS)),)
+ifneq ($(shell tools/install-folders.sh check $(INSTALL_DIRS) >&2 || echo refused),)
+$(error nothing built or installed)
+endif
+endif
+
+# The folders an install created, recorded so that uninstall removes those
+# (when empty) and never one that was there before.
+INSTALL_RECORD = build/installed-folders/$(subst /,_,$(abspath $(DESTDIR)$(PREFIX)))
+
+# Only what is installed: the programs of the 64-bit release build (profile
+# and link-time optimisation as `make x64`, in the same folder) without the
+# tests, then the book from them.
+install-programs: deps-base $(PROFILE)/recorded
+	@$(STEP) build/x64.log "Building the 64-bit programs with the profile" \
+	  "cmake -S . -B $(X64) -DCMAKE_BUILD_TYPE=Release -DZARN_ARCH=x64 -DZARN_LTO=ON $(HARDENED) \
+	     -DZARN_PGO=use -DZARN_PGO_DIR=$(abspath $(PROFILE)) \
+	   && cmake --build $(X64) -j $(JOBS) --target zarn-3.1-x64 zarn-3.0-x64 zarn-tbgen zarn-annotate"
+
+install-book: install-programs
+	@$(call build-book,$(X64)/zarn-3.1-x64)
+
+install: install-programs install-book
 	@echo "Installing into $(DESTDIR)$(PREFIX)"
-	@install -d $(GAMES_DIR) $(DATA_DIR) $(MAN_DIR) $(XBOARD_DIR)
+	@mkdir -p $(dir $(INSTALL_RECORD))
+	@tools/install-folders.sh missing $(INSTALL_DIRS) >>$(INSTALL_RECORD)
+	@install -d $(INSTALL_DIRS)
 	@$(foreach p,$(INSTALL_PROGRAMS),install -m 755 $(p) $(GAMES_DIR)/$(call installed-name,$(p)) &&) true
 	@install -m 644 $(BOOK) $(DATA_DIR)/ZarnBook.bin
 	@install -m 644 doc/man/*.6 $(MAN_DIR)/
 	@$(foreach p,$(INSTALL_PROGRAMS),[ -f doc/man/$(call installed-name,$(p)).6 ] \
 	  || echo '.so man6/zarn.6' >$(MAN_DIR)/$(call installed-name,$(p)).6 &&) true
 	@install -m 644 data/zarn.eng $(XBOARD_DIR)/zarn.eng
+	@echo "Installed: the engine is $(PREFIX)/games/zarn (zarn alone where PATH holds $(PREFIX)/games)"
 
 uninstall:
 	@echo "Removing Zarn from $(DESTDIR)$(PREFIX)"
 	@rm -f $(addprefix $(GAMES_DIR)/,$(INSTALLABLE_NAMES)) \
 	  $(addprefix $(MAN_DIR)/,$(addsuffix .6,$(INSTALLABLE_NAMES))) \
 	  $(DATA_DIR)/ZarnBook.bin $(XBOARD_DIR)/zarn.eng
-	@rmdir $(DATA_DIR) 2>/dev/null || true
+	@tools/install-folders.sh remove $(INSTALL_RECORD)
 
 # zarn_VERSION-1_amd64.deb in this folder, from an install into build/deb
 # of what is built already; the 32-bit programs are left out (an amd64
@@ -270,7 +299,7 @@ MAINTAINER ?= Zarn developers <zarn@packages.invalid>
 deb: x64 book
 	@tools/ensure-deps.sh deb
 	@rm -rf build/deb
-	@$(MAKE) --no-print-directory -o x64 -o book install DESTDIR=$(abspath build/deb/debian/zarn) PREFIX=/usr \
+	@$(MAKE) --no-print-directory -o x64 -o book -o install-programs -o install-book install DESTDIR=$(abspath build/deb/debian/zarn) PREFIX=/usr \
 	  X86=build/no-x86 >/dev/null
 	@DEB_MAINTAINER='$(MAINTAINER)' tools/make-deb.sh build/deb $(shell cat VERSION) .
 

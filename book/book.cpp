@@ -2,6 +2,7 @@
 #include "book/book.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "book/book_file.h"
 #include "common/settings.h"
@@ -19,20 +20,28 @@ static void noteToFrontEnd(const char* text, const char* path) {
     outFlush();
 }
 
+// The file the open book came from, for the notes.
+static std::string openedPath;
+
 void bookOpenPath(const char* path) {
     if (bookFileIsOpen(engineBook)) return;
     FileOpen opened;
     const bool open = bookFileOpen(engineBook, path, BookAccess::ReadWrite, &opened);
     // Each note is given once a run, not again at every protocol restart.
-    static bool refusalNoted = false, readOnlyNoted = false;
+    static bool refusalNoted = false;
     if (!open && opened == FileOpen::NotRegular && !refusalNoted) {
         refusalNoted = true;
         noteToFrontEnd("book refused, not a regular file:", path);
     }
-    if (open && !engineBook.writable && !readOnlyNoted) {
-        readOnlyNoted = true;
-        noteToFrontEnd("book opened read-only, learning is off:", path);
-    }
+    if (open) openedPath = path;
+    bookNoteLearningCannotWrite();
+}
+
+void bookNoteLearningCannotWrite() {
+    static bool noted = false;
+    if (noted || !hasFlag(FlagLearn) || !bookFileIsOpen(engineBook) || engineBook.writable) return;
+    noted = true;
+    noteToFrontEnd("book opened read-only, learning is off:", openedPath.c_str());
 }
 
 void bookClose() { bookFileClose(engineBook); }

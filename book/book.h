@@ -12,9 +12,12 @@ constexpr const char* BookFileName = "ZarnBook.bin";
 // Opens the book at `path` unless a book is open. A missing or unreadable
 // file means no book; nothing is printed. A book that may be read but not
 // written is played from without learning, and one that is not a regular
-// file is refused; each is said once, in the protocol's form of a note
-// ("info string" or a "#" line).
+// file is refused; each is said once a run, in the protocol's form of a note
+// ("info string" or a "#" line), the first only while learning is on.
 void bookOpenPath(const char* path);
+// Says that the open book cannot learn, when learning is on and the book
+// was opened read-only; called again when learning is switched on.
+void bookNoteLearningCannotWrite();
 void bookClose();
 bool bookIsOpen();
 

@@ -190,7 +190,10 @@ void printCandidates(const Position& pos, const CandidateList& list, BookMode mo
         out(" Move\t[Weight, Frequency, Win/Loss, Learned/LearnFreq]\n");
         out(" %s\n\n", text.c_str());
     } else {
-        out("0 0 0 0 ( %s)\n", text.c_str());
+        // A thinking line of depth 0 whose principal variation says "book",
+        // so that a front end showing only depth, score and line tells a
+        // book move from a searched one.
+        out("0 0 0 0 book ( %s)\n", text.c_str());
     }
     outFlush();
 }

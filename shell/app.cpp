@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/app.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
@@ -63,22 +64,42 @@ void freeAll() {
     releaseTablebases();
 }
 
+// One line of the memory report. Under xboard the lines are bare and the
+// blank ones separate the parts; a UCI front end takes no bare text, so there
+// each line is an "info string" and the blank ones are left out.
+static void memoryReportLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+static void memoryReportLine(const char* format, ...) {
+    if (hasFlag(FlagUci)) out("info string ");
+    va_list args;
+    va_start(args, format);
+    outv(format, args);
+    va_end(args);
+    out("\n");
+}
+
+static void memoryReportGap() {
+    if (!hasFlag(FlagUci)) out("\n");
+}
+
 void printMemoryReport() {
     constexpr std::size_t BytesPerKb = 1024;
     const std::size_t ttKb = (ttTableBytes(settings.ttMask) + SpareBlockBytes) / BytesPerKb;
     const int pawnKb = settings.threads * int(PawnTableBytes / BytesPerKb);
     int tablebaseMb = tablebaseMaxPieces > 0 ? settings.tablebaseCacheMb : 0;
-    out(
-        "Memory Usage:\n    Transposition Table: %d KB\n    Pawn Hash          : %d KB\n"
-        "    Endgame Tablebase  : %d MB\n\nEGTB Status: ",
-        int(ttKb), pawnKb, tablebaseMb);
+    memoryReportLine("Memory Usage:");
+    memoryReportLine("    Transposition Table: %d KB", int(ttKb));
+    memoryReportLine("    Pawn Hash          : %d KB", pawnKb);
+    memoryReportLine("    Endgame Tablebase  : %d MB", tablebaseMb);
+    memoryReportGap();
     if (tablebaseMaxPieces > 0)
-        out("Maximum %d piece tablebases found\n\n", tablebaseMaxPieces);
+        memoryReportLine("EGTB Status: Maximum %d piece tablebases found", tablebaseMaxPieces);
     else if (hasFlag(FlagUci))
-        out("Not set yet by UCI\n\n");
+        memoryReportLine("EGTB Status: Not set yet by UCI");
     else
-        out("Not found\n\n");
-    out("Threads: %d\n\n", settings.threads);
+        memoryReportLine("EGTB Status: Not found");
+    memoryReportGap();
+    memoryReportLine("Threads: %d", settings.threads);
+    memoryReportGap();
     outFlush();
     printConfigurationInUse();
     printBookInUse();

@@ -58,3 +58,7 @@ bool printInformationOption(const char* option, const char* invocation) {
     outFlush();
     return true;
 }
+
+void printInvalidOption(const char* invocation) {
+    out("Invalid option! (%s --help lists the options)\n", programName(invocation));
+}

@@ -11,3 +11,7 @@ extern const char releaseVersion[];
 // word (including the design's "/xboard" and "/CB"). `invocation` is argv[0],
 // shown in the usage line.
 bool printInformationOption(const char* option, const char* invocation);
+
+// The answer to any other option, which the program ends after with 0: it
+// names the option that lists them all.
+void printInvalidOption(const char* invocation);

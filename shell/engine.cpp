@@ -46,7 +46,7 @@ static bool handleCommandLine(Game& game, int argc, char** argv) {
         }
         return false;
     }
-    out("Invalid option!\n");
+    printInvalidOption(argv[0]);
     return false;
 }
 

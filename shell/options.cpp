@@ -161,7 +161,7 @@ const OptionRow optionRows[] = {
     {.name = "Clear Hash", .setName = "clearhash", .configKey = nullptr, .type = OptionType::Button,
      .onSet = clearHash},
     {.name = "EnableBookLearning", .setName = "enablebooklearning", .configKey = "LEARN", .type = OptionType::Check,
-     .flag = FlagLearn, .resetBy30 = true},
+     .flag = FlagLearn, .resetBy30 = true, .rule = {.afterSet = bookNoteLearningCannotWrite}},
     {.name = "CanResign", .setName = "canresign", .configKey = "RESIGN", .type = OptionType::Check,
      .flag = FlagResign, .resetBy30 = true},
     // Stored at once; the parallel search starts its helpers from it.

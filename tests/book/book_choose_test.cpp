@@ -91,7 +91,7 @@ TEST_F(BookChooseTest, CandidatesNeedFiveGamesOrAScore) {
           {.line = "c4", .frequency = 1, .flags = BookScoreValid, .bookScore = 10}});
     std::string printed;
     choose(&printed);
-    EXPECT_EQ(printed, "0 0 0 0 ( d4 c4 )\n");
+    EXPECT_EQ(printed, "0 0 0 0 book ( d4 c4 )\n");
     EXPECT_EQ(listing(),
               " Move\t[Weight, Frequency, Win/Loss, Learned/LearnFreq]\n"
               " d4\t[360, 5, 0, 0/0]\n c4\t[192, 1, 0, 0/0]\n \n\n");
@@ -116,7 +116,7 @@ TEST_F(BookChooseTest, NoMoveWhenEveryWeightIsZero) {
     open({{.line = "e4", .frequency = 50, .flags = BookNeverPlay}, {.line = "d4", .frequency = 5, .skipCount = 1}});
     std::string printed;
     EXPECT_EQ(choose(&printed), 0u);
-    EXPECT_EQ(printed, "0 0 0 0 ( e4 d4 )\n");
+    EXPECT_EQ(printed, "0 0 0 0 book ( e4 d4 )\n");
 }
 
 TEST_F(BookChooseTest, ASkipCountPassesTheMoveOverAndGoesDownInTheFile) {

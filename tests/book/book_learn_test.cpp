@@ -10,6 +10,7 @@
 #include "book/book.h"
 #include "book/book_file.h"
 #include "board/notation.h"
+#include "common/settings.h"
 #include "tests/book/book_fixture.h"
 #include "tests/platform/captured_output.h"
 
@@ -126,18 +127,31 @@ TEST_F(BookLearnTest, ABookOpenedForReadingOnlyIsPlayedAndNeverWritten) {
     EXPECT_EQ(readBytes(path()), bytes);
 }
 
-// The same reached the ordinary way: a file without write permission.
-TEST_F(BookLearnTest, ABookWithoutWritePermissionOpensForReadingWithANote) {
+// The same reached the ordinary way: a file without write permission. The
+// note comes only while learning is on, at the opening or when learning is
+// switched on later, and once a run.
+TEST_F(BookLearnTest, ABookWithoutWritePermissionOpensForReadingWithANoteWhileLearning) {
     if (geteuid() == 0) GTEST_SKIP() << "permission bits do not bind root";
+    const std::uint32_t savedFlags = settings.optionFlags;
+    settings.optionFlags = FlagUci;
     bookClose();
     ASSERT_EQ(chmod(path().c_str(), 0444), 0);
+    const std::string note = "info string book opened read-only, learning is off: " + path() + "\n";
     CapturedOutput output;
     bookOpenPath(path().c_str());
-    EXPECT_NE(output.take().find("book opened read-only, learning is off: " + path()), std::string::npos);
+    EXPECT_EQ(output.take(), "") << "learning off";
     ASSERT_TRUE(bookIsOpen());
     EXPECT_FALSE(engineBook.writable);
+    settings.optionFlags |= FlagLearn;
+    bookNoteLearningCannotWrite();
+    EXPECT_EQ(output.take(), note) << "learning switched on";
+    bookClose();
+    bookOpenPath(path().c_str());
+    bookNoteLearningCannotWrite();
+    EXPECT_EQ(output.take(), "") << "said once a run";
     learn(24, 17, -250);
     EXPECT_EQ(readBytes(path()), bytes);
+    settings.optionFlags = savedFlags;
 }
 
 TEST_F(BookLearnTest, APositionMissingFromTheBookEndsThePass) {

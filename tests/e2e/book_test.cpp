@@ -121,12 +121,12 @@ TEST_F(BookGame, AnXboardGamePlaysFromTheBookThenSearches) {
     EXPECT_EQ(engine->readLine(), "");
 
     engine->send("go");
-    EXPECT_EQ(lineBefore(*engine, "move e4"), "0 0 0 0 ( e4 )");
+    EXPECT_EQ(lineBefore(*engine, "move e4"), "0 0 0 0 book ( e4 )");
     const struct {
         const char* reply;
         const char* thinking;
         const char* move;
-    } book[] = {{"e7e5", "0 0 0 0 ( Nf3 )", "move Nf3"}, {"b8c6", "0 0 0 0 ( Bb5 )", "move Bb5"}};
+    } book[] = {{"e7e5", "0 0 0 0 book ( Nf3 )", "move Nf3"}, {"b8c6", "0 0 0 0 book ( Bb5 )", "move Bb5"}};
     for (const auto& step : book) {
         engine->send(step.reply);
         EXPECT_EQ(engine->readLine(), step.thinking);

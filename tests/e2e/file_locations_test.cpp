@@ -123,7 +123,7 @@ TEST(FileLocations, TheWorkingFolderComesBeforeTheUsersConfiguration) {
         const std::string place = c.expectedPlace;
         const std::string path = place == "work" ? work : place == "xdg" ? xdg : place == "home" ? home : "";
         const std::string threads = place == "work" ? "2" : place == "xdg" ? "3" : place == "home" ? "4" : "1";
-        EXPECT_TRUE(contains(lines, "Threads: " + threads)) << c.what << "\n" << joined(lines);
+        EXPECT_TRUE(contains(lines, "info string Threads: " + threads)) << c.what << "\n" << joined(lines);
         const std::string note =
             path.empty() ? "info string configuration: no zarn.cfg found, defaults in use"
                          : "info string configuration: " + path;
@@ -179,7 +179,7 @@ TEST(FileLocations, TheInstalledBookIsFoundBesideTheProgramAndPlayedAtOnce) {
             engine.readUntil("feature done=1", 20000);
             engine.send("new");
             engine.send("go");
-            EXPECT_EQ(engine.readLine(20000), "0 0 0 0 ( e4 )");
+            EXPECT_EQ(engine.readLine(20000), "0 0 0 0 book ( e4 )");
             EXPECT_EQ(engine.readLine(20000), "move e4");
         }
         engine.send("quit");

@@ -247,7 +247,7 @@ TEST(UciPlay, CommandsThatWouldPullTheTablesAwayWaitForAnIdleEngine) {
     EXPECT_TRUE(engine.untilPrefix("readyok", 3000).has_value());
     for (const auto& s : engine.seen) {
         EXPECT_FALSE(startsWith(s, "Position ")) << s;
-        EXPECT_FALSE(startsWith(s, "Memory Usage")) << s;
+        EXPECT_EQ(s.find("Memory Usage"), std::string::npos) << s;
     }
     engine.send("stop");
     EXPECT_TRUE(engine.untilPrefix("bestmove", 3000).has_value());

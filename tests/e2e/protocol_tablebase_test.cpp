@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/e2e/memory_report.h"
 #include "tests/e2e/protocol_engine.h"
 
 namespace {
@@ -25,15 +26,7 @@ const ScratchDir& threeManTables() {
 }
 
 std::vector<std::string> memoryReport(int cacheMb, const std::string& status) {
-    return {"Memory Usage:",
-            "    Transposition Table: 65600 KB",
-            "    Pawn Hash          : 1280 KB",
-            "    Endgame Tablebase  : " + std::to_string(cacheMb) + " MB",
-            "",
-            "EGTB Status: " + status,
-            "",
-            "Threads: 1",
-            ""};
+    return memoryReportLines(ReportProtocol::Xboard, 65600, 1280, cacheMb, status, 1);
 }
 
 TEST(TablebaseProtocol, XboardFindsTheTablesOfTheConfiguredPath) {

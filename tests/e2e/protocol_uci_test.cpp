@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The UCI protocol, end to end: the real program over pipes.
+#include "tests/e2e/memory_report.h"
 #include "tests/e2e/protocol_engine.h"
 
 #include <algorithm>
@@ -34,13 +35,12 @@ const std::vector<std::string> optionLines31 = {
 };
 
 std::vector<std::string> uciAnswer(const char* name, const std::vector<std::string>& options,
-                                   const char* hashKb = "65600") {
-    std::vector<std::string> out = {"Memory Usage:", std::string("    Transposition Table: ") + hashKb + " KB",
-                                    "    Pawn Hash          : 1280 KB", "    Endgame Tablebase  : 0 MB", "",
-                                    "EGTB Status: Not set yet by UCI", "", "Threads: 1", "",
-                                    "info string configuration: no zarn.cfg found, defaults in use",
-                                    "info string opening book: no ZarnBook.bin found",
-                                    std::string("id name ") + name, "id author Orvel"};
+                                   int hashKb = 65600) {
+    std::vector<std::string> out = memoryReportLines(ReportProtocol::Uci, hashKb, 1280, 0, "Not set yet by UCI", 1);
+    for (const char* line : {"info string configuration: no zarn.cfg found, defaults in use",
+                             "info string opening book: no ZarnBook.bin found", "id author Orvel"})
+        out.push_back(line);
+    out.insert(out.end() - 1, std::string("id name ") + name);
     for (const auto& l : options) out.push_back(l);
     out.push_back("uciok");
     return out;
@@ -105,7 +105,7 @@ TEST(UciProtocol, StartUpPrintsMemoryIdentificationAndOptions) {
     engine.send("uci");
     auto options = optionLines31;
     options[0] = "option name Hash type spin default 8 min 1 max 1024";
-    auto expected = uciAnswer("Zarn 3.1", options, "8256");
+    auto expected = uciAnswer("Zarn 3.1", options, 8256);
     EXPECT_EQ(engine.lines(int(expected.size())), expected);
     engine.send("quit");
     EXPECT_EQ(engine.exitCode(), 0);
@@ -386,7 +386,7 @@ TEST(UciProtocol, EverySettingSentDuringASearchTakesEffectAfterIt) {
     options[12] = "option name PruningLevel type spin default -12 min -1000 max 100";
     options[14] = "option name DrawContemptScore type spin default 20 min -100 max 100";
     options[15] = "option name MinEgtbDepth type spin default 7 min 2 max 100";
-    auto expected = uciAnswer("Zarn 3.1", options, "8256");
+    auto expected = uciAnswer("Zarn 3.1", options, 8256);
     EXPECT_EQ(engine.lines(int(expected.size())), expected);
 }
 

@@ -2,15 +2,17 @@
 // The xboard protocol, end to end: the real program over pipes.
 #include <fstream>
 
+#include "tests/e2e/memory_report.h"
 #include "tests/e2e/protocol_engine.h"
 
 namespace {
 
 // The report and the notes on the files in use: none in a scratch folder.
 const std::vector<std::string> memoryReport(const char* status) {
-    return {"Memory Usage:", "    Transposition Table: 65600 KB", "    Pawn Hash          : 1280 KB",
-            "    Endgame Tablebase  : 0 MB", "", std::string("EGTB Status: ") + status, "", "Threads: 1", "",
-            "# configuration: no zarn.cfg found, defaults in use", "# opening book: no ZarnBook.bin found"};
+    std::vector<std::string> lines = memoryReportLines(ReportProtocol::Xboard, 65600, 1280, 0, status, 1);
+    lines.push_back("# configuration: no zarn.cfg found, defaults in use");
+    lines.push_back("# opening book: no ZarnBook.bin found");
+    return lines;
 }
 
 const std::vector<std::string> featureLines = {

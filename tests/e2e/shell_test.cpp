@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/e2e/engine_process.h"
+#include "tests/e2e/memory_report.h"
 
 namespace {
 
@@ -53,19 +54,14 @@ protected:
     // (UCI while the status says so): no book, and `configuration` or none.
     static Lines memoryReport(int ttKb, int pawnKb, const std::string& status, int threads,
                               const std::string& configuration = "") {
-        const std::string note = status == "Not set yet by UCI" ? "info string " : "# ";
-        return {"Memory Usage:",
-                "    Transposition Table: " + std::to_string(ttKb) + " KB",
-                "    Pawn Hash          : " + std::to_string(pawnKb) + " KB",
-                "    Endgame Tablebase  : 0 MB",
-                "",
-                "EGTB Status: " + status,
-                "",
-                "Threads: " + std::to_string(threads),
-                "",
-                note + "configuration: " +
-                    (configuration.empty() ? "no zarn.cfg found, defaults in use" : configuration),
-                note + "opening book: no ZarnBook.bin found"};
+        const bool uci = status == "Not set yet by UCI";
+        const std::string note = uci ? "info string " : "# ";
+        Lines lines =
+            memoryReportLines(uci ? ReportProtocol::Uci : ReportProtocol::Xboard, ttKb, pawnKb, 0, status, threads);
+        lines.push_back(note + "configuration: " +
+                        (configuration.empty() ? "no zarn.cfg found, defaults in use" : configuration));
+        lines.push_back(note + "opening book: no ZarnBook.bin found");
+        return lines;
     }
     // Leaves out the UCI handler's answer to "uci" (identification, option
     // lines, "uciok"), which the protocol tests compare.
@@ -131,20 +127,31 @@ TEST_F(ShellTest, InvocationNameWithADigitInFifthPlaceExtendsTheName) {
 TEST_F(ShellTest, CommandLineOptions) {
     struct Case {
         Lines arguments;
-        const char* answer;  // the line after the banner; null when commands are read
-        int status = 0;      // the exit status after an answer
+        const char* answer;           // the line after the banner; null when commands are read
+        int status = 0;               // the exit status after an answer
+        const char* argv0 = nullptr;  // the invocation name; the program's path when null
     };
+    // Any other option names the one that lists them, by the name the
+    // program was called with.
+    const std::string program = ZARN_ENGINE;
+    const std::string invalid =
+        "Invalid option! (" + program.substr(program.rfind('/') + 1) + " --help lists the options)";
+    const std::string invalidInstalled = "Invalid option! (zarn --help lists the options)";
     const Case cases[] = {
         {{"/CB"}, "Please specify path to the PGN file", 1},
-        {{"/XBOARD"}, "Invalid option!"},
-        {{"-xboard"}, "Invalid option!"},
-        {{"/cb", "games.pgn"}, "Invalid option!"},
+        {{"/XBOARD"}, invalid.c_str()},
+        {{"-xboard"}, invalid.c_str()},
+        {{"/cb", "games.pgn"}, invalid.c_str()},
+        {{"-h"}, invalid.c_str()},
+        {{"-h"}, invalidInstalled.c_str(), 0, "/usr/games/zarn"},
+        {{"help"}, invalidInstalled.c_str(), 0, "zarn"},
         {{"/xboard"}, nullptr},
         {{"/xboard", "ignored"}, nullptr},
     };
     for (const Case& c : cases) {
         EngineLaunch l = launch();
         l.arguments = c.arguments;
+        if (c.argv0) l.argv0 = c.argv0;
         EngineProcess engine(l);
         expectBanner(engine, "Zarn 3.1");
         if (c.answer) {

@@ -62,9 +62,9 @@ for given in "$@"; do
     fail "$name" "exit code $code"
   elif [ "$first" != "$want_name" ]; then
     fail "$name" "names itself '$first', expected '$want_name'"
-  elif ! printf '%s\n' "$output" | grep -qx 'EGTB Status: Not set yet by UCI'; then
+  elif ! printf '%s\n' "$output" | grep -qx 'info string EGTB Status: Not set yet by UCI'; then
     fail "$name" "no memory report after uci"
-  elif ! printf '%s\n' "$output" | grep -qx 'Threads: 1'; then
+  elif ! printf '%s\n' "$output" | grep -qx 'info string Threads: 1'; then
     fail "$name" "no thread count in the memory report"
   else
     echo "ok   $name${runner:+ (under ${runner[*]})}"

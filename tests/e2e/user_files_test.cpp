@@ -149,29 +149,36 @@ TEST(UserFiles, ABookTheEngineMayNotWriteIsPlayedWithoutLearning) {
     }
     const std::string note = "book opened read-only, learning is off: " + dir.file("ZarnBook.bin");
 
+    // UCI, where learning is off until the front end switches it on: the
+    // note comes then, and once a run, not again at a restart of the protocol.
     EngineProcess uci(launch);
     uci.send("uci");
     Lines lines = uci.readUntil("uciok", Wait);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "info string " + note), 1);
+    EXPECT_FALSE(contains(lines, "info string " + note));
     uci.send("setoption name EnableBookLearning value true");
+    uci.send("isready");
+    EXPECT_EQ(uci.readUntil("readyok", Wait), (Lines{"info string " + note, "readyok"}));
     uci.send("position startpos");
     uci.send("go depth 3");
     EXPECT_EQ(uci.readLine(Wait), "bestmove e2e4");
-    // Said once a run, not at every restart of the protocol.
     uci.send("uci");
     lines = uci.readUntil("uciok", Wait);
     EXPECT_FALSE(contains(lines, "info string " + note));
     uci.send("quit");
     EXPECT_EQ(uci.waitExit(Wait), 0);
 
-    EngineProcess xboard(launch);
-    xboard.send("xboard");
-    xboard.send("bk");
-    lines = xboard.readUntil(" e4\t[360, 5, 5, 0/0]", Wait);
-    EXPECT_TRUE(contains(lines, "# " + note));
-    EXPECT_EQ(lines.back(), " e4\t[360, 5, 5, 0/0]");
-    xboard.send("quit");
-    EXPECT_EQ(xboard.waitExit(Wait), 0);
+    // xboard: the note at the start only when zarn.cfg switches learning on.
+    for (const bool learning : {false, true}) {
+        if (learning) dir.write("zarn.cfg", "LEARN 1\n");
+        EngineProcess xboard(launch);
+        xboard.send("xboard");
+        xboard.send("bk");
+        lines = xboard.readUntil(" e4\t[360, 5, 5, 0/0]", Wait);
+        EXPECT_EQ(contains(lines, "# " + note), learning) << "learning " << learning;
+        EXPECT_EQ(lines.back(), " e4\t[360, 5, 5, 0/0]");
+        xboard.send("quit");
+        EXPECT_EQ(xboard.waitExit(Wait), 0);
+    }
     EXPECT_EQ(readText(dir.file("ZarnBook.bin")), book);
 }
 

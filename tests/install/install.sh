@@ -3,7 +3,10 @@
 # Installing, uninstalling and packaging, checked on the built tree:
 #  - `make install` into a staging folder puts every file where Debian puts
 #    its engines, and the manual pages render without a warning;
-#  - `make uninstall` from there removes every file it installed;
+#  - `make install` where the user may not write stops before building,
+#    saying what to do;
+#  - `make uninstall` from there removes every file it installed and every
+#    folder it created, and no folder that was there before;
 #  - `make deb` builds a package with exactly the expected paths, the
 #    README and a machine-readable copyright file naming the licence of
 #    COPYING, a description naming every program, and lintian -I finds no
@@ -14,8 +17,8 @@
 #
 #   tests/install/install.sh [MAKE ARGUMENT ...]
 #
-# The arguments go to every make call (X64=build/dev -o x64 -o book tries
-# a build other than the release one). Run by `make test` after its builds.
+# The arguments go to every make call (X64=build/dev -o install-programs
+# -o install-book -o x64 -o book tries a build other than the release one). Run by `make test` after its builds.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -120,14 +123,49 @@ else
   fi
 fi
 
-# -- uninstall from the same folder
+# -- uninstall from the same folder: the staging folder was made by the
+# install, so nothing at all is left
 if ! run_make uninstall DESTDIR="$stage" PREFIX=/usr >"$work/uninstall.log" 2>&1; then
   fail "make uninstall" "$(tail -n 20 "$work/uninstall.log")"
 else
-  left=$(cd "$stage" 2>/dev/null && find . ! -type d)
-  if [ -z "$left" ]; then pass "make uninstall removes every file"
-  else fail "make uninstall leaves files" "$left"
+  left=$(find "$stage" 2>/dev/null)
+  if [ -z "$left" ]; then pass "make uninstall removes every file and folder it made"
+  else fail "make uninstall leaves files or folders" "$left"
   fi
+fi
+
+# -- folders that were there before stay, empty or not
+kept=$work/kept
+mkdir -p "$kept/usr/games" "$kept/usr/share/man/man6"
+echo other >"$kept/usr/share/man/man6/other.6"
+if ! run_make install DESTDIR="$kept" PREFIX=/usr >"$work/install-kept.log" 2>&1 \
+   || ! run_make uninstall DESTDIR="$kept" PREFIX=/usr >>"$work/install-kept.log" 2>&1; then
+  fail "make install and uninstall beside other folders" "$(tail -n 20 "$work/install-kept.log")"
+else
+  want=$(printf '%s\n' . ./usr ./usr/games ./usr/share ./usr/share/man ./usr/share/man/man6 ./usr/share/man/man6/other.6)
+  have=$(cd "$kept" && find . | sort)
+  if [ "$want" = "$have" ]; then pass "make uninstall keeps the folders that were there before"
+  else fail "make uninstall: the tree differs from the one before (< before, > after)" "$(diff <(echo "$want") <(echo "$have") | grep '^[<>]')"
+  fi
+fi
+
+# -- a user who may not write the folders: refused before anything is built
+locked=$work/locked
+mkdir -p "$locked"
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+  chmod 755 "$work"
+  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+else
+  chmod 555 "$locked"
+fi
+refusal=$("${as_user[@]}" make --no-print-directory -C "$root" install PREFIX="$locked/usr" 2>&1)
+code=$?
+if [ $code -eq 0 ] || ! grep -q "may not write $locked" <<<"$refusal" || ! grep -q 'sudo make install' <<<"$refusal" \
+   || ! grep -q 'PREFIX=~/.local' <<<"$refusal" || grep -q 'Building\|Recording' <<<"$refusal" || [ -e "$locked/usr" ]; then
+  fail "make install without permission stops at once, saying what to do" "exit code $code" "$refusal"
+else
+  pass "make install without permission stops at once, saying what to do"
 fi
 
 # -- the Debian package
