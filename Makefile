@@ -106,11 +106,13 @@ deps: deps-base
 # same branches, and recording a profile of their own would mean running the
 # benchmark under an emulator here. Functions whose code differs between the
 # two (a few that the 64-bit build compiles otherwise) are optimised as without
-# a profile.
+# a profile. They are built with the same hardening flags as the profile's
+# recording build: a profile of code compiled otherwise does not fit it.
 x86: deps $(PROFILE)/recorded
 	@$(STEP) build/x86.log "Building the 32-bit programs with the profile" \
 	  "cmake -S . -B $(X86) -DCMAKE_BUILD_TYPE=Release -DZARN_ARCH=x86 -DZARN_TESTS=OFF \
-	     -DCMAKE_CXX_FLAGS=-m32 -DCMAKE_EXE_LINKER_FLAGS=-m32 -DZARN_LTO=ON \
+	     -DCMAKE_CXX_FLAGS='-m32 $(HARDENED_CXXFLAGS)' -DCMAKE_EXE_LINKER_FLAGS='-m32 $(HARDENED_LDFLAGS)' \
+	     -DZARN_LTO=ON \
 	     -DZARN_PGO=use -DZARN_PGO_DIR=$(abspath $(PROFILE)) \
 	   && cmake --build $(X86) -j $(JOBS) --target zarn-3.1-x86 zarn-3.0-x86"
 
