@@ -263,3 +263,23 @@ void ReplacingFile::abandon() {
     if (lockFd_ >= 0) ::close(lockFd_);
     lockFd_ = -1;
 }
+
+bool makeFolders(const std::string& path, std::string* error) {
+    // Each prefix ending before a '/' is a folder on the way; the whole path
+    // is the last one. An existing entry is checked only at the end, so a
+    // file in the way is reported by its name.
+    for (std::size_t end = 1; end <= path.size(); ++end) {
+        if (end < path.size() && path[end] != '/') continue;
+        const std::string folder = path.substr(0, end);
+        if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+            *error = "cannot make the folder " + folder + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    struct stat info;
+    if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        *error = path + " is not a folder";
+        return false;
+    }
+    return true;
+}

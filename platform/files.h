@@ -98,3 +98,9 @@ void removeTemporariesOnSignal();
 // one of `suffixes` that no running program writes (a program killed while
 // writing leaves them behind). Returns the number removed.
 int removeStaleTemporaries(const std::string& folder, const std::vector<std::string>& suffixes);
+
+// Makes the folder `path` and every missing folder above it (mode 0777 less
+// the umask), as a user expects of an output folder like
+// ~/.local/share/zarn/tablebases. True when `path` is a folder afterwards;
+// otherwise false with the failing folder and the reason in *error.
+bool makeFolders(const std::string& path, std::string* error);

@@ -236,16 +236,10 @@ bool prepareEngine(Options& o) {
 }
 
 bool prepareSvgFolder(const std::string& dir) {
-    struct stat info;
-    if (stat(dir.c_str(), &info) != 0 && mkdir(dir.c_str(), 0777) != 0) {
-        std::fprintf(stderr, "zarn-annotate: cannot make the folder %s: %s\n", dir.c_str(), std::strerror(errno));
-        return false;
-    }
-    if (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        std::fprintf(stderr, "zarn-annotate: %s is not a folder\n", dir.c_str());
-        return false;
-    }
-    return true;
+    std::string error;
+    if (makeFolders(dir, &error)) return true;
+    std::fprintf(stderr, "zarn-annotate: %s\n", error.c_str());
+    return false;
 }
 
 // DIR/game-N.svg: the graph of game N of the file.

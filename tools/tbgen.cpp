@@ -133,7 +133,10 @@ int main(int argc, char** argv) {
         std::printf("%llu wrong entries\n", (unsigned long long)mismatches);
         return mismatches == 0 ? 0 : 1;
     }
-    ::mkdir(out.c_str(), 0777);  // an existing folder is fine
+    if (!makeFolders(out, &error)) {
+        std::fprintf(stderr, "zarn-tbgen: %s\n", error.c_str());
+        return 1;
+    }
     // A generator killed while writing left its temporaries; a signal now
     // removes this run's own.
     removeStaleTemporaries(out, TableSuffixes);

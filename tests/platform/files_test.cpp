@@ -232,4 +232,29 @@ TEST(Temporaries, ASignalRemovesTheOpenOnesAndEndsTheProgram) {
     }
 }
 
+TEST(MakeFolders, MakesTheMissingFoldersOnTheWayAndRefusesAFileInTheWay) {
+    Folder folder;
+    folder.write("file", "x");
+    ASSERT_EQ(mkdir(folder.file("there").c_str(), 0755), 0);
+    const struct {
+        std::string path;
+        bool made;
+        std::string errorNames;  // the entry the error text must name
+    } cases[] = {
+        {folder.file("a/b/c"), true, ""},
+        {folder.file("there"), true, ""},
+        {folder.file("there/"), true, ""},
+        {folder.file("file"), false, folder.file("file")},
+        {folder.file("file/under"), false, folder.file("file/under")},
+        {"", false, ""},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(makeFolders(c.path, &error), c.made) << c.path;
+        if (c.made) EXPECT_TRUE(std::filesystem::is_directory(c.path)) << c.path;
+        else EXPECT_NE(error.find(c.errorNames), std::string::npos) << c.path << ": " << error;
+    }
+    EXPECT_EQ(readAll(folder.file("file")), "x");
+}
+
 }  // namespace
