@@ -152,7 +152,7 @@ void writeSan(const Position& pos, Move move, const char* disambiguation, char* 
     const Square from = fromSquare(move), to = toSquare(move);
     int n = 0;
     if (isCastling(move)) {
-        const char* castle = (from < to || (move & ShortCastleFlag)) ? "O-O" : "O-O-O";
+        const char* castle = (move & ShortCastleFlag) ? "O-O" : "O-O-O";
         for (; castle[n]; ++n) text[n] = castle[n];
         text[n] = '\0';
         return;
