@@ -426,6 +426,20 @@ bool setChess960StartOn(Position& pos, int number) {
     return true;
 }
 
+namespace {
+
+// Whether no other rook of the colour stands beyond the castling rook on its
+// side: K Q k q name that rook.
+bool isOutermostRook(const Position& pos, int colour, int side) {
+    const Square rook = pos.castleRookSquare[colour][side];
+    const int step = side == 0 ? 1 : -1;
+    for (int file = fileOf(rook) + step; file >= 0 && file < 8; file += step)
+        if (pos.board[makeSquare(file, rankOf(rook))] == makeCode(colour, Rook)) return false;
+    return true;
+}
+
+}  // namespace
+
 std::string positionToFen(const Position& pos) {
     std::string fen;
     for (int rank = 7; rank >= 0; --rank) {
@@ -448,14 +462,8 @@ std::string positionToFen(const Position& pos) {
     for (int c = 0; c < 2; ++c) {
         for (int side = 0; side < 2; ++side) {
             if (!(pos.castling & castlingRight(c, side))) continue;
-            const Square rook = pos.castleRookSquare[c][side];
-            // The outermost rook is the one K or Q names.
-            bool outermost = true;
-            for (Square s = rook + (side == 0 ? 1 : -1); rook >= 0 && rankOf(s) == rankOf(rook) && s >= 0 && s < 64;
-                 s += side == 0 ? 1 : -1)
-                if (pos.board[s] == makeCode(c, Rook)) outermost = false;
             char letter = side == 0 ? 'K' : 'Q';
-            if (pos.chess960 && !outermost) letter = char('A' + fileOf(rook));
+            if (pos.chess960 && !isOutermostRook(pos, c, side)) letter = char('A' + fileOf(pos.castleRookSquare[c][side]));
             fen += c == White ? letter : char(letter | 0x20);
         }
     }

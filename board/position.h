@@ -126,7 +126,8 @@ bool setChess960FromFenOn(Position& pos, const char* fen, const char** reason = 
 // Returns false, leaving the position as it was, for another number.
 bool setChess960StartOn(Position& pos, int number);
 // The position as FEN; castling in X-FEN when pos.chess960: K Q k q for the
-// outermost rook on its side of the king, else the rook's file letter.
+// outermost rook on its side of the king, else the rook's file letter. The
+// move number counts from the set-up (1 there).
 std::string positionToFen(const Position& pos);
 
 void placePiece(Position& pos, Square s, int colour, int type);
