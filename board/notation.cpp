@@ -130,7 +130,10 @@ const char* moveToUci(Move move) {
 
 Move castlingAsKingTakesRook(const Position& pos, Move move) {
     if (!isCastling(move)) return move;
-    const Square rook = pos.castleRookSquare[pos.side][(move & ShortCastleFlag) ? 0 : 1];
+    // The castling king stands on its own back rank, so the move names its
+    // colour: the moves of a line further on castle with their own rooks.
+    const int colour = rankOf(fromSquare(move)) == 0 ? White : Black;
+    const Square rook = pos.castleRookSquare[colour][(move & ShortCastleFlag) ? 0 : 1];
     return rook < 0 ? move : makeMoveWord(fromSquare(move), rook);
 }
 

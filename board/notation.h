@@ -10,7 +10,8 @@ const char* moveToCoord(Move move);
 // Coordinates with the promotion piece in lower case ("a7a8q"): the UCI form.
 const char* moveToUci(Move move);
 // A castling move as the king taking its own castling rook ("e1h1", "b1a1"),
-// any other move as it is; pos is the position before the move.
+// any other move as it is; pos is a position of the same game (the rooks'
+// files are the game's), the move's colour that of its back rank.
 Move castlingAsKingTakesRook(const Position& pos, Move move);
 // moveToCoord and moveToUci of a move of pos: in Chess960 castling is
 // written as king takes rook, otherwise they write what the others do.

@@ -227,6 +227,7 @@ struct CastlingField {
     int rights;
     int rook[2][2];  // [colour][0 short, 1 long], -1 when none
     bool rookFiles;  // a file letter before any of K Q k q named a rook
+    bool missingRook;  // a file letter named no rook of its colour
 };
 
 bool hasRookOn(const BoardTemplate& tpl, int file, int colour) {
@@ -245,6 +246,7 @@ bool hasRookOn(const BoardTemplate& tpl, int file, int colour) {
 const char* readCastlingField(const BoardTemplate& tpl, const Square (&king)[2], const char* p, CastlingField& field) {
     field.rights = 0;
     field.rookFiles = false;
+    field.missingRook = false;
     findCastleRooks(tpl, king, field.rook);
     int lastColour = -1;  // colour of the last K, Q, k or q
     for (;; ++p) {
@@ -261,7 +263,10 @@ const char* readCastlingField(const BoardTemplate& tpl, const Square (&king)[2],
         if (colour != caseColour && hasRookOn(tpl, file, caseColour)) colour = caseColour;
         // Only a rook of that colour can be named; anything else would let
         // castling move a piece that is not there.
-        if (!hasRookOn(tpl, file, colour)) continue;
+        if (!hasRookOn(tpl, file, colour)) {
+            field.missingRook = true;
+            continue;
+        }
         const Square rook = makeSquare(file, homeRank[colour]);
         // A first naming compares squares, a renaming files: they differ
         // only while the king is off its home rank.
@@ -289,6 +294,7 @@ bool rightsNeedChess960(const BoardTemplate& tpl, const Square (&king)[2], const
 }
 
 const char* chess960RightProblem(const BoardTemplate& tpl, const Square (&king)[2], const CastlingField& field) {
+    if (field.missingRook) return "a castling right without its rook";
     for (int c = 0; c < 2; ++c)
         for (int side = 0; side < 2; ++side) {
             if (!(field.rights & castlingRight(c, side))) continue;

@@ -125,6 +125,7 @@ bool setChess960FromFenOn(Position& pos, const char* fen, const char** reason = 
 // (518 is the standard start), with all four rights and pos.chess960 set.
 // Returns false, leaving the position as it was, for another number.
 bool setChess960StartOn(Position& pos, int number);
+constexpr int StandardStartNumber = 518;  // the Chess960 number of the standard start
 // The position as FEN; castling in X-FEN when pos.chess960: K Q k q for the
 // outermost rook on its side of the king, else the rook's file letter. The
 // move number counts from the set-up (1 there).
