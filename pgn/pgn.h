@@ -95,9 +95,16 @@ PgnReader pgnTextReader(const char* text, std::size_t size);
 // count of the games needs.
 bool readPgnGame(PgnReader& reader, PgnGame& game, bool withMoves = true);
 
-// The position a game starts from: its FEN tag or the initial position.
-// False, with the reason, when the FEN cannot be used (its board is not a
-// legal position, or the side not to move is in check).
+// Whether the game's Variant tag names Chess960: "Chess960", "Chess 960",
+// "960", "fischerandom" and the like, letter case and blanks aside. A game
+// of any other variant is read as standard chess.
+bool isChess960Game(const PgnGame& game);
+
+// The position a game starts from: its FEN tag or the initial position,
+// set up as Chess960 (pos.chess960) when isChess960Game says so or the
+// FEN's castling rights can only be Fischer random's. False, with the
+// reason, when the FEN cannot be used (its board is not a legal position,
+// or the side not to move is in check).
 bool startPosition(const PgnGame& game, Position& pos, std::string* reason = nullptr);
 
 // The move number of the game's first move (the FEN's full-move field, 1
