@@ -32,12 +32,18 @@ xvfb=$!
 sleep 1
 
 uciFlag() { [ "$1" = uci ] && echo "$2"; }
-(cd "$work" && DISPLAY=$display xboard -fcp "$engine" -fd "$work" $(uciFlag "$engineProtocol" -fUCI) \
+# A game lasts at most the two clocks and their increments (xboard flags
+# the side that runs out); the margin covers start-up and slow moves.
+limit=$((games * (2 * ${seconds%.*} + 60) + 60))
+(cd "$work" && DISPLAY=$display timeout "$limit" xboard -fcp "$engine" -fd "$work" $(uciFlag "$engineProtocol" -fUCI) \
     -scp "$opponent" -sd "$work" $(uciFlag "$opponentProtocol" -sUCI) \
     -variant fischerandom -defaultFrcPosition -1 -mg "$games" -tc "0:$seconds" -inc "$increment" \
     -sgf "$work/games.pgn" -autoCallFlag true -testClaims true -popupExitMessage false \
     -popupMoveErrors false -xponder -noGUI > "$work/xboard.log" 2>&1)
 
+status=$?
+[ $status -eq 124 ] && echo "chess960-games: xboard did not finish within $limit s (a dialog or a hung engine)" >&2
+touch "$work/games.pgn"
 cat "$work/games.pgn"
 # The result line of each game: "{comment} 1-0".
 grep -h -E '^\{[^}]*\} (1-0|0-1|1/2-1/2|\*)$|\} (1-0|0-1|1/2-1/2|\*)$' "$work/games.pgn" | sed 's/.*{/{/' > "$work/results"
@@ -45,7 +51,7 @@ played=$(grep -c '^\[Result ' "$work/games.pgn")
 faults=$(grep -i -E 'illegal|disconnect|terminat|crash|forfeit|time|exited|abort|\*$' "$work/results")
 score=$(tail -1 "$work/xboard.log" | grep -o 'final score.*')
 echo "games: $played of $games; ${score:-no final score}" >&2
-if [ -n "$faults" ]; then
+if [ -n "$faults" ] || [ "$played" -lt "$games" ]; then
     echo "games not ended by the rules of play:" >&2
     echo "$faults" >&2
     exit 1
