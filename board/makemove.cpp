@@ -245,6 +245,84 @@ inline void recordCheckState(Position& pos, Move move) {
     pos.checkers[pos.historyPly] = checker;
 }
 
+// Castling where king and rook may start anywhere on the back rank: both
+// are lifted and then both placed, which holds for every overlap of the four
+// squares (the king staying put, the rook landing where the king stood, the
+// two swapping). Returns 0, with the position as before, when the move is
+// stale or illegal: the king in check, a square of the path occupied or one
+// the king crosses attacked, or the king's destination attacked once the
+// rook has left its square.
+int makeChess960Castle(Position& pos, Move move) {
+    const int s = pos.side, x = pos.xside, h = pos.historyPly;
+    const int side = (move & ShortCastleFlag) ? 0 : 1;
+    const CastlingPath& g = pos.castlePath[s][side];
+    const int right = castlingRight(s, side);
+    if (inCheckState(pos.checkers[h]) || !(pos.castling & right) || (pos.occupied & g.mustBeEmpty)) return 0;
+    if (fromSquare(move) != g.kingFrom || toSquare(move) != g.kingTo) return 0;
+    for (U64 b = g.kingPasses; b; b = clearLowest(b))
+        if (squareAttacked(pos, lowestSquare(b), x)) return 0;
+
+    UndoEntry& u = pos.undo[h];
+    u.key = pos.key;
+    u.pawnKey = pos.pawnKey;
+    u.move = move;
+    u.captured = NoType;
+    u.castling = pos.castling;
+    u.epSquare = pos.epSquare;
+    u.fifty = pos.fifty;
+    u.materialKey = pos.materialKey;
+    pos.historyPly = h + 1;
+    pos.fifty = 0;
+    if (pos.epSquare != -1) {
+        pos.key ^= epKeys[pos.epSquare];
+        pos.epSquare = -1;
+    }
+    const int rights = pos.castling & pos.castleMask[g.kingFrom];
+    pos.key ^= castleKeys[pos.castling] ^ castleKeys[rights];
+    pos.castling = rights;
+
+    pos.board[g.kingFrom] = Empty;
+    lift(pos, g.kingFrom, s, King);
+    pos.board[g.rookFrom] = Empty;
+    lift(pos, g.rookFrom, s, Rook);
+    pos.board[g.kingTo] = makeCode(s, King);
+    place(pos, g.kingTo, s, King);
+    pos.board[g.rookTo] = makeCode(s, Rook);
+    place(pos, g.rookTo, s, Rook);
+    pos.kingSquare[s] = g.kingTo;
+    pos.key ^= pieceKeys[s][King][g.kingFrom] ^ pieceKeys[s][King][g.kingTo] ^ pieceKeys[s][Rook][g.rookFrom]
+             ^ pieceKeys[s][Rook][g.rookTo] ^ sideKey;
+    pos.side = x;
+    pos.xside = s;
+
+    if (findAttacker(pos, g.kingTo, x) != NoSquare) {
+        unmakeMove(pos);
+        return 0;
+    }
+    // The rook's old square can uncover a check as well as the king's: the
+    // full computation covers both.
+    pos.checkers[pos.historyPly] = computeCheckers(pos);
+    ZARN_ASSERT(checkStateIsOk(pos));
+    ZARN_ASSERT(positionIsOk(pos));
+    return 1;
+}
+
+// The reverse of makeChess960Castle once the scalar state is restored.
+void unmakeChess960Castle(Position& pos, Move move) {
+    const int s = pos.side;
+    const CastlingPath& g = pos.castlePath[s][(move & ShortCastleFlag) ? 0 : 1];
+    pos.board[g.kingTo] = Empty;
+    lift(pos, g.kingTo, s, King);
+    pos.board[g.rookTo] = Empty;
+    lift(pos, g.rookTo, s, Rook);
+    pos.board[g.rookFrom] = makeCode(s, Rook);
+    place(pos, g.rookFrom, s, Rook);
+    pos.board[g.kingFrom] = makeCode(s, King);
+    place(pos, g.kingFrom, s, King);
+    pos.kingSquare[s] = g.kingFrom;
+    ZARN_ASSERT(positionIsOk(pos));
+}
+
 }  // namespace
 
 void placePiece(Position& pos, Square s, int colour, int type) { place(pos, s, colour, type); }
@@ -260,6 +338,7 @@ int makeMove(Position& pos, Move move) {
     std::memcpy(u.fromRow, pos.neighbour[from], sizeof u.fromRow);
 
     if (move & CastleFlags) {
+        if (pos.chess960) return makeChess960Castle(pos, move);
         if (inCheckState(pos.checkers[h])) return 0;
         const int which = castlingByTarget(to);
         if (which < 0) return 0;
@@ -431,6 +510,10 @@ void unmakeMove(Position& pos) {
             }
         }
         ZARN_ASSERT(positionIsOk(pos));
+        return;
+    }
+    if ((move & CastleFlags) && pos.chess960) {
+        unmakeChess960Castle(pos, move);
         return;
     }
 

@@ -87,15 +87,17 @@ constexpr DirectionRange directionsOf(int type) {
 }
 constexpr int sliderTypes[3] = {Bishop, Rook, Queen};
 
+// Short, then long: the right held and the squares the king and the rook
+// cross empty. Attacks are make's test.
 void castlingMoves(const Position& pos, MoveStack& list, int ply) {
     const int s = pos.side;
     const Square king = pos.kingSquare[s];
     const int shortRight = s == White ? WhiteShort : BlackShort;
     const int longRight = s == White ? WhiteLong : BlackLong;
     const Square base = s == White ? 0 : 56;
-    if ((pos.castling & shortRight) && pos.neighbour[king][East] == pos.castleRookSquare[s][0])
+    if ((pos.castling & shortRight) && !(pos.occupied & pos.castlePath[s][0].mustBeEmpty))
         addMove(list, ply, king, base + 6, ShortCastleFlag);
-    if ((pos.castling & longRight) && pos.neighbour[king][West] == pos.castleRookSquare[s][1])
+    if ((pos.castling & longRight) && !(pos.occupied & pos.castlePath[s][1].mustBeEmpty))
         addMove(list, ply, king, base + 2, LongCastleFlag);
 }
 
@@ -605,12 +607,11 @@ bool moveIsValid(const Position& pos, Move move) {
     const Square from = fromSquare(move), to = toSquare(move);
     const Square king = pos.kingSquare[s];
     if (isCastling(move)) {
-        if (from != king) return false;
-        if (move & ShortCastleFlag)
-            return (pos.castling & (s == White ? WhiteShort : BlackShort)) &&
-                   pos.neighbour[king][East] == pos.castleRookSquare[s][0];
-        return (pos.castling & (s == White ? WhiteLong : BlackLong)) &&
-               pos.neighbour[king][West] == pos.castleRookSquare[s][1];
+        // from may equal to: a king already on its castling square.
+        const int side = (move & ShortCastleFlag) ? 0 : 1;
+        const int right = castlingRight(s, side);
+        const CastlingPath& path = pos.castlePath[s][side];
+        return from == king && to == path.kingTo && (pos.castling & right) && !(pos.occupied & path.mustBeEmpty);
     }
     if (move == NullMove) return false;
     const PieceCode piece = pos.board[from];

@@ -58,10 +58,26 @@ constexpr int promotionOfLetter(char c) {
     return type == King ? int(NoType) : type;
 }
 
-// A king move of two files is castling toward that side.
+// A king move of two files is castling toward that side. In Chess960 a king
+// taking its own rook is castling toward it, and a king move onto a castling
+// destination is castling unless it is a one-square step (king b1, rook a1:
+// "b1c1" is the plain move, "b1a1" castles).
 Move markKingCastling(const Position& pos, Move m) {
     const Square from = fromSquare(m), to = toSquare(m);
     if (typeOf(pos.board[from]) != King) return m;
+    if (pos.chess960) {
+        for (int side = 0; side < 2; ++side) {
+            if (to == pos.castleRookSquare[pos.side][side] && pos.board[to] == makeCode(pos.side, Rook))
+                return kingTakesRookAsCastling(pos, m);
+        }
+        for (int side = 0; side < 2; ++side) {
+            const CastlingPath& path = pos.castlePath[pos.side][side];
+            if ((pos.castling & castlingRight(pos.side, side)) && from == path.kingFrom && to == path.kingTo
+                && chebyshevDistance(from, to) != 1)
+                return makeMoveWord(from, to, side == 0 ? ShortCastleFlag : LongCastleFlag);
+        }
+        return m;
+    }
     const int df = fileOf(to) - fileOf(from);
     if (df == 2 || df == -2) m |= to > from ? ShortCastleFlag : LongCastleFlag;
     return m;
@@ -112,6 +128,23 @@ const char* moveToUci(Move move) {
     return text;
 }
 
+Move castlingAsKingTakesRook(const Position& pos, Move move) {
+    if (!isCastling(move)) return move;
+    // The castling king stands on its own back rank, so the move names its
+    // colour: the moves of a line further on castle with their own rooks.
+    const int colour = rankOf(fromSquare(move)) == 0 ? White : Black;
+    const Square rook = pos.castleRookSquare[colour][(move & ShortCastleFlag) ? 0 : 1];
+    return rook < 0 ? move : makeMoveWord(fromSquare(move), rook);
+}
+
+const char* moveToCoordIn(const Position& pos, Move move) {
+    return moveToCoord(pos.chess960 ? castlingAsKingTakesRook(pos, move) : move);
+}
+
+const char* moveToUciIn(const Position& pos, Move move) {
+    return moveToUci(pos.chess960 ? castlingAsKingTakesRook(pos, move) : move);
+}
+
 namespace {
 
 // The SAN of a move without check marks, into `text` (at least SanChars):
@@ -122,7 +155,7 @@ void writeSan(const Position& pos, Move move, const char* disambiguation, char* 
     const Square from = fromSquare(move), to = toSquare(move);
     int n = 0;
     if (isCastling(move)) {
-        const char* castle = (from < to || (move & ShortCastleFlag)) ? "O-O" : "O-O-O";
+        const char* castle = (move & ShortCastleFlag) ? "O-O" : "O-O-O";
         for (; castle[n]; ++n) text[n] = castle[n];
         text[n] = '\0';
         return;

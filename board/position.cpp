@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "board/attacks.h"
 #include "platform/console_out.h"
@@ -32,30 +33,66 @@ constexpr BoardTemplate startTemplate = [] {
 
 constexpr int homeRank[2] = {0, 7};
 
-constexpr int castlingRights[2][2] = {{WhiteShort, WhiteLong}, {BlackShort, BlackLong}};
-
 void rebuildCastleMask(Position& pos) {
     for (std::uint8_t& m : pos.castleMask) m = AllCastling;
     pos.castleMask[pos.kingSquare[White]] &= ~(WhiteShort | WhiteLong);
     pos.castleMask[pos.kingSquare[Black]] &= ~(BlackShort | BlackLong);
     for (int c = 0; c < 2; ++c)
         for (int side = 0; side < 2; ++side)
-            if (pos.castleRookSquare[c][side] != -1) pos.castleMask[pos.castleRookSquare[c][side]] &= ~castlingRights[c][side];
+            if (pos.castleRookSquare[c][side] != -1) pos.castleMask[pos.castleRookSquare[c][side]] &= ~castlingRight(c, side);
 }
 
 // Castling rooks: on each side of the king the back-rank rook farthest from
 // it. The scan runs upwards, so the first rook below the king and the last
 // rook above it win.
-void findCastleRooks(Position& pos) {
-    for (int c = 0; c < 2; ++c) pos.castleRookSquare[c][0] = pos.castleRookSquare[c][1] = -1;
+void findCastleRooks(const BoardTemplate& tpl, const Square (&king)[2], int (&rook)[2][2]) {
+    for (int c = 0; c < 2; ++c) rook[c][0] = rook[c][1] = -1;
     for (int s = 0; s < 64; ++s) {
-        PieceCode p = pos.board[s];
-        if (isEmpty(p) || typeOf(p) != Rook || rankOf(s) != homeRank[colourOf(p)]) continue;
-        int c = colourOf(p);
-        if (s > pos.kingSquare[c])
-            pos.castleRookSquare[c][0] = std::int8_t(s);
-        else if (pos.castleRookSquare[c][1] == -1)
-            pos.castleRookSquare[c][1] = std::int8_t(s);
+        if (tpl.type[s] != Rook || rankOf(s) != homeRank[tpl.colour[s]]) continue;
+        const int c = tpl.colour[s];
+        if (s > king[c])
+            rook[c][0] = s;
+        else if (rook[c][1] == -1)
+            rook[c][1] = s;
+    }
+}
+
+// The squares of one rank from a to b, both included, in either order.
+U64 rankSpan(Square a, Square b) {
+    U64 span = 0;
+    for (Square s = a < b ? a : b; s <= (a < b ? b : a); ++s) span |= bitOf[s];
+    return span;
+}
+
+// A right can castle when its king stands on its back rank and its rook on
+// the same rank on the right's side of the king.
+bool castlingIsUsable(const BoardTemplate& tpl, Square king, int colour, int side, int rook) {
+    if (rook < 0 || rankOf(king) != homeRank[colour] || rankOf(rook) != homeRank[colour]) return false;
+    if (tpl.type[rook] != Rook || tpl.colour[rook] != colour) return false;
+    return side == 0 ? rook > king : rook < king;
+}
+
+// Fills the castling paths from the rook squares; a right that cannot be
+// used gets a path that is never empty.
+void buildCastlePaths(Position& pos, const BoardTemplate& tpl) {
+    for (int c = 0; c < 2; ++c) {
+        for (int side = 0; side < 2; ++side) {
+            CastlingPath& path = pos.castlePath[c][side];
+            const Square king = pos.kingSquare[c], rook = pos.castleRookSquare[c][side];
+            const Square base = makeSquare(0, homeRank[c]);
+            const Square kingTo = base + (side == 0 ? 6 : 2), rookTo = base + (side == 0 ? 5 : 3);
+            path.kingFrom = std::int8_t(king);
+            path.kingTo = std::int8_t(kingTo);
+            path.rookFrom = std::int8_t(rook);
+            path.rookTo = std::int8_t(rookTo);
+            if (!castlingIsUsable(tpl, king, c, side, rook)) {
+                path.mustBeEmpty = ~U64(0);
+                path.kingPasses = 0;
+                continue;
+            }
+            path.mustBeEmpty = (rankSpan(king, kingTo) | rankSpan(rook, rookTo)) & ~(bitOf[king] | bitOf[rook]);
+            path.kingPasses = rankSpan(king, kingTo) & ~(bitOf[king] | bitOf[kingTo]);
+        }
     }
 }
 
@@ -91,7 +128,12 @@ int setFromTemplate(Position& pos, const BoardTemplate& tpl) {
         placePiece(pos, s, c, t);
     }
 
-    findCastleRooks(pos);
+    int rook[2][2];
+    findCastleRooks(tpl, pos.kingSquare, rook);
+    for (int c = 0; c < 2; ++c)
+        for (int side = 0; side < 2; ++side) pos.castleRookSquare[c][side] = std::int8_t(rook[c][side]);
+    buildCastlePaths(pos, tpl);
+    pos.chess960 = false;
     pos.side = White;
     pos.xside = Black;
     pos.castling = AllCastling;
@@ -180,41 +222,86 @@ int fileLetterIndex(char c) {
     return -1;
 }
 
-// Castling field: K Q k q and file letters (rook designations), read until
-// another character. Returns the text after the field; rookFiles tells
-// whether a file letter designated a rook and gave its right.
-const char* readCastlingField(Position& pos, const char* p, bool& rookFiles) {
-    pos.key ^= castleKeys[pos.castling];
-    pos.castling = 0;
+// What a castling field says: the rights and the rook each belongs to.
+struct CastlingField {
+    int rights;
+    int rook[2][2];  // [colour][0 short, 1 long], -1 when none
+    bool rookFiles;  // a file letter before any of K Q k q named a rook
+    bool missingRook;  // a file letter named no rook of its colour
+};
+
+bool hasRookOn(const BoardTemplate& tpl, int file, int colour) {
+    const Square s = makeSquare(file, homeRank[colour]);
+    return tpl.type[s] == Rook && tpl.colour[s] == colour;
+}
+
+// Castling field: K Q k q (the outermost rook on that side of the king) and
+// file letters, read until another character. A file letter before any of
+// K Q k q names a rook of its case's colour and gives its right. After them
+// it belongs to the colour of the last such letter unless it is written in
+// the other colour's case and names that colour's rook (X-FEN: "Kc" is
+// white short and black long with the c8 rook); it moves that colour's right
+// to the named rook and gives the right when not given yet. Letters that
+// name no rook of the colour are ignored.
+const char* readCastlingField(const BoardTemplate& tpl, const Square (&king)[2], const char* p, CastlingField& field) {
+    field.rights = 0;
+    field.rookFiles = false;
+    field.missingRook = false;
+    findCastleRooks(tpl, king, field.rook);
     int lastColour = -1;  // colour of the last K, Q, k or q
     for (;; ++p) {
-        char c = *p;
+        const char c = *p;
         if (c == 'K' || c == 'Q' || c == 'k' || c == 'q') {
             lastColour = c == 'K' || c == 'Q' ? White : Black;
-            pos.castling |= c == 'K' ? WhiteShort : c == 'Q' ? WhiteLong : c == 'k' ? BlackShort : BlackLong;
+            field.rights |= c == 'K' ? WhiteShort : c == 'Q' ? WhiteLong : c == 'k' ? BlackShort : BlackLong;
             continue;
         }
-        int file = fileLetterIndex(c);
+        const int file = fileLetterIndex(c);
         if (file < 0) break;
-        int colour = lastColour != -1 ? lastColour : (c <= 'H' ? White : Black);
-        Square rook = makeSquare(file, homeRank[colour]);
-        // Only a rook of that colour can be designated; anything else would
-        // let castling move a piece that is not there.
-        if (pos.board[rook] != makeCode(colour, Rook)) continue;
-        // A designation compares squares, a re-designation files: they differ
-        // only while the king is off its home rank.
-        const bool shortSide = lastColour == -1 ? rook > pos.kingSquare[colour]
-                                                : file > fileOf(pos.kingSquare[colour]);
-        const int longSide = shortSide ? 0 : 1;
-        pos.castleRookSquare[colour][longSide] = std::int8_t(rook);
-        if (lastColour == -1) {
-            pos.castling |= castlingRights[colour][longSide];
-            rookFiles = true;
+        const int caseColour = c <= 'H' ? White : Black;
+        int colour = lastColour != -1 ? lastColour : caseColour;
+        if (colour != caseColour && hasRookOn(tpl, file, caseColour)) colour = caseColour;
+        // Only a rook of that colour can be named; anything else would let
+        // castling move a piece that is not there.
+        if (!hasRookOn(tpl, file, colour)) {
+            field.missingRook = true;
+            continue;
         }
+        const Square rook = makeSquare(file, homeRank[colour]);
+        // A first naming compares squares, a renaming files: they differ
+        // only while the king is off its home rank.
+        const bool renaming = colour == lastColour;
+        const bool shortSide = renaming ? file > fileOf(king[colour]) : rook > king[colour];
+        const int side = shortSide ? 0 : 1;
+        field.rook[colour][side] = rook;
+        field.rights |= castlingRight(colour, side);
+        if (lastColour == -1) field.rookFiles = true;
     }
-    rebuildCastleMask(pos);
-    pos.key ^= castleKeys[pos.castling];
     return p;
+}
+
+// Whether the held rights make the position Chess960 (a usable right whose
+// king is off the e-file or whose rook is off the corner), and in Chess960
+// the reason a right cannot be held, or null.
+bool rightsNeedChess960(const BoardTemplate& tpl, const Square (&king)[2], const CastlingField& field) {
+    for (int c = 0; c < 2; ++c)
+        for (int side = 0; side < 2; ++side) {
+            const int rook = field.rook[c][side];
+            if (!(field.rights & castlingRight(c, side)) || !castlingIsUsable(tpl, king[c], c, side, rook)) continue;
+            if (fileOf(king[c]) != 4 || fileOf(rook) != (side == 0 ? 7 : 0)) return true;
+        }
+    return false;
+}
+
+const char* chess960RightProblem(const BoardTemplate& tpl, const Square (&king)[2], const CastlingField& field) {
+    if (field.missingRook) return "a castling right without its rook";
+    for (int c = 0; c < 2; ++c)
+        for (int side = 0; side < 2; ++side) {
+            if (!(field.rights & castlingRight(c, side))) continue;
+            if (rankOf(king[c]) != homeRank[c]) return "a castling right with the king off its back rank";
+            if (!castlingIsUsable(tpl, king[c], c, side, field.rook[c][side])) return "a castling right without its rook";
+        }
+    return nullptr;
 }
 
 // En-passant field. The square is taken only when it is consistent with the
@@ -232,11 +319,8 @@ void readEnPassantField(Position& pos, const char* p) {
     pos.key ^= epKeys[ep];
 }
 
-}  // namespace
-
-int setInitialPositionOn(Position& pos) { return setFromTemplate(pos, startTemplate); }
-
-bool setPositionFromFenOn(Position& pos, const char* fen, const char** reason, bool* rookFiles) {
+// Reads a FEN; chess960 forces the Chess960 reading of the castling field.
+bool setUpFromFen(Position& pos, const char* fen, const char** reason, bool* rookFiles, bool chess960) {
     if (rookFiles) *rookFiles = false;
     const char* problem = "no text";
     const char* p = nullptr;
@@ -246,22 +330,159 @@ bool setPositionFromFenOn(Position& pos, const char* fen, const char** reason, b
         if (reason) *reason = problem;
         return false;
     }
-    setFromTemplate(pos, tpl);
+    Square king[2];
+    for (int s = 0; s < 64; ++s)
+        if (tpl.type[s] == King) king[tpl.colour[s]] = s;
 
+    // The side and castling fields are read before the record is touched:
+    // a refused right leaves it as it was. A board alone gives every right.
     p = skipBlanks(p);
-    if (*p == '\0') return true;
-    if (*p == 'b' || *p == 'B') {
+    const char* sideField = p;
+    CastlingField field{AllCastling, {}, false};
+    findCastleRooks(tpl, king, field.rook);
+    if (*sideField != '\0') p = readCastlingField(tpl, king, skipBlanks(sideField + 1), field);
+    chess960 = chess960 || rightsNeedChess960(tpl, king, field);
+    if (chess960 && *sideField == '\0') {
+        for (int c = 0; c < 2; ++c)
+            for (int side = 0; side < 2; ++side)
+                if (!castlingIsUsable(tpl, king[c], c, side, field.rook[c][side])) field.rights &= ~castlingRight(c, side);
+    }
+    if (chess960) {
+        if (const char* wrong = chess960RightProblem(tpl, king, field)) {
+            if (reason) *reason = wrong;
+            return false;
+        }
+    }
+
+    setFromTemplate(pos, tpl);
+    pos.chess960 = chess960;
+    if (sideField[0] == 'b' || sideField[0] == 'B') {
         pos.side = Black;
         pos.xside = White;
         pos.key ^= sideKey;
         pos.checkers[0] = computeCheckers(pos);
     }
-    bool named = false;
-    p = readCastlingField(pos, skipBlanks(p + 1), named);
-    if (rookFiles) *rookFiles = named;
+    pos.key ^= castleKeys[pos.castling];
+    pos.castling = field.rights;
+    pos.key ^= castleKeys[pos.castling];
+    for (int c = 0; c < 2; ++c)
+        for (int side = 0; side < 2; ++side) pos.castleRookSquare[c][side] = std::int8_t(field.rook[c][side]);
+    rebuildCastleMask(pos);
+    buildCastlePaths(pos, tpl);
+    if (rookFiles) *rookFiles = field.rookFiles;
+    if (*sideField == '\0') return true;
     while (*p != '\0' && !isBlank(*p)) ++p;  // rest of the castling field ("-")
     readEnPassantField(pos, skipBlanks(p));
     return true;
+}
+
+// The back rank of a Chess960 start by its number: the light-squared bishop
+// (b, d, f or h file) from the number mod 4, the dark-squared one (a, c, e, g)
+// from the next quotient mod 4, the queen on the nth free square from the
+// next mod 6, the knights on one of ten pairs of the five squares left, and
+// rook, king, rook on the last three.
+void chess960BackRank(int number, int (&rank)[8]) {
+    for (int& t : rank) t = NoType;
+    rank[2 * (number % 4) + 1] = Bishop;
+    number /= 4;
+    rank[2 * (number % 4)] = Bishop;
+    number /= 4;
+    auto placeOnFree = [&rank](int nth, int type) {
+        for (int f = 0; f < 8; ++f)
+            if (rank[f] == NoType && nth-- == 0) {
+                rank[f] = type;
+                return;
+            }
+    };
+    placeOnFree(number % 6, Queen);
+    number /= 6;
+    // Knight pairs among the five free squares, in the numbering's order.
+    static constexpr int knightPairs[10][2] = {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 2},
+                                               {1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4}};
+    placeOnFree(knightPairs[number][1], Knight);  // the later one first keeps the earlier index
+    placeOnFree(knightPairs[number][0], Knight);
+    placeOnFree(0, Rook);
+    placeOnFree(0, King);
+    placeOnFree(0, Rook);
+}
+
+}  // namespace
+
+int setInitialPositionOn(Position& pos) { return setFromTemplate(pos, startTemplate); }
+
+bool setPositionFromFenOn(Position& pos, const char* fen, const char** reason, bool* rookFiles) {
+    return setUpFromFen(pos, fen, reason, rookFiles, false);
+}
+
+bool setChess960FromFenOn(Position& pos, const char* fen, const char** reason) {
+    return setUpFromFen(pos, fen, reason, nullptr, true);
+}
+
+bool setChess960StartOn(Position& pos, int number) {
+    if (number < 0 || number > 959) return false;
+    int backRank[8];
+    chess960BackRank(number, backRank);
+    BoardTemplate tpl = startTemplate;
+    for (int f = 0; f < 8; ++f) {
+        tpl.type[makeSquare(f, 0)] = backRank[f];
+        tpl.type[makeSquare(f, 7)] = backRank[f];
+    }
+    setFromTemplate(pos, tpl);
+    pos.chess960 = true;
+    return true;
+}
+
+namespace {
+
+// Whether no other rook of the colour stands beyond the castling rook on its
+// side: K Q k q name that rook.
+bool isOutermostRook(const Position& pos, int colour, int side) {
+    const Square rook = pos.castleRookSquare[colour][side];
+    const int step = side == 0 ? 1 : -1;
+    for (int file = fileOf(rook) + step; file >= 0 && file < 8; file += step)
+        if (pos.board[makeSquare(file, rankOf(rook))] == makeCode(colour, Rook)) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string positionToFen(const Position& pos) {
+    std::string fen;
+    for (int rank = 7; rank >= 0; --rank) {
+        int empty = 0;
+        for (int file = 0; file < 8; ++file) {
+            const PieceCode p = pos.board[makeSquare(file, rank)];
+            if (isEmpty(p)) {
+                ++empty;
+                continue;
+            }
+            if (empty) fen += char('0' + empty);
+            empty = 0;
+            fen += char(pieceLetters[typeOf(p)] | (isBlackPiece(p) ? 0x20 : 0));
+        }
+        if (empty) fen += char('0' + empty);
+        if (rank) fen += '/';
+    }
+    fen += pos.side == White ? " w " : " b ";
+    const std::size_t castlingStart = fen.size();
+    for (int c = 0; c < 2; ++c) {
+        for (int side = 0; side < 2; ++side) {
+            if (!(pos.castling & castlingRight(c, side))) continue;
+            char letter = side == 0 ? 'K' : 'Q';
+            if (pos.chess960 && !isOutermostRook(pos, c, side)) letter = char('A' + fileOf(pos.castleRookSquare[c][side]));
+            fen += c == White ? letter : char(letter | 0x20);
+        }
+    }
+    if (fen.size() == castlingStart) fen += '-';
+    fen += ' ';
+    if (pos.epSquare == -1) {
+        fen += '-';
+    } else {
+        fen += char('a' + fileOf(pos.epSquare));
+        fen += char('1' + rankOf(pos.epSquare));
+    }
+    fen += ' ' + std::to_string(pos.fifty) + ' ' + std::to_string(1 + pos.historyPly / 2);
+    return fen;
 }
 
 int computeCheckers(const Position& pos) {
@@ -391,6 +612,8 @@ void copyBoard(Position& dst, const Position& src) {
     dst.pawnKey = src.pawnKey;
     copyArray(dst.castleRookSquare, src.castleRookSquare);
     copyArray(dst.castleMask, src.castleMask);
+    copyArray(dst.castlePath, src.castlePath);
+    dst.chess960 = src.chess960;
 }
 
 void copyPosition(Position& dst, const Position& src) {

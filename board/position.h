@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "board/types.h"
 
@@ -50,6 +51,20 @@ struct UndoEntry {
     std::uint8_t toRow[8];
 };
 
+// One castling move as set-up sees it: the king goes from kingFrom to kingTo
+// (g1/c1, g8/c8) and the rook from rookFrom to rookTo (f1/d1, f8/d8); any of
+// them may coincide, and kingFrom may equal kingTo.
+struct CastlingPath {
+    // The squares the king and the rook cross or land on, less the two
+    // squares they start on: all must be empty. Every square when the right
+    // has no usable king and rook, so that it never castles.
+    U64 mustBeEmpty;
+    // The squares strictly between kingFrom and kingTo: none may be attacked
+    // (kingFrom is the check test, kingTo is tested on the board after).
+    U64 kingPasses;
+    std::int8_t kingFrom, kingTo, rookFrom, rookTo;
+};
+
 struct Position {
     PieceCode board[128];  // entries 64..127 always hold Empty
     std::int32_t side;
@@ -72,6 +87,8 @@ struct Position {
     // Castling geometry, written by set-up only.
     std::int8_t castleRookSquare[2][2];  // [colour][0 short, 1 long], -1 when none
     std::uint8_t castleMask[64];         // rights that survive a move touching the square
+    CastlingPath castlePath[2][2];       // [colour][0 short, 1 long]
+    bool chess960;  // castling rooks and king may stand anywhere on the back rank
     std::int32_t historyPly;  // undo entries in use: plies since the set-up
     UndoEntry undo[MaxHistoryPly];
     std::int32_t checkers[MaxHistoryPly];
@@ -93,8 +110,26 @@ constexpr U64 sideKey = 0xc139b61d3da793b1ULL;  // XORed into the key when white
 // that take positions from outside test squareAttacked on that king. When
 // rookFiles is given, it tells whether the castling field named a rook by its
 // file letter (castling is then written as king takes rook).
+//
+// Chess960: setPositionFromFenOn sets pos.chess960 when a castling right can
+// only be Fischer random's (its king on the back rank but off the e-file, or
+// its rook not in the corner); it then refuses a right whose king is off the
+// back rank or whose rook is not there, like any other unusable field.
+// setChess960FromFenOn reads the same text as a Chess960 position always.
+// Castling fields: K Q k q name the outermost rook on that side of the king
+// (X-FEN), a file letter the rook on that file (X-FEN and Shredder-FEN).
 int setInitialPositionOn(Position& pos);
 bool setPositionFromFenOn(Position& pos, const char* fen, const char** reason = nullptr, bool* rookFiles = nullptr);
+bool setChess960FromFenOn(Position& pos, const char* fen, const char** reason = nullptr);
+// The Chess960 start position of a number 0..959 in the usual numbering
+// (518 is the standard start), with all four rights and pos.chess960 set.
+// Returns false, leaving the position as it was, for another number.
+bool setChess960StartOn(Position& pos, int number);
+constexpr int StandardStartNumber = 518;  // the Chess960 number of the standard start
+// The position as FEN; castling in X-FEN when pos.chess960: K Q k q for the
+// outermost rook on its side of the king, else the rook's file letter. The
+// move number counts from the set-up (1 there).
+std::string positionToFen(const Position& pos);
 
 void placePiece(Position& pos, Square s, int colour, int type);
 void liftPiece(Position& pos, Square s, int colour, int type);

@@ -52,6 +52,8 @@ constexpr bool isDiagonal(int d) { return d >= 4; }
 // Castling rights bits.
 constexpr int WhiteShort = 1, WhiteLong = 2, BlackShort = 4, BlackLong = 8;
 constexpr int AllCastling = WhiteShort | WhiteLong | BlackShort | BlackLong;
+// The right of a colour on a side (0 short, 1 long).
+constexpr int castlingRight(int colour, int side) { return 1 << (2 * colour + side); }
 
 // The move word.
 //   bits 0-5 from, 6-11 to, 16-18 promotion type, 22 long castling,

@@ -32,7 +32,8 @@ struct BookGame {
     bool opponentIsProgram;  // xboard "computer" or UCI_Opponent
 };
 
-// A book move of `pos` from section 0 or 1, or 0 when it has none. Every
+// A book move of `pos` from section 0 or 1, or 0 when it has none (always
+// for a Chess960 position: the book holds standard chess only). Every
 // candidate passed over for its skip count has that count lowered in the
 // file. Prints the candidates under the xboard protocol only.
 Move bookChooseMove(Position& pos, int section, BookMode mode, const BookGame& game);
@@ -41,7 +42,8 @@ Move bookChooseMove(Position& pos, int section, BookMode mode, const BookGame& g
 // writes the result seen from the engine's side (+1 for a score of at least
 // 200 centipawns, -1 for at most -200) into the entries of the positions
 // its book moves led to. `lastBookPly` is the ply of the last book move;
-// `pos` is unchanged. A book opened read-only is never written.
+// `pos` is unchanged. A book opened read-only is never written, nor is the
+// book taught by a Chess960 game (pos.chess960).
 void bookLearn(const Position& pos, int lastBookPly, int score, const BookGame& game);
 
 // The uniform generator over 0..BookRandomMax the choice is drawn from: the

@@ -50,6 +50,7 @@ enum class GameEnd { Done, Unread, PoolFull };
 GameEnd replayGame(BookBuilder& b, const PgnGame& game, int result) {
     Position& pos = *b.pos;
     if (!startPosition(game, pos)) return GameEnd::Unread;
+    if (pos.chess960) return GameEnd::Done;  // the book holds standard chess only
     int moveNumber = firstMoveNumber(game);  // of the move about to be made
     for (const PgnNode& node : game.line.moves) {
         if (moveNumber > LastBookMove) return GameEnd::Done;
@@ -204,15 +205,16 @@ int resultOfTag(const std::string& value) {
     return 0;
 }
 
-// Reads every game with a Result tag and a move text into the builder;
-// stops early only when the pool is exhausted. Returns the number of games
-// read.
+// Reads every game of standard chess with a Result tag and a move text
+// into the builder; a Chess960 game is passed over and not counted. Stops
+// early only when the pool is exhausted. Returns the number of games read.
 int readGames(PgnReader& pgn, BookBuilder& builder) {
     PgnGame game;
     int games = 0;
     while (readPgnGame(pgn, game)) {
         const std::string* result = findTag(game, "Result");
-        const bool counted = result && !(game.line.moves.empty() && game.stopped.empty());
+        const bool counted =
+            result && !(game.line.moves.empty() && game.stopped.empty()) && !isChess960Game(game);
         if (counted) out("\rProcessing game: %d ... ", ++games);
         const bool poolLeft = !counted || addGame(builder, game, resultOfTag(*result));
         // The rest of the file, not read as games, is said on a line of its own.

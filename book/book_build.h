@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Building the opening book from a file of games in PGN (read by pgn/):
-// every position of the first 25 moves of every game with a Result tag is
+// every position of the first 25 moves of every game of standard chess
+// with a Result tag (a Chess960 game is passed over, not counted) is
 // counted, with the game's result for the side that moved into it, in a
 // pool of buckets; the book file is then written from the pool, leaving out
 // positions met only once from move pair 20 on.
@@ -49,8 +50,8 @@ bool builderStart(BookBuilder& builder);
 // each position reached within its first LastBookMove moves, up to the
 // first that repeats an earlier one of the game. A game whose reading
 // stopped within them is reported with "Error processing game:" and where
-// and why, and adds the positions before the fault. 0 only when the pool is
-// exhausted.
+// and why, and adds the positions before the fault. A Chess960 game adds
+// nothing. 0 only when the pool is exhausted.
 int addGame(BookBuilder& builder, const PgnGame& game, int result);
 // addGame for the first game of a PGN text (a move text alone is a game).
 int addGameText(BookBuilder& builder, const char* text, int result);

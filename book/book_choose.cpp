@@ -215,7 +215,8 @@ Move drawMove(const CandidateList& list) {
 }  // namespace
 
 Move bookChooseMove(Position& pos, int section, BookMode mode, const BookGame& game) {
-    if (!bookSectionPresent(engineBook, section)) return 0;
+    // The book holds standard chess only.
+    if (pos.chess960 || !bookSectionPresent(engineBook, section)) return 0;
     CandidateList list;
     collectCandidates(pos, section, list);
     if (list.count == 0) return 0;

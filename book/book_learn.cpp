@@ -57,7 +57,8 @@ void bookLearn(const Position& pos, int lastBookPly, int score, const BookGame& 
     const int h = pos.historyPly;
     // A book opened for reading only is never written: no learning at all.
     if (!bookIsOpen() || !engineBook.writable) return;
-    if (b < MinBookPly || h - b < MinPliesOutOfBook || game.fromSetUp) return;
+    // A Chess960 game never played from the book, so it teaches it nothing.
+    if (b < MinBookPly || h - b < MinPliesOutOfBook || game.fromSetUp || pos.chess960) return;
     if (result == 1 && !game.opponentIsProgram) return;
     const int limit = b >= LongBookLine ? b - 3 : h;
 

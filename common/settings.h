@@ -22,6 +22,7 @@ constexpr std::uint32_t FlagDebug = 128;
 constexpr std::uint32_t FlagKingTakesRook = 512;  // castling written as king takes rook
 constexpr std::uint32_t FlagInputFile = 1024;
 constexpr std::uint32_t FlagPreserveHash = 2048;
+constexpr std::uint32_t FlagChess960 = 4096;  // UCI_Chess960: the next position is a Fischer random one
 
 struct EngineSettings {
     std::int32_t ttMask;            // transposition mask; the table holds mask + 4 entries

@@ -12,13 +12,40 @@
 
 // ------------------------------------------------------------ positions
 
+namespace {
+
+// Variant tag values of Chess960, lower case and without blanks.
+constexpr const char* chess960Names[] = {"chess960", "fischerandom", "960"};
+// A Chess960 game without a FEN tag starts from the standard position,
+// number 518 of the 960.
+constexpr int StandardChess960Start = 518;
+
+}  // namespace
+
+bool isChess960Game(const PgnGame& game) {
+    const std::string* variant = findTag(game, "Variant");
+    if (!variant) return false;
+    std::string name;
+    for (const char c : *variant)
+        if (c != ' ') name += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    for (const char* known : chess960Names)
+        if (name == known) return true;
+    return false;
+}
+
 bool startPosition(const PgnGame& game, Position& pos, std::string* reason) {
+    const bool chess960 = isChess960Game(game);
     if (game.fen.empty()) {
-        setInitialPositionOn(pos);
+        if (chess960)
+            setChess960StartOn(pos, StandardChess960Start);
+        else
+            setInitialPositionOn(pos);
         return true;
     }
     const char* why = nullptr;
-    if (!setPositionFromFenOn(pos, game.fen.c_str(), &why)) {
+    const bool set = chess960 ? setChess960FromFenOn(pos, game.fen.c_str(), &why)
+                              : setPositionFromFenOn(pos, game.fen.c_str(), &why);
+    if (!set) {
         if (reason) *reason = why ? why : "unreadable";
         return false;
     }

@@ -3,7 +3,9 @@
 // takes the tag pairs, the move text with its comments ({} and ;), nested
 // variations, NAGs and !?-style suffixes, move numbers in any form, escape
 // lines (%) and the termination marker; every move is checked against the
-// legal moves of its position, from the FEN tag when the game has one. A
+// legal moves of its position, from the FEN tag when the game has one (a
+// Chess960 game, named so by its Variant tag, from that FEN or the standard
+// start, with castling as O-O, O-O-O or the king taking its rook). A
 // game that cannot be read to its end keeps what was read before the fault
 // and says where reading stopped; the next game is read as usual. Moves
 // are read in SAN, coordinates or long algebraic ("e2-e4", "Ng1xf3"), with
@@ -95,9 +97,16 @@ PgnReader pgnTextReader(const char* text, std::size_t size);
 // count of the games needs.
 bool readPgnGame(PgnReader& reader, PgnGame& game, bool withMoves = true);
 
-// The position a game starts from: its FEN tag or the initial position.
-// False, with the reason, when the FEN cannot be used (its board is not a
-// legal position, or the side not to move is in check).
+// Whether the game's Variant tag names Chess960: "chess960", "fischerandom"
+// or "960" once letter case and blanks are set aside ("Chess 960",
+// "Fischerandom"). A game of any other variant is read as standard chess.
+bool isChess960Game(const PgnGame& game);
+
+// The position a game starts from: its FEN tag or the initial position,
+// set up as Chess960 (pos.chess960) when isChess960Game says so or the
+// FEN's castling rights can only be Fischer random's. False, with the
+// reason, when the FEN cannot be used (its board is not a legal position,
+// or the side not to move is in check).
 bool startPosition(const PgnGame& game, Position& pos, std::string* reason = nullptr);
 
 // The move number of the game's first move (the FEN's full-move field, 1

@@ -14,13 +14,15 @@
 // entry of another position mostly does not, and making such a move could
 // leave the board in a state no generator or make step expects (a pawn on the
 // last rank, a captured king). The first two tests are the picker's own
-// stale-entry rule: an own piece on from, no own piece on to.
+// stale-entry rule: an own piece on from, no own piece on to; castling has
+// its own test, as in Chess960 its to-square may hold the king or its rook.
 static bool hashMoveFits(const Position& pos, Move move) {
     if (move == 0) return false;
     Square from = fromSquare(move), to = toSquare(move);
     PieceCode mover = pos.board[from], target = pos.board[to];
-    if (!isColour(mover, pos.side) || isColour(target, pos.side)) return false;
+    if (!isColour(mover, pos.side)) return false;
     if (isCastling(move)) return moveIsValid(pos, move);
+    if (isColour(target, pos.side)) return false;
     if (!isEmpty(target) && typeOf(target) == King) return false;
     int type = typeOf(mover);
     bool lastRank = rankOf(to) == (pos.side == White ? 7 : 0);

@@ -32,13 +32,15 @@ static Move playableMove(SearchThread& th, Move move) {
 }
 
 // The stored move of the position's table entry when it may extend the line:
-// a piece of the side to move on its from-square, none on its to-square, and
+// a piece of the side to move on its from-square, none on its to-square (but
+// for a Chess960 castling, which may land on its own rook or stay), and
 // squares unlike every move already in the line.
 static Move tableExtension(const Position& pos, const Move* line, int length) {
     const TransEntry* entry = ttFindRootEntry(pos);
     if (!entry) return 0;
     Move m = ttEntryMove(*entry);
-    if (m == 0 || !isColour(pos.board[fromSquare(m)], pos.side) || isColour(pos.board[toSquare(m)], pos.side))
+    if (m == 0 || !isColour(pos.board[fromSquare(m)], pos.side) ||
+        (!isCastling(m) && isColour(pos.board[toSquare(m)], pos.side)))
         return 0;
     for (int i = 0; i < length; ++i)
         if (fromSquare(line[i]) == fromSquare(m) && toSquare(line[i]) == toSquare(m)) return 0;

@@ -353,8 +353,9 @@ int searchZW(SearchThread& th, int alpha, int beta, int depth, int flags) {
     int ttScore = 0, upperDepth = 0;
     Move hashMove = 0;
     if (ttProbeBounds(pos, ply, depth, beta, &ttScore, &hashMove, &upperDepth)) {
+        // A Chess960 castling may land on its own rook's or king's square.
         if (ttScore >= beta && hashMove && isColour(pos.board[fromSquare(hashMove)], pos.side) &&
-            !isColour(pos.board[toSquare(hashMove)], pos.side)) {
+            (isCastling(hashMove) || !isColour(pos.board[toSquare(hashMove)], pos.side))) {
             th.pv[ply][ply] = completeMove(pos, hashMove);
             th.pvLength[ply] = ply + 1;
         }

@@ -40,7 +40,11 @@ struct PendingMove {
     std::int32_t from;  // 0 = a1 .. 63 = h8
     std::int32_t to;
     std::int32_t promotion;  // letter as received, 0 when none
+    Move castling = 0;       // the castle flag of an O-O or O-O-O word (squares CastlingWordSquare then)
 };
+// The from- and to-square of a waiting O-O or O-O-O word: no square of the
+// board, but not negative, as a waiting move's from-square is.
+constexpr std::int32_t CastlingWordSquare = 64;
 
 // After a book move, and in a new game, the book is asked again until this
 // many moves in a row had to be searched.
@@ -105,6 +109,9 @@ struct Game {
     GameControl control;
     TimeControl clocks;
     bool analysing;  // xboard "analyze", UCI "go infinite"
+    // xboard "variant fischerandom" since the last "new": the positions set
+    // up are Fischer random ones (UCI asks it by the UCI_Chess960 option).
+    bool xboardChess960;
     GoLimits go;
     char searchMovesText[SearchMovesTextSize];
     // A UCI position's move words until they are played; `parkedCount` of them.

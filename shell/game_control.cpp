@@ -72,12 +72,20 @@ static int promotionFromLetter(int letter) {
     }
 }
 
-Move findGameMove(Game& game, int from, int to, int promotionLetter) {
+bool chess960Wanted(const Game& game) { return hasFlag(FlagUci) ? hasFlag(FlagChess960) : game.xboardChess960; }
+
+const char* frontEndMoveText(const Game& game, Move move) {
+    if (hasFlag(FlagUci)) return moveToUciIn(game.pos, move);
+    if (game.pos.chess960 && isCastling(move)) return (move & ShortCastleFlag) ? "O-O" : "O-O-O";
+    return moveToCoord(move);
+}
+
+Move findGameMove(Game& game, int from, int to, int promotionLetter, Move castling) {
     if (from < 0 || from > 63 || to < 0 || to > 63) return 0;
     generateGameMoves(game);
     for (int i = game.moves.first[0]; i < game.moves.first[1]; ++i) {
         Move m = game.moves.entry[i].move;
-        if (fromSquare(m) != from || toSquare(m) != to) continue;
+        if (fromSquare(m) != from || toSquare(m) != to || (m & CastleFlags) != (castling & CastleFlags)) continue;
         // Bishop promotions may be missing from the list outside analysis,
         // so the piece is set from the letter, not looked for.
         if (isPromotion(m)) m = (m & ~PromotionTypeBits) | promotionBits(promotionFromLetter(promotionLetter));
@@ -89,8 +97,10 @@ Move findGameMove(Game& game, int from, int to, int promotionLetter) {
 bool playGameMove(Game& game, Move move) {
     const int slot = game.pos.historyPly;
     if (move == 0 || slot >= MaxHistoryPly - 1) return false;
-    // The quick test: a piece of the side to move leaves, none of its own is hit.
-    if (!isColour(game.pos.board[fromSquare(move)], game.pos.side) || isColour(game.pos.board[toSquare(move)], game.pos.side))
+    // The quick test: a piece of the side to move leaves, none of its own is
+    // hit (a Chess960 king may castle onto its rook's square or stay put).
+    if (!isColour(game.pos.board[fromSquare(move)], game.pos.side) ||
+        (!isCastling(move) && isColour(game.pos.board[toSquare(move)], game.pos.side)))
         return false;
     storeMoveText(game, slot, moveToSan(game.pos, move));
     if (!makeMove(game.pos, move)) return false;
@@ -111,6 +121,7 @@ void newGame(Game& game, bool clearTables) {
     game.searchMovesText[0] = '\0';
     game.go.searchMoves[0] = 0;
     setInitialPositionOn(game.pos);
+    if (chess960Wanted(game)) setChess960StartOn(game.pos, StandardStartNumber);
     forgetPreviousSearches(game.memory);
     generateGameMoves(game);
     game.clocks.clock[White] = game.clocks.clock[Black] = game.clocks.baseTime;
@@ -210,17 +221,41 @@ static bool promotionLetterFits(Move move, int letter) {
            letter == 'R' || letter == 'Q';
 }
 
+// The legal move a front end's coordinates name: castling by the king's two
+// squares, or in Chess960 (and after a castling field of rook files) by the
+// king taking its own rook; a king step that a Chess960 castling shares
+// stays the step.
+static Move coordinateGameMove(Game& game, const PendingMove& received) {
+    if (received.castling) {
+        const Square king = game.pos.kingSquare[game.pos.side];
+        const CastlingPath& path = game.pos.castlePath[game.pos.side][(received.castling & ShortCastleFlag) ? 0 : 1];
+        return findGameMove(game, king, path.kingTo, 0, received.castling);
+    }
+    const char text[5] = {char('a' + fileOf(received.from)), char('1' + rankOf(received.from)),
+                          char('a' + fileOf(received.to)), char('1' + rankOf(received.to)), '\0'};
+    Move parsed;
+    if (typeOf(game.pos.board[received.from]) == King && parseCoordMove(game.pos, text, &parsed)) {
+        if (hasFlag(FlagKingTakesRook)) parsed = kingTakesRookAsCastling(game.pos, parsed);
+        if (isCastling(parsed)) return findGameMove(game, fromSquare(parsed), toSquare(parsed), 0, parsed & CastleFlags);
+    }
+    return findGameMove(game, received.from, received.to, received.promotion);
+}
+
 void applyPendingMove(Game& game) {
     const PendingMove received = game.control.pendingMove;
     game.control.pendingMove = PendingMove{-1, -1, 0};
-    if (received.from < 0 || received.from > 63 || received.to < 0 || received.to > 63) return;
-    const Move move = gameHasNoPosition(game) ? 0 : findGameMove(game, received.from, received.to, received.promotion);
+    if (!received.castling && (received.from < 0 || received.from > 63 || received.to < 0 || received.to > 63)) return;
+    const Move move = gameHasNoPosition(game) ? 0 : coordinateGameMove(game, received);
     if (promotionLetterFits(move, received.promotion) && playGameMove(game, move)) {
         // Clocks sent without a colour named the sides as this move left them.
         forgetColourlessClocks(game);
         if (!game.control.forceMode) game.control.engineColour = game.pos.side;
         game.control.lastPlyIndex = game.pos.historyPly - 1;
         checkResult(game);
+        return;
+    }
+    if (received.castling) {
+        reportIllegalMove((received.castling & ShortCastleFlag) ? "O-O" : "O-O-O");
         return;
     }
     char text[8];
@@ -239,7 +274,9 @@ void applyPendingMove(Game& game) {
 static const char* setGamePosition(Game& game, const char* fen) {
     const char* reason = nullptr;
     bool rookFiles = false;
-    if (!setPositionFromFenOn(game.pos, fen, &reason, &rookFiles)) return reason;
+    if (chess960Wanted(game) ? !setChess960FromFenOn(game.pos, fen, &reason)
+                             : !setPositionFromFenOn(game.pos, fen, &reason, &rookFiles))
+        return reason;
     // A castling field with rook files: castling is read and written as king
     // takes rook from now on.
     if (rookFiles) settings.optionFlags |= FlagKingTakesRook;
@@ -278,7 +315,7 @@ static void startFrom(Game& game, const char* fen) {
 static bool gameIsPrefixOfParked(Game& game, int parked) {
     if (game.pos.historyPly > parked) return false;
     for (int i = 0; i < game.pos.historyPly; ++i) {
-        const char* played = moveToCoord(game.pos.undo[i].move);
+        const char* played = frontEndMoveText(game, game.pos.undo[i].move);
         const char* text = game.parked[i];
         if (std::strncmp(played, text, 4) != 0) return false;
         if (played[4] != '\0') {
@@ -298,8 +335,8 @@ static Move parkedMove(Game& game, const char* text) {
     if (!parseCoordMove(game.pos, text, &parsed)) return 0;
     if (hasFlag(FlagKingTakesRook)) parsed = kingTakesRookAsCastling(game.pos, parsed);
     // The reader does not check the rules; only a generated move is played.
-    Move legal = findGameMove(game, fromSquare(parsed), toSquare(parsed), 'q');
-    if (!legal || isCastling(legal) != isCastling(parsed)) return 0;
+    Move legal = findGameMove(game, fromSquare(parsed), toSquare(parsed), 'q', parsed & CastleFlags);
+    if (!legal) return 0;
     if (isPromotion(legal)) legal = (legal & ~PromotionTypeBits) | (parsed & PromotionTypeBits);
     return legal;
 }
@@ -434,7 +471,8 @@ static Move bestLineMove(Game& game, int index) {
 // The move is one of the game position's legal moves.
 static bool isLegalInGame(Game& game, Move move) {
     if (move == 0) return false;
-    const Move found = findGameMove(game, fromSquare(move), toSquare(move), pieceLetters[promotionType(move)]);
+    const Move found =
+        findGameMove(game, fromSquare(move), toSquare(move), pieceLetters[promotionType(move)], move & CastleFlags);
     if (found == 0 || (found & MoveIdentity) != (move & MoveIdentity) || !makeMove(game.pos, found)) return false;
     takeBackPly(game);
     return true;
@@ -464,8 +502,8 @@ static Move stoppedSearchMove(Game& game) {
     return best != 0 ? best : firstLegalMove(game);
 }
 
-static void printBestMove(Move move) {
-    out("bestmove %s\n", move ? moveToUci(move) : "0000");
+static void printBestMove(const Game& game, Move move) {
+    out("bestmove %s\n", move ? frontEndMoveText(game, move) : "0000");
     outFlush();
 }
 
@@ -475,7 +513,7 @@ static void printBestMove(Move move) {
 static void printBestMoveAndReply(Game& game, const char* coordinate, int score) {
     const Move reply = bestLineMove(game, 1);
     if (hasFlag(FlagPonder) && !mateOrBound(score) && isLegalInGame(game, reply))
-        out("bestmove %s ponder %s\n", coordinate, moveToUci(reply));
+        out("bestmove %s ponder %s\n", coordinate, frontEndMoveText(game, reply));
     else
         out("bestmove %s\n", coordinate);
     outFlush();
@@ -488,9 +526,9 @@ static void printBestMoveAndReply(Game& game, const char* coordinate, int score)
 static void answerStoppedPonderSearch(Game& game) {
     const Move best = stoppedSearchMove(game);
     char coordinate[8];
-    std::snprintf(coordinate, sizeof coordinate, "%s", moveToUci(best));
+    std::snprintf(coordinate, sizeof coordinate, "%s", frontEndMoveText(game, best));
     if (best == 0 || !makeMove(game.pos, best)) {
-        printBestMove(0);
+        printBestMove(game, 0);
         return;
     }
     printBestMoveAndReply(game, coordinate, game.lastSearch.score);
@@ -520,7 +558,7 @@ static bool decideResignation(Game& game, int score) {
 static const char* announcedText(Game& game, Move move, const char* fullSan) {
     const char* stored = game.moveText[game.pos.historyPly - 1];
     if (std::strncmp(stored, fullSan, std::strlen(fullSan)) == 0) return stored;
-    return moveToCoord(move);
+    return frontEndMoveText(game, move);
 }
 
 static void chargeClock(Game& game) {
@@ -556,7 +594,7 @@ static void refuseToThink(Game& game) {
     if (hasFlag(FlagUci)) {
         leaveAnalysis(game);
         out("info string Illegal position: %s\n", game.positionRefusal);
-        printBestMove(0);
+        printBestMove(game, 0);
     } else if (!game.analysing) {
         out("Error (illegal position): go\n");
         outFlush();
@@ -645,7 +683,7 @@ void think(Game& game, SearchEvent (*poll)(void* owner)) {
         // infinite" on a position without a move.
         game.control.pondering = 0;
         leaveAnalysis(game);
-        printBestMove(0);
+        printBestMove(game, 0);
         game.control.engineColour = NoColour;
         return;
     }
@@ -672,7 +710,7 @@ void think(Game& game, SearchEvent (*poll)(void* owner)) {
             if (game.control.bookTries > 0) game.control.bookTries--;
             learnFromBookLine(game, game.memory.lastScore);
             if (game.lastSearch.stop == SearchStop::Aborted) {
-                if (uci) printBestMove(stoppedSearchMove(game));
+                if (uci) printBestMove(game, stoppedSearchMove(game));
                 game.control.engineColour = NoColour;
                 return;
             }
@@ -686,7 +724,7 @@ void think(Game& game, SearchEvent (*poll)(void* owner)) {
             outFlush();
             game.control.engineColour = NoColour;
             game.control.gameOver = 1;
-            if (uci) printBestMove(0);
+            if (uci) printBestMove(game, 0);
             game.control.lastPlyIndex = game.pos.historyPly - 1;
             checkResult(game);
             return;
@@ -695,12 +733,12 @@ void think(Game& game, SearchEvent (*poll)(void* owner)) {
         char fullSan[32];
         std::snprintf(fullSan, sizeof fullSan, "%s", moveToSan(game.pos, best));
         char coordinate[8];
-        std::snprintf(coordinate, sizeof coordinate, "%s", moveToUci(best));
+        std::snprintf(coordinate, sizeof coordinate, "%s", frontEndMoveText(game, best));
         if (!playGameMove(game, best)) {
             out("ERROR (unexpected illegal move error): think\n");
             outFlush();
             game.control.gameOver = 1;
-            if (uci) printBestMove(0);
+            if (uci) printBestMove(game, 0);
             return;
         }
         const char* text = game.moveText[game.pos.historyPly - 1];

@@ -76,5 +76,15 @@ bool playGameMove(Game& game, Move move);
 
 // The generated move of the game position from `from` to `to`, or 0 (makeMove
 // still tests whether it leaves the king in check); a promotion gets the
-// piece named by `promotionLetter` (queen unless b, n, r).
-Move findGameMove(Game& game, int from, int to, int promotionLetter);
+// piece named by `promotionLetter` (queen unless b, n, r). `castling` is the
+// castle flag the move must carry (0: no castling): in Chess960 a castling
+// king may go where a plain king step goes, or stay where it stands.
+Move findGameMove(Game& game, int from, int to, int promotionLetter, Move castling = 0);
+
+// The set-up of the next position is a Fischer random one: UCI_Chess960
+// under UCI, "variant fischerandom" under xboard.
+bool chess960Wanted(const Game& game);
+// A move in the words the front end reads: the xboard coordinates, UCI's
+// lower-case promotions; in Chess960 castling as king takes rook (UCI) or
+// O-O and O-O-O (xboard).
+const char* frontEndMoveText(const Game& game, Move move);

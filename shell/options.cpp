@@ -123,6 +123,15 @@ void setMaterialImportance(std::int32_t importance, const char*, char*) {
     rebuildMaterialTableFrom(settings);
 }
 
+// The game in play keeps the rules it was set up with; a switch of
+// UCI_Chess960 (also one parked during a search) takes effect with the next
+// "position".
+void noteChess960Applies() {
+    if (!hasFlag(FlagUci) || theGame.pos.chess960 == hasFlag(FlagChess960)) return;
+    out("info string UCI_Chess960 is %s from the next position command\n", hasFlag(FlagChess960) ? "on" : "off");
+    outFlush();
+}
+
 constexpr const char* PruningTypes[] = {"Normal", "Smart"};
 
 constexpr OptionRule CacheRule = {.set = CacheBounds, .config = CacheBounds, .afterSet = restartTablebasesWithPath};
@@ -196,6 +205,8 @@ const OptionRow optionRows[] = {
      .field = &EngineSettings::threeMinorsVsQueen, .min = -100, .max = 100, .resetBy30 = true},
     {.name = "TwoRooks_vs_Queen_Score", .setName = "tworooks_vs_queen_score", .configKey = "TWO_ROOKS_VS_QUEEN_SCORE",
      .type = OptionType::Spin, .field = &EngineSettings::twoRooksVsQueen, .min = -60, .max = 60, .resetBy30 = true},
+    {.name = "UCI_Chess960", .setName = "uci_chess960", .configKey = nullptr, .type = OptionType::Check,
+     .flag = FlagChess960, .only31 = true, .rule = {.afterSet = noteChess960Applies}},
 };
 // clang-format on
 const int optionRowCount = int(sizeof optionRows / sizeof optionRows[0]);

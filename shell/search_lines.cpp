@@ -9,6 +9,7 @@
 #include "platform/console_out.h"
 #include "search/values.h"
 #include "shell/game.h"
+#include "shell/game_control.h"
 
 namespace {
 
@@ -38,13 +39,16 @@ void iterationStart(void*, int plies) {
     outFlush();
 }
 
-void currentMove(void*, Move move, int number, std::uint64_t nodes) {
+void currentMove(void* owner, Move move, int number, std::uint64_t nodes) {
     if (!hasFlag(FlagUci)) return;
-    out("info currmove %s currmovenumber %d nodes %llu\n", moveToUci(move), number, (unsigned long long)nodes);
+    const Game& game = *static_cast<const Game*>(owner);
+    out("info currmove %s currmovenumber %d nodes %llu\n", frontEndMoveText(game, move), number,
+        (unsigned long long)nodes);
     outFlush();
 }
 
-void bestLine(void*, const LineReport& line) {
+void bestLine(void* owner, const LineReport& line) {
+    const Game& game = *static_cast<const Game*>(owner);
     const bool uci = hasFlag(FlagUci);
     int used = 0;
     lastLine[0] = 0;
@@ -60,7 +64,7 @@ void bestLine(void*, const LineReport& line) {
     }
     for (int i = 0; i < line.length; ++i) {
         if (uci)
-            appendText(lastLine, &used, " %s", moveToUci(line.moves[i]));
+            appendText(lastLine, &used, " %s", frontEndMoveText(game, line.moves[i]));
         else
             appendText(lastLine, &used, " %s", line.san[i]);
     }
@@ -70,8 +74,9 @@ void bestLine(void*, const LineReport& line) {
     }
 }
 
-void multiPv(void*, const MultiPvLine* lines, int count) {
+void multiPv(void* owner, const MultiPvLine* lines, int count) {
     if (!hasFlag(FlagPost)) return;
+    const Game& game = *static_cast<const Game*>(owner);
     for (int k = 0; k < count; ++k) {
         const MultiPvLine& line = lines[k];
         char text[LineSize];
@@ -82,7 +87,8 @@ void multiPv(void*, const MultiPvLine* lines, int count) {
                    "info multipv %d score %s %d depth %d seldepth %d time %ld nodes %llu nps %d tbhits %u pv", k + 1,
                    kind, value, line.depth / OnePly, line.selDepth / OnePly, long(line.timeMs),
                    (unsigned long long)line.nodes, nodesPerSecond(line.nodes, line.timeMs), unsigned(line.tbHits));
-        for (int i = 0; i < LineMoves && line.moves[i]; ++i) appendText(text, &used, " %s", moveToUci(line.moves[i]));
+        for (int i = 0; i < LineMoves && line.moves[i]; ++i)
+            appendText(text, &used, " %s", frontEndMoveText(game, line.moves[i]));
         out("%s\n", text);
     }
     outFlush();
@@ -102,9 +108,9 @@ void status(void* owner, const SearchStatus& s) {
     game.control.statusWanted = StatusWanted::None;
     if (wanted == StatusWanted::Analysis) {
         out("stat01: %ld %llu %d %d %d %s\n", long(s.timeMs / 10), (unsigned long long)s.nodes, s.depth,
-            s.movesLeft, s.moveCount, s.currentMove ? moveToCoord(s.currentMove) : "");
+            s.movesLeft, s.moveCount, s.currentMove ? frontEndMoveText(game, s.currentMove) : "");
     } else if (wanted == StatusWanted::Hint && s.bestMove != 0) {
-        out("Hint: %s\n", moveToCoord(s.bestMove));
+        out("Hint: %s\n", frontEndMoveText(game, s.bestMove));
     }
     outFlush();
 }

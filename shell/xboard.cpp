@@ -27,7 +27,7 @@ static void printFeatures() {
     out("feature sigint=0 sigterm=0 reuse=1 analyze=1\n");
     out("feature myname=\"%s\" name=1\n", engineName);
     out("feature playother=1 colors=0\n");
-    out("feature variants=\"normal\"\n");
+    out(editionNumber == 30 ? "feature variants=\"normal\"\n" : "feature variants=\"normal,fischerandom\"\n");
     // The front end's own memory and core settings reach the engine.
     out("feature memory=1 smp=1\n");
     out("feature done=1\n");
@@ -107,6 +107,25 @@ static void setboardCommand(Game& game, char* rest) {
     requestSearchEvent(game, SearchEvent::Abort);
 }
 
+// "variant NAME" after "new": Fischer random chess or normal chess from the
+// next set-up on. A game still at its set-up is set up again under the new
+// rules (xboard may send no "setboard" for the standard start).
+static void variantCommand(Game& game, char* rest) {
+    const char* name = cutWord(rest);
+    if (editionNumber != 30 && std::strcmp(name, "fischerandom") == 0) {
+        game.xboardChess960 = true;
+    } else if (std::strcmp(name, "normal") == 0) {
+        game.xboardChess960 = false;
+    } else {
+        out("Error (unsupported variant): %s\n", name);
+        outFlush();
+        return;
+    }
+    if (game.pos.historyPly > 0 || game.pos.chess960 == game.xboardChess960 || game.control.searching) return;
+    std::snprintf(game.control.commandArgument, CommandArgumentSize, "%s", game.startText);
+    game.control.pendingCommand = CommandSetPosition;
+}
+
 // "memory N": the hash table and the tablebase cache share N MB.
 static void memoryCommand(char* rest) {
     const std::int32_t total = parseDecimal(cutWord(rest));
@@ -143,12 +162,31 @@ static void hintCommand(Game& game) {
         hint = game.lastSearch.line[0];
     }
     if (hint == 0) return;
-    out("Hint: %s\n", moveToCoord(hint));
+    out("Hint: %s\n", frontEndMoveText(game, hint));
     outFlush();
+}
+
+// Castling as xboard writes it in Fischer random chess: O-O or O-O-O (also
+// with zeros or lower case), perhaps with a check mark. The castle flag, or 0.
+static Move castlingWord(const char* word) {
+    const char lead = word[0];  // the reader may have lowered the case
+    if ((lead != 'O' && lead != 'o' && lead != '0') || word[1] != '-' || word[2] != lead) return 0;
+    const char* rest = word + 3;
+    Move flag = ShortCastleFlag;
+    if (rest[0] == '-' && rest[1] == lead) {
+        flag = LongCastleFlag;
+        rest += 2;
+    }
+    if (rest[0] == '+' || rest[0] == '#') ++rest;
+    return rest[0] == '\0' ? flag : 0;
 }
 
 bool readMoveWord(const char* word, PendingMove* out) {
     *out = PendingMove{-1, -1, 0};
+    if (const Move flag = castlingWord(word)) {
+        *out = PendingMove{CastlingWordSquare, CastlingWordSquare, 0, flag};
+        return true;
+    }
     // Two squares, then at most a promotion piece; nothing past the terminator is read.
     for (int i = 0; i < 4; ++i) {
         const char c = word[i];
@@ -165,6 +203,7 @@ bool readMoveWord(const char* word, PendingMove* out) {
 // A word shaped like a move in coordinate notation (letter, digit, letter,
 // digit, and perhaps one more character), whether or not it names squares.
 static bool looksLikeMoveWord(const char* word) {
+    if (castlingWord(word)) return true;
     const std::size_t n = std::strlen(word);
     if (n != 4 && n != 5) return false;
     for (int i = 0; i < 4; ++i) {
@@ -178,6 +217,7 @@ static bool looksLikeMoveWord(const char* word) {
 // a promotion the same piece.
 static bool isPonderHit(Game& game, const PendingMove& received) {
     const Move expected = game.control.ponderMove;
+    if (received.castling) return (expected & CastleFlags) == received.castling;
     if (received.from != fromSquare(expected) || received.to != toSquare(expected)) return false;
     if (!isPromotion(expected)) return true;
     int letter = received.promotion;
@@ -274,6 +314,7 @@ void xboardCommand(Game& game, const char* word, char* rest) {
     } else if (is("level")) {
         levelCommand(game, rest);
     } else if (is("new")) {
+        game.xboardChess960 = false;
         gc.pendingCommand = CommandNewGame;
         requestSearchEvent(game, SearchEvent::Abort);
     } else if (is("ping")) {
@@ -303,6 +344,8 @@ void xboardCommand(Game& game, const char* word, char* rest) {
         requestSearchEvent(game, SearchEvent::Abort);
     } else if (is("setboard")) {
         setboardCommand(game, rest);
+    } else if (is("variant")) {
+        variantCommand(game, rest);
     } else if (is("sd")) {
         depthCommand(game, rest);
     } else if (is("st")) {

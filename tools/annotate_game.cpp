@@ -159,7 +159,8 @@ GameReport annotateGame(PgnGame& game, const AnnotateOptions& options, const Ann
     ttClearAll();
     const Chooser chooser(game, options);
     int moveNumber = firstMoveNumber(game);
-    bool bookLine = options.book != nullptr;
+    // The book holds standard chess only: a Chess960 game has no book moves.
+    bool bookLine = options.book != nullptr && !pos->chess960;
     for (std::size_t i = 0; i < game.line.moves.size(); ++i) {
         PgnNode& node = game.line.moves[i];
         const int side = pos->side;

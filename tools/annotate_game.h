@@ -39,7 +39,9 @@ struct AnnotateOptions {
     // Losses (centipawns) from which a move is dubious ($6), a mistake ($2)
     // and a blunder ($4).
     int margins[3] = {50, 100, 300};
-    BookFile* book = nullptr;  // read only: a book move is one whose position the book holds
+    // Read only: a book move is one whose position the book holds, in a
+    // game of standard chess.
+    BookFile* book = nullptr;
     // How each search plays: the tables stay between the searches of a game
     // (they are cleared when a game begins), and draws count 0 for both sides.
     SearchOptions search = annotatorSearchOptions();

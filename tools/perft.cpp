@@ -2,9 +2,15 @@
 // zarn-perft: move-generation counts of the engine's own generators and
 // make/unmake.
 //
-//   zarn-perft "<fen>" <depth> [--divide]   leaf count (per root move with --divide)
-//   zarn-perft --epd FILE [--max-depth D] [--max-nodes N]
+//   zarn-perft [--chess960] "<fen>" <depth> [--divide]
+//                                            leaf count (per root move with --divide)
+//   zarn-perft [--chess960] --epd FILE [--max-depth D] [--max-nodes N]
 //                                            checks every ";Dn count" entry of a file
+//
+// A FEN whose castling field can only be Chess960 (Shredder-FEN or X-FEN
+// letters naming rooks off the corners, a king off the e-file) is read as
+// Chess960; --chess960 reads every FEN so, and writes castling moves as king
+// takes rook.
 //   zarn-perft --bench                       leaf nodes per second over a fixed set
 //
 // Exit status 0 when every count matches, 1 on a mismatch, 2 on bad usage or input.
@@ -25,14 +31,20 @@ namespace {
 Position position;  // about 55 KB: kept out of the stack
 MoveStack moves;    // its move lists, ply by ply
 
+bool chess960 = false;  // --chess960: every FEN is read as Chess960
+
+bool readFen(const char* fen) {
+    return chess960 ? setChess960FromFenOn(position, fen) : setPositionFromFenOn(position, fen);
+}
+
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: zarn-perft \"<fen>\" <depth> [--divide]\n"
-                 "       zarn-perft --epd FILE [--max-depth D] [--max-nodes N]\n"
+                 "usage: zarn-perft [--chess960] \"<fen>\" <depth> [--divide]\n"
+                 "       zarn-perft [--chess960] --epd FILE [--max-depth D] [--max-nodes N]\n"
                  "       zarn-perft --bench\n"
                  "       zarn-perft --version\n");
     return 2;
@@ -46,7 +58,7 @@ bool readNumber(const char* text, unsigned long long max, unsigned long long& ou
 }
 
 int runSingle(const char* fen, int depth, bool divide) {
-    if (!setPositionFromFenOn(position, fen)) {
+    if (!readFen(fen)) {
         std::fprintf(stderr, "zarn-perft: unusable FEN: %s\n", fen);
         return 2;
     }
@@ -64,7 +76,7 @@ int runSingle(const char* fen, int depth, bool divide) {
         const U64 nodes = perftCount(position, moves, 1, depth - 1);
         unmakeMove(position);
         total += nodes;
-        std::printf("%s %llu\n", moveToCoord(move), (unsigned long long)nodes);
+        std::printf("%s %llu\n", moveToCoordIn(position, move), (unsigned long long)nodes);
     }
     std::printf("%llu\n", (unsigned long long)total);
     return 0;
@@ -93,7 +105,7 @@ int runEpd(const char* path, int maxDepth, U64 maxNodes) {
         PerftEpdLine epd;
         const EpdRead read = readPerftEpdLine(line, epd);
         if (read == EpdRead::Blank) continue;
-        if (read == EpdRead::Malformed || !setPositionFromFenOn(position, epd.fen)) {
+        if (read == EpdRead::Malformed || !readFen(epd.fen)) {
             std::printf("FAIL line %d: unreadable entry\n", lineNumber);
             ++failed;
             continue;
@@ -173,6 +185,11 @@ int main(int argc, char** argv) {
     }
 
     if (std::strcmp(argv[1], "--bench") == 0) return argc == 2 ? runBench() : usage();
+    if (std::strcmp(argv[1], "--chess960") == 0) {
+        chess960 = true;
+        ++argv;
+        if (--argc < 2) return usage();
+    }
 
     if (std::strcmp(argv[1], "--epd") == 0) {
         if (argc < 3) return usage();

@@ -139,6 +139,28 @@ TEST_F(BookBuildTest, FrequencyAndResultForTheSideThatMoved) {
                                {.line = "e4 e5 Nf3", .frequency = 1}}));
 }
 
+// A game whose Variant tag names Chess960 is passed over and not counted,
+// from the standard start or its own; any other variant reads as standard
+// chess. A Fischer random FEN without the tag adds no position either.
+TEST_F(BookBuildTest, Chess960GamesAreSkipped) {
+    const std::string fischerFen = "[FEN \"bqnbrkrn/pppppppp/8/8/8/8/PPPPPPPP/BQNBRKRN w KQkq - 0 1\"]\n";
+    const std::string printed =
+        build(game("1-0", "1. e4 e5") + "[Variant \"Chess960\"]\n" + game("1-0", "1. e4 c5") +
+              "[Variant \"chess 960\"]\n" + fischerFen + game("0-1", "1. d4 O-O") + "[Variant \"crazyhouse\"]\n" +
+              game("0-1", "1. d4 d5") + fischerFen + game("1-0", "1. e4 O-O"));
+    EXPECT_EQ(printed, "\rProcessing game: 1 ... \rProcessing game: 2 ... \rProcessing game: 3 ... " + doneLines());
+    EXPECT_EQ(readBytes(book()), sectionOf({{.line = "e4", .frequency = 1, .winLoss = 1},
+                                            {.line = "e4 e5", .frequency = 1, .winLoss = -1},
+                                            {.line = "d4", .frequency = 1, .winLoss = -1},
+                                            {.line = "d4 d5", .frequency = 1, .winLoss = 1}}));
+
+    // Chess960 games alone are no games: the old book stays.
+    const Bytes old = readBytes(book());
+    EXPECT_EQ(build("[Variant \"960\"]\n" + game("1-0", "1. e4 e5")),
+              "No games found in '" + folder.file("games.pgn") + "': " + book() + " is left as it was\n");
+    EXPECT_EQ(readBytes(book()), old);
+}
+
 TEST_F(BookBuildTest, TwentyFiveMovesAreReadAndLateSinglePositionsDropped) {
     const auto plies = prefixes(longGame, 52);
     ASSERT_EQ(plies.size(), 52u);

@@ -188,6 +188,22 @@ TEST_F(BookChooseTest, UciChoosesSilently) {
     EXPECT_EQ(printed, "");
 }
 
+// The book holds standard chess: a Chess960 game from the same squares
+// gets no move and no listing, whether or not its key is one the book holds.
+TEST_F(BookChooseTest, AChess960GameGetsNothing) {
+    open({{.line = "e4", .frequency = 100}, {.line = "e4 e5", .frequency = 100}});
+    for (const char* before : {"", "e4"}) {
+        SCOPED_TRACE(before);
+        playLine(*pos, before);
+        EXPECT_NE(choose(), 0u);
+        playLine(*pos, before, true);
+        std::string printed = "unset";
+        EXPECT_EQ(choose(&printed), 0u);
+        EXPECT_EQ(printed, "");
+        EXPECT_EQ(listing(), "");
+    }
+}
+
 TEST_F(BookChooseTest, NoBookOrNoSectionGivesNothing) {
     bookClose();
     EXPECT_EQ(choose(), 0u);

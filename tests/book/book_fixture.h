@@ -60,9 +60,13 @@ inline void writeText(const std::string& path, const std::string& text) {
 }
 
 // Plays SAN moves from the initial position on `pos`; fails the test on a
-// move that cannot be played.
-inline void playLine(Position& pos, const std::string& line) {
-    setInitialPositionOn(pos);
+// move that cannot be played. With `chess960` the game is Fischer random's
+// from the standard start (number 518): the same squares and moves.
+inline void playLine(Position& pos, const std::string& line, bool chess960 = false) {
+    if (chess960)
+        ASSERT_TRUE(setChess960StartOn(pos, 518));
+    else
+        setInitialPositionOn(pos);
     auto list = board_test::newMoveStack();
     std::istringstream words(line);
     std::string san;

@@ -48,8 +48,8 @@ protected:
         return entryAt(now, offsetOf(now, lineOf(plies)));
     }
     // Learns from a game of `played` plies whose last book move was at ply `lastBook`.
-    void learn(int played, int lastBook, int score, BookGame game = {false, true}) {
-        playLine(*pos, lineOf(played));
+    void learn(int played, int lastBook, int score, BookGame game = {false, true}, bool chess960 = false) {
+        playLine(*pos, lineOf(played), chess960);
         const U64 key = pos->key;
         bookLearn(*pos, lastBook, score, game);
         EXPECT_EQ(pos->key, key);
@@ -91,15 +91,17 @@ TEST_F(BookLearnTest, NothingChangesWhenThereIsNothingToLearn) {
         const char* name;
         int played, lastBook, score;
         BookGame game;
+        bool chess960 = false;
     } cases[] = {
         {"a won game against a human", 24, 17, 400, {false, false}},
         {"a game from a set-up position", 24, 17, -400, {true, true}},
         {"a book line of three plies", 12, 3, -400, {false, true}},
         {"four plies after the book", 21, 17, -400, {false, true}},
+        {"a Chess960 game on the same squares", 24, 17, -400, {false, true}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        learn(c.played, c.lastBook, c.score, c.game);
+        learn(c.played, c.lastBook, c.score, c.game, c.chess960);
         EXPECT_EQ(readBytes(path()), bytes);
     }
 }

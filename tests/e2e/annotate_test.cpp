@@ -4,8 +4,9 @@
 // two, games read back unchanged when no move is chosen), the same bytes on
 // every run and for a game whatever range it is annotated in, a game that
 // cannot be read to its end, the evaluation graph as XML, the summary,
-// book moves, tablebase scores, the refusals and exit codes, and an
-// independent PGN reader (pgn-extract) reading the output.
+// book moves, tablebase scores, Chess960 games (castling in SAN, no book
+// moves), the refusals and exit codes, and an independent PGN reader
+// (pgn-extract) reading the output.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -592,12 +593,17 @@ TEST(Annotate, EveryFailureAndEmptyRunIsSaid) {
     EXPECT_NE(svg.err.find("zarn-annotate: cannot write /proc/self/game-1.svg: "), std::string::npos) << svg.err;
 }
 
+// pgn-extract, an independent PGN reader, or an empty text when it is not installed.
+std::string independentReader() {
+    for (const char* path : {"/usr/games/pgn-extract", "/usr/bin/pgn-extract"})
+        if (access(path, X_OK) == 0) return path;
+    return "";
+}
+
 // pgn-extract, an independent reader, takes the annotated games without a
 // complaint and finds the same games and moves as in the input.
 TEST(Annotate, IndependentReaderAgrees) {
-    std::string reader;
-    for (const char* path : {"/usr/games/pgn-extract", "/usr/bin/pgn-extract"})
-        if (access(path, X_OK) == 0) reader = path;
+    const std::string reader = independentReader();
     if (reader.empty()) GTEST_SKIP() << "pgn-extract is missing (apt-get install pgn-extract)";
     ScratchDir dir;
     dir.write("games.pgn",
@@ -618,6 +624,68 @@ TEST(Annotate, IndependentReaderAgrees) {
     EXPECT_EQ(again.err, "");
     EXPECT_EQ(countOf(again.out, std::regex(R"(\[PlyCount ")")), 5) << again.out;
     EXPECT_EQ(again.out, original.out);
+}
+
+// A Chess960 game (king f1, rooks e1 and g1) is searched as one: castling
+// comes out as O-O and O-O-O in the game, the variations it had and the
+// engine's lines, its Variant and FEN tags as they were; the engine reads
+// its own output back unchanged, and so does pgn-extract when installed.
+TEST(Annotate, Chess960CastlingIsWrittenInSanAndReadsBack) {
+    ScratchDir dir;
+    dir.write("games.pgn", readFile(std::string(ZARN_DATA_DIR) + "/chess960.pgn"));
+    const Outcome run = annotate(dir, {"--depth", "4", "--quiet", dir.file("games.pgn")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("[Variant \"Chess960\"]\n[SetUp \"1\"]\n"
+                           "[FEN \"bqnbrkrn/pppppppp/8/8/8/8/PPPPPPPP/BQNBRKRN w KQkq - 0 1\"]\n\n"),
+              std::string::npos)
+        << run.out;
+    const Lines texts = moveTexts(run.out);
+    ASSERT_EQ(texts.size(), 1u) << run.out;
+    const std::string& t = texts[0];
+    EXPECT_TRUE(std::regex_search(withoutVariations(t), std::regex(R"(1\.\.\. O-O (\$\d+ )?\{[^}]*/4\})"))) << t;
+    EXPECT_TRUE(std::regex_search(withoutVariations(t), std::regex(R"(5\. O-O-O (\$\d+ )?\{[^}]*/4\})"))) << t;
+    EXPECT_NE(t.find("4. Be2 O-O-O)"), std::string::npos) << t;
+    EXPECT_NE(t.find("(5. O-O e6)"), std::string::npos) << t;
+    EXPECT_EQ(countOf(withoutVariations(t), scoreComment), 14) << t;
+    // No castling as the king taking a rook, in SAN or in coordinates.
+    EXPECT_EQ(countOf(t, std::regex(R"(\bKx[eg][18]\b|\b[a-h][18][a-h][18]\b)")), 0) << t;
+
+    // Read back with no move chosen, the annotated game comes out as it went in.
+    dir.write("annotated.pgn", run.out);
+    const Outcome again = annotate(dir, {"--moves", "500-600", "--quiet", dir.file("annotated.pgn")});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.err, "");
+    EXPECT_EQ(again.out, run.out);
+
+    const std::string reader = independentReader();
+    if (reader.empty()) GTEST_SKIP() << "pgn-extract is missing (apt-get install pgn-extract)";
+    const auto mainLine = [&](const std::string& file) {
+        return runProgram(dir, reader, {"-s", "--plycount", "-C", "-N", "-V", file});
+    };
+    const Outcome original = mainLine(dir.file("games.pgn"));
+    const Outcome annotated = mainLine(dir.file("annotated.pgn"));
+    EXPECT_EQ(annotated.status, 0);
+    EXPECT_EQ(annotated.err, "");
+    EXPECT_NE(annotated.out.find("[PlyCount \"14\"]"), std::string::npos) << annotated.out;
+    EXPECT_EQ(annotated.out, original.out);
+    // Variations and comments too, not only the main line.
+    const Outcome whole = runProgram(dir, reader, {"-s", dir.file("annotated.pgn")});
+    EXPECT_EQ(whole.err, "");
+}
+
+// The book holds standard chess: the moves it would mark in a standard
+// game are searched in a Chess960 game from the same squares.
+TEST(Annotate, NoBookMovesInAChess960Game) {
+    ScratchDir dir;
+    buildBookIn(dir, fiveGames());
+    dir.write("games.pgn", "[Event \"?\"]\n[Variant \"Chess960\"]\n[Result \"*\"]\n\n1. e4 e5 2. Nf3 Nf6 3. Nxe5 *\n");
+    const Outcome run =
+        annotate(dir, {"--depth", "3", "--quiet", "--book", dir.file("ZarnBook.bin"), dir.file("games.pgn")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string text = moveTexts(run.out).at(0);
+    EXPECT_EQ(text.find("{book}"), std::string::npos) << text;
+    EXPECT_EQ(countOf(withoutVariations(text), scoreComment), 5) << text;
 }
 
 }  // namespace

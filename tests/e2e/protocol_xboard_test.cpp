@@ -20,7 +20,7 @@ const std::vector<std::string> featureLines = {
     "feature sigint=0 sigterm=0 reuse=1 analyze=1",
     "feature myname=\"Zarn 3.1\" name=1",
     "feature playother=1 colors=0",
-    "feature variants=\"normal\"",
+    "feature variants=\"normal,fischerandom\"",
     "feature memory=1 smp=1",
     "feature done=1",
 };

@@ -119,16 +119,19 @@ TEST_F(OptionTableTest, HashAndThreadRangesEndAtTheEnginesLimits) {
     }
 }
 
-TEST_F(OptionTableTest, Edition30KnowsNoPruningOptions) {
+TEST_F(OptionTableTest, Edition30KnowsNoPruningOptionsAndNoChess960) {
     const std::vector<std::string> lines31 = printedLines(defaultSettings(), 31);
     std::vector<std::string> lines30 = printedLines(defaultSettings(), 30);
     std::vector<std::string> expected;
     for (const std::string& line : lines31)
-        if (line.find(" Pruning") == std::string::npos) expected.push_back(line);
+        if (line.find(" Pruning") == std::string::npos && line.find(" UCI_Chess960") == std::string::npos)
+            expected.push_back(line);
     EXPECT_EQ(lines30, expected);
-    EXPECT_EQ(lines31.size(), lines30.size() + 2);
-    EXPECT_EQ(findOption("pruninglevel", 30), nullptr);
-    EXPECT_NE(findOption("pruninglevel", 31), nullptr);
+    EXPECT_EQ(lines31.size(), lines30.size() + 3);
+    for (const char* name : {"pruninglevel", "uci_chess960"}) {
+        EXPECT_EQ(findOption(name, 30), nullptr) << name;
+        EXPECT_NE(findOption(name, 31), nullptr) << name;
+    }
 }
 
 TEST_F(OptionTableTest, SetoptionFollowsTheEdition) {
