@@ -5,6 +5,7 @@
 #include <string>
 
 #include "book/book_file.h"
+#include "book/polyglot.h"
 #include "common/settings.h"
 #include "platform/console_out.h"
 
@@ -44,6 +45,33 @@ void bookNoteLearningCannotWrite() {
     noteToFrontEnd("book opened read-only, learning is off:", openedPath.c_str());
 }
 
-void bookClose() { bookFileClose(engineBook); }
+void bookOpenNamed(const char* path) {
+    if (bookIsOpen()) return;
+    std::string problem;
+    switch (bookFormatOf(path, &problem)) {
+    case BookFormat::Zarn:
+        bookOpenPath(path);
+        return;
+    case BookFormat::Polyglot:
+        if (polyglotOpen(enginePolyglot, path, &problem)) {
+            openedPath = path;
+            return;
+        }
+        problem = "Polyglot book refused, " + problem + ":";
+        break;
+    case BookFormat::Unreadable:
+    case BookFormat::Damaged:
+        problem = "book refused, " + problem + ":";
+        break;
+    }
+    noteToFrontEnd(problem.c_str(), path);
+}
 
-bool bookIsOpen() { return bookFileIsOpen(engineBook); }
+void bookClose() {
+    bookFileClose(engineBook);
+    polyglotClose(enginePolyglot);
+}
+
+bool bookIsOpen() { return bookFileIsOpen(engineBook) || polyglotIsOpen(enginePolyglot); }
+
+bool bookIsPolyglot() { return polyglotIsOpen(enginePolyglot); }

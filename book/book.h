@@ -18,8 +18,15 @@ void bookOpenPath(const char* path);
 // Says that the open book cannot learn, when learning is on and the book
 // was opened read-only; called again when learning is switched on.
 void bookNoteLearningCannotWrite();
+// Opens the book a user named, told by its contents: a Zarn book as
+// bookOpenPath does, a Polyglot book for playing only (it never learns and
+// is never written). A file that is neither, or a Polyglot book that fails
+// its checks, is refused with a note that says why; no book is then in use.
+void bookOpenNamed(const char* path);
 void bookClose();
+// Either book is open.
 bool bookIsOpen();
+bool bookIsPolyglot();
 
 enum class BookMode : int {
     Play = 0,  // the game's request: with xboard a thinking line names the candidates
@@ -36,6 +43,9 @@ struct BookGame {
 // for a Chess960 position: the book holds standard chess only). Every
 // candidate passed over for its skip count has that count lowered in the
 // file. Prints the candidates under the xboard protocol only.
+// From a Polyglot book (which has section 0 only, and may hold Chess960
+// positions): a draw weighted by the entries' weights, or the heaviest
+// move with FlagBestBookMove.
 Move bookChooseMove(Position& pos, int section, BookMode mode, const BookGame& game);
 
 // The learning pass after the game has left the book: replays the game and

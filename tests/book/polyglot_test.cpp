@@ -14,6 +14,7 @@
 #include "board/notation.h"
 #include "book/polyglot.h"
 #include "tests/book/book_fixture.h"
+#include "tests/book/polyglot_fixture.h"
 
 namespace {
 
@@ -361,6 +362,39 @@ TEST(BookFormat, ContentsTellTheFormatsApart) {
     std::string problem;
     EXPECT_FALSE(polyglotOpen(book, folder.file("zarn16.bin").c_str(), &problem));
     EXPECT_EQ(problem, "keys out of order");
+}
+
+}  // namespace
+
+namespace {
+
+// The book Polyglot makes reads back with the moves and weights of its
+// games, castling included (white's e1h1, black's e8h8).
+TEST(PolyglotMakeBook, ReadsBackMovesAndWeights) {
+    if (polyglotfixture::polyglotProgram().empty()) GTEST_SKIP() << "polyglot is not installed";
+    bookfixture::Folder folder;
+    ASSERT_TRUE(polyglotfixture::makeSmallBook(folder.file("")));
+    PolyglotBook book;
+    std::string problem;
+    ASSERT_TRUE(polyglotOpen(book, folder.file("book.bin").c_str(), &problem)) << problem;
+    const struct {
+        const char* line;
+        const char* moves;
+    } cases[] = {
+        {"", "e4:4 d4:1 "},
+        {"e4", "c5:2 "},
+        {"e4 e5 Nf3 Nc6", "Bc4:4 "},
+        {"e4 e5 Nf3 Nc6 Bc4 Nf6", "O-O:2 "},
+        {"d4 Nf6 c4 g6 Nc3 Bg7 e4 d6 Nf3", "O-O:2 "},
+        {"d4 d5", "c4:1 "},
+    };
+    auto pos = std::make_unique<Position>();
+    for (const auto& c : cases) {
+        bookfixture::playLine(*pos, c.line);
+        PolyglotChoice choices[MaxMovesPerPosition];
+        const int n = polyglotMoves(book, *pos, choices, MaxMovesPerPosition);
+        EXPECT_EQ(describe(*pos, choices, n), c.moves) << c.line;
+    }
 }
 
 }  // namespace
