@@ -12,9 +12,12 @@
 
 #include "board/legal.h"
 #include "board/notation.h"
+#include "book/book.h"
 #include "book/polyglot.h"
+#include "common/settings.h"
 #include "tests/book/book_fixture.h"
 #include "tests/book/polyglot_fixture.h"
+#include "tests/platform/captured_output.h"
 
 namespace {
 
@@ -395,6 +398,141 @@ TEST(PolyglotMakeBook, ReadsBackMovesAndWeights) {
         const int n = polyglotMoves(book, *pos, choices, MaxMovesPerPosition);
         EXPECT_EQ(describe(*pos, choices, n), c.moves) << c.line;
     }
+}
+
+}  // namespace
+
+namespace {
+
+int fixedRandom = 0;
+int nextRandom() { return fixedRandom; }
+
+// The engine's book opened by name on a Polyglot file, asked as the game
+// asks it.
+class PolyglotChooseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedFlags = settings.optionFlags;
+        savedRandom = bookRandom;
+        settings.optionFlags = FlagXboard | FlagPost;
+        bookRandom = nextRandom;
+        fixedRandom = 0;
+        pos = std::make_unique<Position>();
+        setInitialPositionOn(*pos);
+    }
+    void TearDown() override {
+        bookClose();
+        bookRandom = savedRandom;
+        settings.optionFlags = savedFlags;
+    }
+    // Opens `bytes` by name; what was printed.
+    std::string open(const Bytes& bytes) {
+        writeBytes(path(), bytes);
+        bookClose();
+        CapturedOutput output;
+        bookOpenNamed(path().c_str());
+        return output.take();
+    }
+    std::string path() const { return folder.file("book.bin"); }
+    std::string choose(BookMode mode, std::string* printed = nullptr, int section = 0) {
+        CapturedOutput output;
+        const Move move = bookChooseMove(*pos, section, mode, BookGame{});
+        if (printed) *printed = output.take();
+        return move ? moveToSan(*pos, move) : "none";
+    }
+
+    Folder folder;
+    std::unique_ptr<Position> pos;
+    std::uint32_t savedFlags = 0;
+    int (*savedRandom)() = nullptr;
+};
+
+// The start position holds e4 50, d4 30, c4 12 (two entries): 92 in all.
+// A draw r of 0..32767 stands for r * 92 / 32768 of the total.
+TEST_F(PolyglotChooseTest, DrawFollowsTheWeightsAndBestBookMoveTakesTheHeaviest) {
+    EXPECT_EQ(open(bookOf(sampleRows)), "");
+    ASSERT_TRUE(bookIsPolyglot());
+    const struct {
+        int random;
+        bool best;
+        const char* move;
+    } cases[] = {
+        {0, false, "e4"},     {17808, false, "e4"},  {17809, false, "d4"}, {28493, false, "d4"},
+        {28494, false, "c4"}, {32767, false, "c4"},  {32767, true, "e4"},  {17809, true, "e4"},
+    };
+    for (const auto& c : cases) {
+        fixedRandom = c.random;
+        setFlag(FlagBestBookMove, c.best);
+        EXPECT_EQ(choose(BookMode::Play), c.move) << c.random << (c.best ? " best" : "");
+    }
+    // A Polyglot book has one section only.
+    EXPECT_EQ(choose(BookMode::Play, nullptr, 1), "none");
+}
+
+TEST_F(PolyglotChooseTest, CandidatesArePrintedUnderXboardOnly) {
+    open(bookOf(sampleRows));
+    std::string printed;
+    choose(BookMode::Play, &printed);
+    EXPECT_EQ(printed, "0 0 0 0 book ( e4 d4 c4 )\n");
+    choose(BookMode::List, &printed);
+    EXPECT_EQ(printed, " Move\t[Weight, Share]\n e4\t[50, 54%]\n d4\t[30, 32%]\n c4\t[12, 13%]\n \n\n");
+    settings.optionFlags = FlagUci;
+    EXPECT_EQ(choose(BookMode::Play, &printed), "e4");
+    EXPECT_EQ(printed, "");
+}
+
+// Unlike the engine's own book, a Polyglot book may answer in Chess960,
+// castling written as king takes rook.
+TEST_F(PolyglotChooseTest, AnswersInChess960) {
+    ASSERT_TRUE(setChess960FromFenOn(*pos, "rk5r/pppppppp/8/8/8/8/PPPPPPPP/RK5R w AHah - 0 1"));
+    open(bytesOf({PolyglotEntry{polyglotKey(*pos), word("b1a1"), 3, 0}}));
+    EXPECT_EQ(choose(BookMode::Play), "O-O-O");
+}
+
+// A file named as the book that cannot serve is refused with its reason,
+// and no book is in use; a Zarn book given by name is the engine's own.
+TEST_F(PolyglotChooseTest, NamedFilesOfEitherFormatOrNeither) {
+    const Bytes zarn = sectionOf({{.line = "e4", .frequency = 40}});
+    const struct {
+        const char* what;
+        Bytes bytes;
+        const char* note;  // after the "# " of the xboard note; empty when the book opens
+        bool polyglot;
+    } cases[] = {
+        {"Polyglot", bookOf(sampleRows), "", true},
+        {"Zarn", zarn, "", false},
+        {"odd size", Bytes(17, 1), "book refused, neither a Zarn book nor a whole number of Polyglot entries:", false},
+        {"unsorted", bytesOf({{2, word("e2e4"), 1, 0}, {1, word("e2e4"), 1, 0}}, false),
+         "Polyglot book refused, keys out of order:", false},
+        {"weightless", bytesOf({{1, word("e2e4"), 0, 0}}), "Polyglot book refused, no move has a weight above 0:",
+         false},
+    };
+    for (const auto& c : cases) {
+        const std::string printed = open(c.bytes);
+        const bool opens = c.note[0] == '\0';
+        EXPECT_EQ(printed, opens ? "" : std::string("# ") + c.note + " " + path() + "\n") << c.what;
+        EXPECT_EQ(bookIsOpen(), opens) << c.what;
+        EXPECT_EQ(bookIsPolyglot(), c.polyglot) << c.what;
+        EXPECT_EQ(readBytes(path()), c.bytes) << c.what;
+    }
+    settings.optionFlags = FlagUci;
+    ASSERT_EQ(mkdir(folder.file("dir").c_str(), 0700), 0);
+    bookClose();
+    CapturedOutput output;
+    bookOpenNamed(folder.file("dir").c_str());
+    EXPECT_EQ(output.take(), "info string book refused, not a regular file: " + folder.file("dir") + "\n");
+    EXPECT_FALSE(bookIsOpen());
+}
+
+// Learning never writes a Polyglot book, whatever the game.
+TEST_F(PolyglotChooseTest, LearningLeavesThePolyglotBookAlone) {
+    const Bytes bytes = bookOf(sampleRows);
+    open(bytes);
+    setFlag(FlagLearn, true);
+    playLine(*pos, "e4 c5 Nf3 d6 d4 cxd4 Nxd4 Nf6 Nc3 a6 Be3 e5 Nb3 Be6");
+    bookLearn(*pos, 4, -500, BookGame{});
+    bookLearn(*pos, 4, 500, BookGame{false, true});
+    EXPECT_EQ(readBytes(path()), bytes);
 }
 
 }  // namespace
