@@ -75,3 +75,12 @@ void bookClose() {
 bool bookIsOpen() { return bookFileIsOpen(engineBook) || polyglotIsOpen(enginePolyglot); }
 
 bool bookIsPolyglot() { return polyglotIsOpen(enginePolyglot); }
+
+bool bookHasPosition(const Position& pos) {
+    if (bookIsPolyglot()) {
+        PolyglotEntry entry;
+        return polyglotFind(enginePolyglot, polyglotKey(pos), &entry, 1) > 0;
+    }
+    BookHit hit;
+    return bookFileProbe(engineBook, 0, pos.key, &hit) || bookFileProbe(engineBook, 1, pos.key, &hit);
+}

@@ -48,6 +48,24 @@ struct BookGame {
 // move with FlagBestBookMove.
 Move bookChooseMove(Position& pos, int section, BookMode mode, const BookGame& game);
 
+// The candidates bookChooseMove draws from, heaviest first, with their
+// weights (at most MaxMovesPerPosition, 0 when none); for the tools that
+// show or convert a book. A Zarn book opened read-write has its skip counts
+// lowered as by a choice.
+struct BookCandidate {
+    Move move;
+    int weight;
+};
+int bookCandidates(Position& pos, int section, const BookGame& game, BookCandidate* candidates);
+
+// The open book holds `pos`: a Polyglot book has entries of it (moves from
+// it), the engine's own book an entry of it (it was reached in the games).
+bool bookHasPosition(const Position& pos);
+
+// A position the engine's own book knows less often than this (in games)
+// is no candidate, unless it has a score.
+constexpr int BookMinFrequency = 5;
+
 // The learning pass after the game has left the book: replays the game and
 // writes the result seen from the engine's side (+1 for a score of at least
 // 200 centipawns, -1 for at most -200) into the entries of the positions

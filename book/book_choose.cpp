@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int MinFrequency = 5;     // rarer positions are no candidates (unless scored)
 constexpr int MaxCandidates = MaxMovesPerPosition;  // one per generated move
 constexpr int ListedCandidates = 10;
 constexpr int NoScore = -128;     // the book score of an entry without one
@@ -110,7 +109,7 @@ void collectCandidates(Position& pos, int section, CandidateList& list) {
         makeMove(pos, move);
         BookHit hit;
         if (bookFileProbe(engineBook, section, pos.key, &hit) &&
-            (hit.entry.frequency >= MinFrequency || (hit.entry.bookFlags & BookScoreValid)))
+            (hit.entry.frequency >= BookMinFrequency || (hit.entry.bookFlags & BookScoreValid)))
             addCandidate(list, move, hit);
         unmakeMove(pos);
     }
@@ -227,14 +226,34 @@ Move drawMove(const CandidateList& list) {
     return 0;
 }
 
+// The moves of the Polyglot book in `pos`, heaviest first.
+int polyglotCandidates(Position& pos, PolyglotChoice* choices) {
+    const int count = polyglotMoves(enginePolyglot, pos, choices, MaxCandidates);
+    std::stable_sort(choices, choices + count,
+                     [](const PolyglotChoice& a, const PolyglotChoice& b) { return a.weight > b.weight; });
+    return count;
+}
+
+// The candidates of the engine's own book weighed, heaviest first, rare
+// moves reduced; false when it has none (always in Chess960: the book holds
+// standard chess only). A read-write book has its skip counts lowered on
+// the way.
+bool weighedCandidates(Position& pos, int section, const BookGame& game, CandidateList& list) {
+    if (pos.chess960 || !bookSectionPresent(engineBook, section)) return false;
+    collectCandidates(pos, section, list);
+    if (list.count == 0) return false;
+    weighCandidates(list);
+    sortCandidates(list);
+    if (!game.fromSetUp) reduceRareMoves(list, pos.side);
+    return true;
+}
+
 // A move of the Polyglot book: its entries' moves, heaviest first, each
 // with its share of the position's total weight in per cent.
 Move choosePolyglotMove(Position& pos, BookMode mode) {
     PolyglotChoice choices[MaxCandidates];
-    const int count = polyglotMoves(enginePolyglot, pos, choices, MaxCandidates);
+    const int count = polyglotCandidates(pos, choices);
     if (count == 0) return 0;
-    std::stable_sort(choices, choices + count,
-                     [](const PolyglotChoice& a, const PolyglotChoice& b) { return a.weight > b.weight; });
     long long total = 0;
     for (int i = 0; i < count; ++i) total += choices[i].weight;
     if (hasFlag(FlagXboard)) {
@@ -258,14 +277,22 @@ Move choosePolyglotMove(Position& pos, BookMode mode) {
 
 Move bookChooseMove(Position& pos, int section, BookMode mode, const BookGame& game) {
     if (bookIsPolyglot()) return section == 0 ? choosePolyglotMove(pos, mode) : 0;
-    // The book holds standard chess only.
-    if (pos.chess960 || !bookSectionPresent(engineBook, section)) return 0;
     CandidateList list;
-    collectCandidates(pos, section, list);
-    if (list.count == 0) return 0;
-    weighCandidates(list);
-    sortCandidates(list);
-    if (!game.fromSetUp) reduceRareMoves(list, pos.side);
+    if (!weighedCandidates(pos, section, game, list)) return 0;
     if (hasFlag(FlagXboard)) printCandidates(pos, list, mode);
     return list.at[0].weight > 0 ? drawMove(list) : 0;
+}
+
+int bookCandidates(Position& pos, int section, const BookGame& game, BookCandidate* candidates) {
+    if (bookIsPolyglot()) {
+        if (section != 0) return 0;
+        PolyglotChoice choices[MaxCandidates];
+        const int count = polyglotCandidates(pos, choices);
+        for (int i = 0; i < count; ++i) candidates[i] = BookCandidate{choices[i].move, choices[i].weight};
+        return count;
+    }
+    CandidateList list;
+    if (!weighedCandidates(pos, section, game, list)) return 0;
+    for (int i = 0; i < list.count; ++i) candidates[i] = BookCandidate{list.at[i].move, list.at[i].weight};
+    return list.count;
 }
