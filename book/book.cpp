@@ -45,6 +45,15 @@ void bookNoteLearningCannotWrite() {
     noteToFrontEnd("book opened read-only, learning is off:", openedPath.c_str());
 }
 
+void bookOpenFound(const char* path) {
+    if (bookIsOpen()) return;
+    if (bookFormatOf(path, nullptr) == BookFormat::Polyglot && polyglotOpen(enginePolyglot, path, nullptr)) {
+        openedPath = path;
+        return;
+    }
+    bookOpenPath(path);
+}
+
 void bookOpenNamed(const char* path) {
     if (bookIsOpen()) return;
     std::string problem;

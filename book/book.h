@@ -18,6 +18,10 @@ void bookOpenPath(const char* path);
 // Says that the open book cannot learn, when learning is on and the book
 // was opened read-only; called again when learning is switched on.
 void bookNoteLearningCannotWrite();
+// Opens the book found under the engine's book name: as bookOpenPath does,
+// unless the file is a sound Polyglot book, which is then played from as
+// such and never written.
+void bookOpenFound(const char* path);
 // Opens the book a user named, told by its contents: a Zarn book as
 // bookOpenPath does, a Polyglot book for playing only (it never learns and
 // is never written). A file that is neither, or a Polyglot book that fails

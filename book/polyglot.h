@@ -46,9 +46,9 @@ U64 polyglotKey(const Position& pos);
 
 // The Polyglot word of a move of `pos`: castling as the king taking its rook.
 std::uint16_t polyglotMove(const Position& pos, Move move);
-// The legal move of `pos` that a Polyglot move word names, or 0 (a square
-// off the board, an illegal move, a castling move to a square that holds no
-// castling rook of the side).
+// The legal move of `pos` that a Polyglot move word names, or 0 (bit 15
+// set, a promotion field beyond queen, an illegal move, a castling move to
+// a square that holds no castling rook of the side).
 Move moveFromPolyglot(Position& pos, std::uint16_t word);
 
 // What a file named as a book turns out to be.

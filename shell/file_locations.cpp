@@ -33,7 +33,7 @@ void openLocatedBook() {
         return;
     }
     bookInUse = locateBookFile();
-    if (!bookInUse.empty()) bookOpenPath(bookInUse.c_str());
+    if (!bookInUse.empty()) bookOpenFound(bookInUse.c_str());
 }
 
 void printBookInUse() {

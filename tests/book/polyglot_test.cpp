@@ -524,6 +524,31 @@ TEST_F(PolyglotChooseTest, NamedFilesOfEitherFormatOrNeither) {
     EXPECT_FALSE(bookIsOpen());
 }
 
+// A Polyglot book under the engine's own book name is played as Polyglot;
+// a damaged file there is opened by the engine's own rules, as before.
+TEST_F(PolyglotChooseTest, APolyglotBookUnderTheEnginesBookName) {
+    const std::string found = folder.file("ZarnBook.bin");
+    const struct {
+        const char* what;
+        Bytes bytes;
+        bool polyglot;
+        const char* move;
+    } cases[] = {
+        {"Polyglot", bookOf(sampleRows), true, "e4"},
+        {"Zarn", sectionOf({{.line = "d4", .frequency = 40}}), false, "d4"},
+        {"zeros", Bytes(BookIndexBytes + 64, 0), false, "none"},
+    };
+    settings.optionFlags = FlagUci;
+    for (const auto& c : cases) {
+        writeBytes(found, c.bytes);
+        bookClose();
+        bookOpenFound(found.c_str());
+        EXPECT_TRUE(bookIsOpen()) << c.what;
+        EXPECT_EQ(bookIsPolyglot(), c.polyglot) << c.what;
+        EXPECT_EQ(choose(BookMode::Play), c.move) << c.what;
+    }
+}
+
 // Learning never writes a Polyglot book, whatever the game.
 TEST_F(PolyglotChooseTest, LearningLeavesThePolyglotBookAlone) {
     const Bytes bytes = bookOf(sampleRows);
