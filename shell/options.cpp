@@ -93,9 +93,13 @@ void restartTablebasesAndReport() {
         debugPrint("TB failed to initialize\n");
 }
 
+// OwnBook as last set: whether a book is to be open.
+bool ownBookOn = true;
+
 // Switched on, the book is opened (when it is not) and asked from the next
 // move; switched off, it is closed.
 void setOwnBook(std::int32_t on, const char*, char*) {
+    ownBookOn = on != 0;
     theGame.control.bookTries = on ? BookTries : 0;
     if (on) {
         openLocatedBook();
@@ -115,9 +119,8 @@ void setBookFile(std::int32_t, const char* text, char* rest) {
         if (*word != '\0') path = path + ' ' + word;
     }
     settings.bookFile = path;
-    const bool inUse = bookIsOpen() || theGame.control.bookTries > 0;
     bookClose();
-    if (!inUse) return;
+    if (!ownBookOn) return;
     openLocatedBook();
     printBookInUse();
 }

@@ -32,8 +32,8 @@ static void printFeatures() {
     out("feature memory=1 smp=1\n");
     // The settings the front end shows in its own dialog; "option" sets them.
     if (editionNumber != 30) {
-        out("feature option=\"BookFile -file \"\n");
-        out("feature option=\"BestBookMove -check 0\"\n");
+        out("feature option=\"BookFile -file %s\"\n", settings.bookFile.c_str());
+        out("feature option=\"BestBookMove -check %d\"\n", hasFlag(FlagBestBookMove) ? 1 : 0);
     }
     out("feature done=1\n");
     outFlush();

@@ -146,3 +146,34 @@ TEST(PolyglotBookPlay, FilesThatAreNoBookAreRefusedAndTheEngineSearches) {
 }
 
 }  // namespace
+
+namespace {
+
+// With OwnBook off a named book waits: nothing is opened until it is on,
+// and xboard's features show the book and the choice in force.
+TEST(PolyglotBookPlay, ANamedBookWaitsForOwnBook) {
+    MAKE_SMALL_BOOK(books);
+    const std::string book = books.file("book.bin");
+    ProtocolEngine engine;
+    startUci(engine);
+    engine.send("setoption name OwnBook value false");
+    engine.send("setoption name BookFile value " + book);
+    engine.send("isready");
+    EXPECT_EQ(engine.line(), "readyok");
+    engine.send("setoption name OwnBook value true");
+    EXPECT_EQ(engine.line(), "info string opening book: " + book + " (Polyglot)");
+    engine.send("quit");
+    EXPECT_EQ(engine.exitCode(), 0);
+
+    ProtocolEngine configured(ZARN_ENGINE, "", "BOOK_FILE " + book + "\n");
+    skipBanner(configured);
+    configured.send("xboard");
+    configured.send("protover 2");
+    ASSERT_TRUE(configured.untilPrefix("feature memory=1").has_value());
+    EXPECT_EQ(configured.line(), "feature option=\"BookFile -file " + book + "\"");
+    EXPECT_EQ(configured.line(), "feature option=\"BestBookMove -check 0\"");
+    configured.send("quit");
+    EXPECT_EQ(configured.exitCode(), 0);
+}
+
+}  // namespace
