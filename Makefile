@@ -239,10 +239,10 @@ XBOARD_DIR = $(DESTDIR)$(PREFIX)/share/games/plugins/xboard
 # The programs installed, from the build folders: the 32-bit ones only when
 # `make x86` built them, zarn-annotate when the build has it. Looked up when
 # the recipe runs, after the build.
-INSTALL_PROGRAMS = $(X64)/zarn-3.1-x64 $(X64)/zarn-3.0-x64 $(X64)/zarn-tbgen \
+INSTALL_PROGRAMS = $(X64)/zarn-3.1-x64 $(X64)/zarn-3.0-x64 $(X64)/zarn-tbgen $(X64)/zarn-book \
   $(shell ls -d $(X64)/zarn-annotate $(X86)/zarn-3.1-x86 $(X86)/zarn-3.0-x86 2>/dev/null)
 # Every name an install may leave, for uninstall.
-INSTALLABLE_NAMES := zarn zarn-3.0 zarn-3.0-x64 zarn-3.1-x86 zarn-3.0-x86 zarn-tbgen zarn-annotate
+INSTALLABLE_NAMES := zarn zarn-3.0 zarn-3.0-x64 zarn-3.1-x86 zarn-3.0-x86 zarn-tbgen zarn-book zarn-annotate
 
 # The programs' names as installed: zarn-3.1-x64 is `zarn`, the earlier
 # edition zarn-3.0-x64 is `zarn-3.0`.
@@ -269,7 +269,7 @@ install-programs: deps-base $(PROFILE)/recorded
 	@$(STEP) build/x64.log "Building the 64-bit programs with the profile" \
 	  "cmake -S . -B $(X64) -DCMAKE_BUILD_TYPE=Release -DZARN_ARCH=x64 -DZARN_LTO=ON $(HARDENED) \
 	     -DZARN_PGO=use -DZARN_PGO_DIR=$(abspath $(PROFILE)) \
-	   && cmake --build $(X64) -j $(JOBS) --target zarn-3.1-x64 zarn-3.0-x64 zarn-tbgen zarn-annotate"
+	   && cmake --build $(X64) -j $(JOBS) --target zarn-3.1-x64 zarn-3.0-x64 zarn-tbgen zarn-book zarn-annotate"
 
 install-book: install-programs
 	@$(call build-book,$(X64)/zarn-3.1-x64)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "book/book_file.h"
+#include "book/polyglot.h"
 #include "common/settings.h"
 #include "platform/console_out.h"
 
@@ -44,6 +45,51 @@ void bookNoteLearningCannotWrite() {
     noteToFrontEnd("book opened read-only, learning is off:", openedPath.c_str());
 }
 
-void bookClose() { bookFileClose(engineBook); }
+void bookOpenFound(const char* path) {
+    if (bookIsOpen()) return;
+    if (bookFormatOf(path, nullptr) == BookFormat::Polyglot && polyglotOpen(enginePolyglot, path, nullptr)) {
+        openedPath = path;
+        return;
+    }
+    bookOpenPath(path);
+}
 
-bool bookIsOpen() { return bookFileIsOpen(engineBook); }
+void bookOpenNamed(const char* path) {
+    if (bookIsOpen()) return;
+    std::string problem;
+    switch (bookFormatOf(path, &problem)) {
+    case BookFormat::Zarn:
+        bookOpenPath(path);
+        return;
+    case BookFormat::Polyglot:
+        if (polyglotOpen(enginePolyglot, path, &problem)) {
+            openedPath = path;
+            return;
+        }
+        problem = "Polyglot book refused, " + problem + ":";
+        break;
+    case BookFormat::Unreadable:
+    case BookFormat::Damaged:
+        problem = "book refused, " + problem + ":";
+        break;
+    }
+    noteToFrontEnd(problem.c_str(), path);
+}
+
+void bookClose() {
+    bookFileClose(engineBook);
+    polyglotClose(enginePolyglot);
+}
+
+bool bookIsOpen() { return bookFileIsOpen(engineBook) || polyglotIsOpen(enginePolyglot); }
+
+bool bookIsPolyglot() { return polyglotIsOpen(enginePolyglot); }
+
+bool bookHasPosition(const Position& pos) {
+    if (bookIsPolyglot()) {
+        PolyglotEntry entry;
+        return polyglotFind(enginePolyglot, polyglotKey(pos), &entry, 1) > 0;
+    }
+    BookHit hit;
+    return bookFileProbe(engineBook, 0, pos.key, &hit) || bookFileProbe(engineBook, 1, pos.key, &hit);
+}

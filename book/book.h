@@ -18,8 +18,19 @@ void bookOpenPath(const char* path);
 // Says that the open book cannot learn, when learning is on and the book
 // was opened read-only; called again when learning is switched on.
 void bookNoteLearningCannotWrite();
+// Opens the book found under the engine's book name: as bookOpenPath does,
+// unless the file is a sound Polyglot book, which is then played from as
+// such and never written.
+void bookOpenFound(const char* path);
+// Opens the book a user named, told by its contents: a Zarn book as
+// bookOpenPath does, a Polyglot book for playing only (it never learns and
+// is never written). A file that is neither, or a Polyglot book that fails
+// its checks, is refused with a note that says why; no book is then in use.
+void bookOpenNamed(const char* path);
 void bookClose();
+// Either book is open.
 bool bookIsOpen();
+bool bookIsPolyglot();
 
 enum class BookMode : int {
     Play = 0,  // the game's request: with xboard a thinking line names the candidates
@@ -36,7 +47,28 @@ struct BookGame {
 // for a Chess960 position: the book holds standard chess only). Every
 // candidate passed over for its skip count has that count lowered in the
 // file. Prints the candidates under the xboard protocol only.
+// From a Polyglot book (which has section 0 only, and may hold Chess960
+// positions): a draw weighted by the entries' weights, or the heaviest
+// move with FlagBestBookMove.
 Move bookChooseMove(Position& pos, int section, BookMode mode, const BookGame& game);
+
+// The candidates bookChooseMove draws from, heaviest first, with their
+// weights (at most MaxMovesPerPosition, 0 when none); for the tools that
+// show or convert a book. A Zarn book opened read-write has its skip counts
+// lowered as by a choice.
+struct BookCandidate {
+    Move move;
+    int weight;
+};
+int bookCandidates(Position& pos, int section, const BookGame& game, BookCandidate* candidates);
+
+// The open book holds `pos`: a Polyglot book has entries of it (moves from
+// it), the engine's own book an entry of it (it was reached in the games).
+bool bookHasPosition(const Position& pos);
+
+// A position the engine's own book knows less often than this (in games)
+// is no candidate, unless it has a score.
+constexpr int BookMinFrequency = 5;
 
 // The learning pass after the game has left the book: replays the game and
 // writes the result seen from the engine's side (+1 for a score of at least

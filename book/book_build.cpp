@@ -78,32 +78,33 @@ bool builderStart(BookBuilder& b) {
 
 int addBookPosition(BookBuilder& b, int result) {
     const Position& pos = *b.pos;
-    const int slot = bookSlot(pos.key);
-    const std::uint32_t high = bookKeyHigh(pos.key);
+    // The side that made the move is the one not to move now.
+    const int forMover = pos.side == Black ? result : -result;
+    return addBookGames(b, pos.key, forMover, pos.historyPly / 2, 1);
+}
+
+int addBookGames(BookBuilder& b, U64 key, int forMover, int movePair, int games) {
+    const int slot = bookSlot(key);
+    const std::uint32_t high = bookKeyHigh(key);
     if (b.index[slot] == NoBucket) {
         std::uint32_t offset;
         if (!takeBucket(b, &offset)) return tooBig();
         b.index[slot] = offset;
     }
-    // The side that made the move is the one not to move now.
-    const int forMover = pos.side == Black ? result : -result;
     PoolBucket* bucket = bucketAt(b, b.index[slot]);
     for (;;) {
         for (BookEntry& e : bucket->places) {
-            if (e.keyHigh == high) {
-                if (e.frequency != 65535) {
-                    e.frequency++;
-                    e.winLoss = std::int16_t(e.winLoss + forMover);
-                }
-                return 1;
-            }
-            if (e.keyHigh == 0) {
+            if (e.keyHigh != high && e.keyHigh != 0) continue;
+            // A free place (keyHigh 0) is taken by the position.
+            if (e.keyHigh != high) {
                 e.keyHigh = high;
-                e.frequency = 1;
-                e.winLoss = std::int16_t(forMover);
-                e.bookScore = std::int16_t(pos.historyPly / 2);
-                return 1;
+                e.bookScore = std::int16_t(movePair);
             }
+            // The frequency stops at 65535, and the results with it.
+            const int counted = std::min(games, 65535 - int(e.frequency));
+            e.frequency = std::uint16_t(e.frequency + counted);
+            e.winLoss = std::int16_t(e.winLoss + forMover * counted);
+            return 1;
         }
         if (bucket->next == 0) {
             std::uint32_t offset;

@@ -58,6 +58,10 @@ int addGameText(BookBuilder& builder, const char* text, int result);
 
 // Adds the builder's current position; 0 when the pool is exhausted.
 int addBookPosition(BookBuilder& builder, int result);
+// Adds `games` games of the position with `key`, first met at `movePair`,
+// each with the result `forMover` (+1, 0, -1) for the side that moved into
+// it; 0 when the pool is exhausted.
+int addBookGames(BookBuilder& builder, U64 key, int forMover, int movePair, int games);
 
 // Writes the book file from the pool; false when a write fails.
 bool writeBook(const BookBuilder& builder, std::FILE* file);

@@ -13,13 +13,13 @@
 #include "board/notation.h"
 #include "book/book.h"
 #include "book/book_file.h"
+#include "book/polyglot.h"
 #include "common/settings.h"
 #include "platform/check.h"
 #include "platform/console_out.h"
 
 namespace {
 
-constexpr int MinFrequency = 5;     // rarer positions are no candidates (unless scored)
 constexpr int MaxCandidates = MaxMovesPerPosition;  // one per generated move
 constexpr int ListedCandidates = 10;
 constexpr int NoScore = -128;     // the book score of an entry without one
@@ -109,7 +109,7 @@ void collectCandidates(Position& pos, int section, CandidateList& list) {
         makeMove(pos, move);
         BookHit hit;
         if (bookFileProbe(engineBook, section, pos.key, &hit) &&
-            (hit.entry.frequency >= MinFrequency || (hit.entry.bookFlags & BookScoreValid)))
+            (hit.entry.frequency >= BookMinFrequency || (hit.entry.bookFlags & BookScoreValid)))
             addCandidate(list, move, hit);
         unmakeMove(pos);
     }
@@ -173,21 +173,24 @@ void reduceRareMoves(CandidateList& list, int side) {
     }
 }
 
-void printCandidates(const Position& pos, const CandidateList& list, BookMode mode) {
+// The first ListedCandidates candidates, heaviest first, for either book:
+// under BookMode::List a table under `header` with each move's figures as
+// `figuresOf(i, buffer)` writes them, else a thinking line naming the moves.
+template <class Figures>
+void printCandidates(const Position& pos, const Move* moves, int count, BookMode mode, const char* header,
+                     Figures figuresOf) {
     std::string text;
-    for (int i = 0; i < list.count && i < ListedCandidates; ++i) {
-        const Candidate& c = list.at[i];
-        text += moveToSan(pos, c.move);
+    for (int i = 0; i < count && i < ListedCandidates; ++i) {
+        text += moveToSan(pos, moves[i]);
         if (mode == BookMode::List) {
             char figures[96];
-            std::snprintf(figures, sizeof figures, "\t[%d, %d, %d, %d/%d]\n", c.weight, c.entry.frequency,
-                          c.entry.winLoss, c.entry.learned, c.entry.learnFreq);
+            figuresOf(i, figures, sizeof figures);
             text += figures;
         }
         text += ' ';
     }
     if (mode == BookMode::List) {
-        out(" Move\t[Weight, Frequency, Win/Loss, Learned/LearnFreq]\n");
+        out(" Move\t[%s]\n", header);
         out(" %s\n\n", text.c_str());
     } else {
         // A thinking line of depth 0 whose principal variation says "book",
@@ -196,6 +199,17 @@ void printCandidates(const Position& pos, const CandidateList& list, BookMode mo
         out("0 0 0 0 book ( %s)\n", text.c_str());
     }
     outFlush();
+}
+
+void printCandidates(const Position& pos, const CandidateList& list, BookMode mode) {
+    Move moves[ListedCandidates];
+    for (int i = 0; i < list.count && i < ListedCandidates; ++i) moves[i] = list.at[i].move;
+    printCandidates(pos, moves, list.count, mode, "Weight, Frequency, Win/Loss, Learned/LearnFreq",
+                    [&](int i, char* figures, std::size_t room) {
+                        const Candidate& c = list.at[i];
+                        std::snprintf(figures, room, "\t[%d, %d, %d, %d/%d]\n", c.weight, c.entry.frequency,
+                                      c.entry.winLoss, c.entry.learned, c.entry.learnFreq);
+                    });
 }
 
 // r = bookRandom() * total / BookRandomMax falls inside one candidate's
@@ -212,17 +226,73 @@ Move drawMove(const CandidateList& list) {
     return 0;
 }
 
-}  // namespace
+// The moves of the Polyglot book in `pos`, heaviest first.
+int polyglotCandidates(Position& pos, PolyglotChoice* choices) {
+    const int count = polyglotMoves(enginePolyglot, pos, choices, MaxCandidates);
+    std::stable_sort(choices, choices + count,
+                     [](const PolyglotChoice& a, const PolyglotChoice& b) { return a.weight > b.weight; });
+    return count;
+}
 
-Move bookChooseMove(Position& pos, int section, BookMode mode, const BookGame& game) {
-    // The book holds standard chess only.
-    if (pos.chess960 || !bookSectionPresent(engineBook, section)) return 0;
-    CandidateList list;
+// The candidates of the engine's own book weighed, heaviest first, rare
+// moves reduced; false when it has none (always in Chess960: the book holds
+// standard chess only). A read-write book has its skip counts lowered on
+// the way.
+bool weighedCandidates(Position& pos, int section, const BookGame& game, CandidateList& list) {
+    if (pos.chess960 || !bookSectionPresent(engineBook, section)) return false;
     collectCandidates(pos, section, list);
-    if (list.count == 0) return 0;
+    if (list.count == 0) return false;
     weighCandidates(list);
     sortCandidates(list);
     if (!game.fromSetUp) reduceRareMoves(list, pos.side);
+    return true;
+}
+
+// A move of the Polyglot book: its entries' moves, heaviest first, each
+// with its share of the position's total weight in per cent.
+Move choosePolyglotMove(Position& pos, BookMode mode) {
+    PolyglotChoice choices[MaxCandidates];
+    const int count = polyglotCandidates(pos, choices);
+    if (count == 0) return 0;
+    long long total = 0;
+    for (int i = 0; i < count; ++i) total += choices[i].weight;
+    if (hasFlag(FlagXboard)) {
+        Move moves[ListedCandidates];
+        for (int i = 0; i < count && i < ListedCandidates; ++i) moves[i] = choices[i].move;
+        printCandidates(pos, moves, count, mode, "Weight, Share", [&](int i, char* figures, std::size_t room) {
+            std::snprintf(figures, room, "\t[%d, %lld%%]\n", choices[i].weight, choices[i].weight * 100LL / total);
+        });
+    }
+    if (hasFlag(FlagBestBookMove)) return choices[0].move;
+    // r is below total: BookRandomMax + 1 draws cover it evenly.
+    long long r = (long long)bookRandom() * total / (BookRandomMax + 1);
+    for (int i = 0; i < count; ++i) {
+        r -= choices[i].weight;
+        if (r < 0) return choices[i].move;
+    }
+    return choices[count - 1].move;
+}
+
+}  // namespace
+
+Move bookChooseMove(Position& pos, int section, BookMode mode, const BookGame& game) {
+    if (bookIsPolyglot()) return section == 0 ? choosePolyglotMove(pos, mode) : 0;
+    CandidateList list;
+    if (!weighedCandidates(pos, section, game, list)) return 0;
     if (hasFlag(FlagXboard)) printCandidates(pos, list, mode);
     return list.at[0].weight > 0 ? drawMove(list) : 0;
+}
+
+int bookCandidates(Position& pos, int section, const BookGame& game, BookCandidate* candidates) {
+    if (bookIsPolyglot()) {
+        if (section != 0) return 0;
+        PolyglotChoice choices[MaxCandidates];
+        const int count = polyglotCandidates(pos, choices);
+        for (int i = 0; i < count; ++i) candidates[i] = BookCandidate{choices[i].move, choices[i].weight};
+        return count;
+    }
+    CandidateList list;
+    if (!weighedCandidates(pos, section, game, list)) return 0;
+    for (int i = 0; i < list.count; ++i) candidates[i] = BookCandidate{list.at[i].move, list.at[i].weight};
+    return list.count;
 }

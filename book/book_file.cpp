@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <new>
 
 BookFile engineBook;
@@ -172,6 +173,20 @@ bool bookFileOpen(BookFile& book, const char* path, BookAccess access, FileOpen*
     if (end > 0 && book.size > end + BookIndexBytes && allocateSection(book.sections[1]))
         readIndex(book, end, end, book.sections[1].index.get());
     return true;
+}
+
+bool bookFileIndexIsSound(const BookFile& book) {
+    if (book.size < BookIndexBytes) return false;
+    std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[BookIndexBytes]);
+    if (!bytes || !bookFileRead(book, 0, bytes.get(), BookIndexBytes)) return false;
+    bool anyBucket = false;
+    for (int i = 0; i < BookIndexSlots; ++i) {
+        const std::uint32_t slot = getU32(bytes.get() + 4 * i);
+        if (slot == NoBucket) continue;
+        if (slot < BookIndexBytes || std::uint64_t(slot) + 4 > book.size) return false;
+        anyBucket = true;
+    }
+    return anyBucket;
 }
 
 void bookFileClose(BookFile& book) {

@@ -73,6 +73,11 @@ enum class BookAccess { ReadWrite, ReadOnly };
 bool bookFileOpen(BookFile& book, const char* path, BookAccess access = BookAccess::ReadWrite,
                   FileOpen* result = nullptr);
 void bookFileClose(BookFile& book);
+// True when the file holds a whole index at its start and its every slot is
+// empty or names a bucket whose count lies inside the file, with at least one
+// bucket: what a book of this format always has, and a file of another
+// format (whose first 128 KB are not such offsets) practically never.
+bool bookFileIndexIsSound(const BookFile& book);
 inline bool bookFileIsOpen(const BookFile& book) { return book.fd >= 0; }
 inline bool bookSectionPresent(const BookFile& book, int section) {
     return bookFileIsOpen(book) && section >= 0 && section < 2 && book.sections[section].index != nullptr;

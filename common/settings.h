@@ -23,10 +23,12 @@ constexpr std::uint32_t FlagKingTakesRook = 512;  // castling written as king ta
 constexpr std::uint32_t FlagInputFile = 1024;
 constexpr std::uint32_t FlagPreserveHash = 2048;
 constexpr std::uint32_t FlagChess960 = 4096;  // UCI_Chess960: the next position is a Fischer random one
+constexpr std::uint32_t FlagBestBookMove = 8192;  // a Polyglot book plays its heaviest move, not a weighted draw
 
 struct EngineSettings {
     std::int32_t ttMask;            // transposition mask; the table holds mask + 4 entries
     std::string tablebasePath;      // any length the input allows; empty: no tablebases
+    std::string bookFile;           // the book a user named, either format; empty: ZarnBook.bin where found
     std::int32_t tablebaseCacheMb;  // MB
     std::int32_t threads;
     std::uint32_t optionFlags;

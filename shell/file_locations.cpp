@@ -24,14 +24,22 @@ std::string locateBookFile() {
                              pathIn(installedDataFolder(), BookFileName)});
 }
 
+// The book the user named (BookFile, BOOK_FILE) takes the place of the one found.
 void openLocatedBook() {
     if (bookIsOpen()) return;
+    if (!settings.bookFile.empty()) {
+        bookInUse = settings.bookFile;
+        bookOpenNamed(bookInUse.c_str());
+        return;
+    }
     bookInUse = locateBookFile();
-    if (!bookInUse.empty()) bookOpenPath(bookInUse.c_str());
+    if (!bookInUse.empty()) bookOpenFound(bookInUse.c_str());
 }
 
 void printBookInUse() {
-    if (bookIsOpen())
+    if (bookIsPolyglot())
+        printNote("opening book: %s (Polyglot)", bookInUse.c_str());
+    else if (bookIsOpen())
         printNote("opening book: %s", bookInUse.c_str());
     else if (!bookInUse.empty())
         printNote("opening book: %s cannot be read, no book in use", bookInUse.c_str());

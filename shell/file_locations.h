@@ -19,8 +19,9 @@ std::string locateConfigurationFile();
 // default book. Empty when there is none.
 std::string locateBookFile();
 
-// Opens the book found, unless a book is open; a book the engine may not
-// write is opened by the book's own rules like any other.
+// Opens the book the user named (settings.bookFile, either format) or else
+// the book found, unless a book is open; a book the engine may not write is
+// opened by the book's own rules like any other.
 void openLocatedBook();
 
 // The note naming the book in use, or saying there is none.

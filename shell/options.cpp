@@ -93,9 +93,13 @@ void restartTablebasesAndReport() {
         debugPrint("TB failed to initialize\n");
 }
 
+// OwnBook as last set: whether a book is to be open.
+bool ownBookOn = true;
+
 // Switched on, the book is opened (when it is not) and asked from the next
 // move; switched off, it is closed.
 void setOwnBook(std::int32_t on, const char*, char*) {
+    ownBookOn = on != 0;
     theGame.control.bookTries = on ? BookTries : 0;
     if (on) {
         openLocatedBook();
@@ -103,6 +107,22 @@ void setOwnBook(std::int32_t on, const char*, char*) {
     } else {
         bookClose();
     }
+}
+
+// The book a user names, a Zarn or a Polyglot file; an empty value goes
+// back to ZarnBook.bin where it is found. The path runs to the end of the
+// line, so that it may hold blanks. A book in use is replaced at once.
+void setBookFile(std::int32_t, const char* text, char* rest) {
+    std::string path = text;
+    while (*rest != '\0') {
+        const char* word = cutWord(rest);
+        if (*word != '\0') path = path + ' ' + word;
+    }
+    settings.bookFile = path;
+    bookClose();
+    if (!ownBookOn) return;
+    openLocatedBook();
+    printBookInUse();
 }
 
 // The value word is the opponent's title; the rating and the kind follow.
@@ -152,7 +172,7 @@ const OptionRow optionRows[] = {
      .field = &EngineSettings::ttMask, .toField = hashMask, .shown = hashMegabytes,
      .defaultValue = DefaultHashMb, .min = SmallestShownHashMb, .max = MaxHashMegabytes, .onSet = resizeHash},
     {.name = "NalimovPath", .setName = "nalimovpath", .configKey = "EGTB_PATH", .type = OptionType::String,
-     .isPath = true, .resetBy30 = true, .rule = {.afterSet = restartTablebasesAndCount}, .rule30 = &PathRule30},
+     .text = &EngineSettings::tablebasePath, .resetBy30 = true, .rule = {.afterSet = restartTablebasesAndCount}, .rule30 = &PathRule30},
     {.name = "NalimovCache", .setName = "nalimovcache", .configKey = "EGTB_CACHE_SIZE", .type = OptionType::Spin,
      .field = &EngineSettings::tablebaseCacheMb, .shown = shownCacheMb, .defaultValue = DefaultCacheMb, .min = 1,
      .max = MaxCacheMb,     .resetBy30 = true, .rule = CacheRule, .rule30 = &CacheRule30},
@@ -207,6 +227,10 @@ const OptionRow optionRows[] = {
      .type = OptionType::Spin, .field = &EngineSettings::twoRooksVsQueen, .min = -60, .max = 60, .resetBy30 = true},
     {.name = "UCI_Chess960", .setName = "uci_chess960", .configKey = nullptr, .type = OptionType::Check,
      .flag = FlagChess960, .only31 = true, .rule = {.afterSet = noteChess960Applies}},
+    {.name = "BookFile", .setName = "bookfile", .configKey = "BOOK_FILE", .type = OptionType::String,
+     .text = &EngineSettings::bookFile, .only31 = true, .onSet = setBookFile},
+    {.name = "BestBookMove", .setName = "bestbookmove", .configKey = nullptr, .type = OptionType::Check,
+     .flag = FlagBestBookMove, .only31 = true},
 };
 // clang-format on
 const int optionRowCount = int(sizeof optionRows / sizeof optionRows[0]);
@@ -242,8 +266,8 @@ void store(EngineSettings& s, const OptionRow& row, std::int32_t value, const ch
             s.optionFlags |= row.flag;
         else
             s.optionFlags &= ~row.flag;
-    } else if (row.isPath) {
-        s.tablebasePath = text;
+    } else if (row.text) {
+        s.*row.text = text;
     }
 }
 
@@ -271,8 +295,8 @@ void printOption(const OptionRow& row, const EngineSettings& s) {
         out("check default %s\n", value ? "true" : "false");
         break;
     case OptionType::String:
-        if (row.isPath)
-            out("string default %s\n", s.tablebasePath.c_str());
+        if (row.text)
+            out("string default %s\n", (s.*row.text).c_str());
         else
             out("string\n");
         break;
@@ -423,7 +447,7 @@ void setOption(const char* name, const char* value, char* rest, int edition) {
         return;
     }
     // A string without a value word keeps its text.
-    if (!(row->isPath && value[0] == '\0')) store(settings, *row, number, value);
+    if (!(row->text && value[0] == '\0')) store(settings, *row, number, value);
     if (rule.afterSet) rule.afterSet();
 }
 

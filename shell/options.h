@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "common/settings.h"
 
@@ -44,12 +45,12 @@ struct OptionRow {
     const char* setName;    // lower-cased and blank-free, as "setoption" compares it
     const char* configKey;  // zarn.cfg key (exact case); nullptr when the file cannot set it
     OptionType type;
-    // Where the value is kept: a number field, an optionFlags bit, or, for
-    // the one string with a default, the tablebase path. None of them: the
-    // row keeps nothing in the settings (its setter acts elsewhere).
+    // Where the value is kept: a number field, an optionFlags bit, or a
+    // text (a path, printed as the string's default). None of them: the row
+    // keeps nothing in the settings (its setter acts elsewhere).
     std::int32_t EngineSettings::*field = nullptr;
     std::uint32_t flag = 0;
-    bool isPath = false;
+    std::string EngineSettings::*text = nullptr;
     // Option units <-> the stored field (Hash: MB <-> transposition mask).
     std::int32_t (*toField)(std::int32_t) = nullptr;
     std::int32_t (*shown)(const EngineSettings&) = nullptr;  // printed default, when not the field itself

@@ -30,6 +30,11 @@ static void printFeatures() {
     out(editionNumber == 30 ? "feature variants=\"normal\"\n" : "feature variants=\"normal,fischerandom\"\n");
     // The front end's own memory and core settings reach the engine.
     out("feature memory=1 smp=1\n");
+    // The settings the front end shows in its own dialog; "option" sets them.
+    if (editionNumber != 30) {
+        out("feature option=\"BookFile -file %s\"\n", settings.bookFile.c_str());
+        out("feature option=\"BestBookMove -check %d\"\n", hasFlag(FlagBestBookMove) ? 1 : 0);
+    }
     out("feature done=1\n");
     outFlush();
 }
@@ -139,6 +144,20 @@ static void memoryCommand(char* rest) {
 // "cores N": search threads, at most the engine's maximum.
 static void coresCommand(char* rest) {
     useCoreCount(parseDecimal(cutWord(rest)));
+}
+
+// "option NAME=VALUE" for the options announced in the features: a -file
+// value runs to the end of the line, a -check value is 1 or 0.
+static void optionCommand(char* rest) {
+    while (isBlank(*rest)) ++rest;
+    char* value = std::strchr(rest, '=');
+    if (!value) return;
+    *value++ = '\0';
+    char none[] = "";
+    if (std::strcmp(rest, "BookFile") == 0)
+        setOption("bookfile", value, none, editionNumber);
+    else if (std::strcmp(rest, "BestBookMove") == 0)
+        setOption("bestbookmove", value[0] == '1' ? "true" : "false", none, editionNumber);
 }
 
 // "egtpath TYPE PATH": the tablebase folders, as the NalimovPath option sets them.
@@ -366,6 +385,8 @@ void xboardCommand(Game& game, const char* word, char* rest) {
         coresCommand(rest);
     } else if (is("egtpath")) {
         tablebasePathCommand(rest);
+    } else if (is("option") && editionNumber != 30) {
+        optionCommand(rest);
     } else if (is("name") || is("protover")) {
         // Nothing to do: the features were announced on "xboard".
     } else if (isIgnoredCommand(word)) {

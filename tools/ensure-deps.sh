@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what the build lacks, naming each package before it installs it.
-#   ensure-deps.sh base  cmake, g++ and GoogleTest for the 64-bit programs and tests
+#   ensure-deps.sh base  cmake, g++ and GoogleTest for the 64-bit programs and tests,
+#                        and polyglot, which makes the Polyglot books the tests read
 #   ensure-deps.sh fuzz  clang and its libFuzzer and sanitizer runtimes
 #   ensure-deps.sh x86   the multilib toolchain when -m32 does not link, and
 #                        qemu-user when the kernel cannot start an i386 program
@@ -48,6 +49,7 @@ base)
   command -v cmake >/dev/null || need+=(cmake)
   command -v g++ >/dev/null || need+=(g++)
   has_gtest || need+=(libgtest-dev)
+  [ -x /usr/games/polyglot ] || command -v polyglot >/dev/null || need+=(polyglot)
   [ ${#need[@]} -eq 0 ] || install_packages "the 64-bit build" "${need[@]}"
   ;;
 x86)

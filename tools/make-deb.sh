@@ -103,10 +103,11 @@ Description: chess engine for xboard and UCI front ends
  eight threads, plays from its opening book and builds books from PGN
  games.
  .
- Two programs come with it: zarn-annotate analyses a file of games and
+ Three programs come with it: zarn-annotate analyses a file of games and
  writes them back as PGN with the engine's scores, its lines and marks of
  the weaker moves; zarn-tbgen generates the endgame tables (distance to
- mate) that the engine and the annotator probe.
+ mate) that the engine and the annotator probe; zarn-book shows the moves
+ of an opening book, Zarn's own or Polyglot's, and converts between them.
  .
  The engine is installed as /usr/games/zarn (edition 3.1), its earlier
  edition 3.0 as /usr/games/zarn-3.0, with a default opening book, and is

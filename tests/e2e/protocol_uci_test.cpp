@@ -33,6 +33,8 @@ const std::vector<std::string> optionLines31 = {
     "option name ThreeMinors_vs_Queen_Score type spin default 0 min -100 max 100",
     "option name TwoRooks_vs_Queen_Score type spin default 0 min -60 max 60",
     "option name UCI_Chess960 type check default false",
+    "option name BookFile type string default ",
+    "option name BestBookMove type check default false",
 };
 
 std::vector<std::string> uciAnswer(const char* name, const std::vector<std::string>& options,
@@ -118,7 +120,7 @@ TEST(UciProtocol, Edition30PrintsFixedDefaults) {
     engine.send("uci");
     std::vector<std::string> options = optionLines31;
     options.erase(options.begin() + 12, options.begin() + 14);  // no pruning options
-    options.pop_back();                                          // nor Chess960
+    options.resize(options.size() - 3);                          // nor Chess960 and the book options
     auto expected = uciAnswer("Zarn 3", options);
     EXPECT_EQ(engine.lines(int(expected.size())), expected);
 }

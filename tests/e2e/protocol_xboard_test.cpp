@@ -22,6 +22,8 @@ const std::vector<std::string> featureLines = {
     "feature playother=1 colors=0",
     "feature variants=\"normal,fischerandom\"",
     "feature memory=1 smp=1",
+    "feature option=\"BookFile -file \"",
+    "feature option=\"BestBookMove -check 0\"",
     "feature done=1",
 };
 

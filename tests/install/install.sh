@@ -38,7 +38,7 @@ fail() { echo "FAIL $1"; shift; printf '     | %s\n' "$@"; failed=$((failed + 1)
 run_make() { make --no-print-directory -C "$root" "${make_args[@]}" "$@"; }
 
 # The programs the build has, by installed name.
-programs=(zarn zarn-3.0 zarn-tbgen)
+programs=(zarn zarn-3.0 zarn-tbgen zarn-book)
 [ -x "$root/$x64/zarn-annotate" ] && programs+=(zarn-annotate)
 deb_programs=("${programs[@]}")
 for p in zarn-3.1-x86 zarn-3.0-x86; do [ -x "$root/$x86/$p" ] && programs+=("$p"); done

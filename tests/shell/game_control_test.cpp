@@ -566,6 +566,8 @@ TEST_F(GameControlTest, UciOptionLinesInOrderWithCurrentDefaults) {
         "option name ThreeMinors_vs_Queen_Score type spin default 0 min -100 max 100\n"
         "option name TwoRooks_vs_Queen_Score type spin default 0 min -60 max 60\n"
         "option name UCI_Chess960 type check default false\n"
+        "option name BookFile type string default \n"
+        "option name BestBookMove type check default false\n"
         "uciok\n";
     EXPECT_EQ(out, expected);
 }
