@@ -187,7 +187,7 @@ int moves(const char* path, char** words, int count) {
     std::printf("%s book, %s\n", bookFormatName(format), positionToFen(*pos).c_str());
     if (n == 0) std::printf("no book moves\n");
     for (int i = 0; i < n; ++i)
-        std::printf("%-8s %6d %6.1f%%\n", moveToSan(*pos, candidates[i].move), candidates[i].weight,
+        std::printf("%-8s %6d %6.1f%%\n", moveToStandardSan(*pos, candidates[i].move), candidates[i].weight,
                     total > 0 ? 100.0 * candidates[i].weight / double(total) : 0.0);
     return 0;
 }
