@@ -377,15 +377,30 @@ int main(int argc, char** argv) {
     std::FILE* games = openGames(o.gamesPath);
     if (!games) return 1;
     BookFile book;
+    PolyglotBook polyglot;
     if (!o.bookPath.empty()) {
-        // The annotator only reads the book: another user's book serves as well.
-        FileOpen opened = FileOpen::Failed;
-        if (!bookFileOpen(book, o.bookPath.c_str(), BookAccess::ReadOnly, &opened)) {
-            std::fprintf(stderr, "zarn-annotate: cannot open the book %s: %s\n", o.bookPath.c_str(),
-                         fileOpenReason(opened));
+        // The annotator only reads the book: another user's book serves as
+        // well. Its format is told by its contents.
+        std::string problem;
+        const BookFormat format = bookFormatOf(o.bookPath.c_str(), &problem);
+        if (format == BookFormat::Polyglot) {
+            if (!polyglotOpen(polyglot, o.bookPath.c_str(), &problem)) {
+                std::fprintf(stderr, "zarn-annotate: cannot open the book %s: %s\n", o.bookPath.c_str(), problem.c_str());
+                return 1;
+            }
+            o.annotate.polyglot = &polyglot;
+        } else if (format == BookFormat::Zarn) {
+            FileOpen opened = FileOpen::Failed;
+            if (!bookFileOpen(book, o.bookPath.c_str(), BookAccess::ReadOnly, &opened)) {
+                std::fprintf(stderr, "zarn-annotate: cannot open the book %s: %s\n", o.bookPath.c_str(),
+                             fileOpenReason(opened));
+                return 1;
+            }
+            o.annotate.book = &book;
+        } else {
+            std::fprintf(stderr, "zarn-annotate: cannot open the book %s: %s\n", o.bookPath.c_str(), problem.c_str());
             return 1;
         }
-        o.annotate.book = &book;
     }
     restartGameClock();
     if (!prepareEngine(o)) return 1;
@@ -465,5 +480,6 @@ int main(int argc, char** argv) {
         }
     }
     bookFileClose(book);
+    polyglotClose(polyglot);
     return failed ? 1 : 0;
 }

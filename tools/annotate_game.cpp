@@ -82,15 +82,27 @@ struct Chooser {
     }
 };
 
-// The played move leads to a position the book holds (and does not forbid).
-bool inBook(const AnnotateOptions& options, const Position& after) {
-    if (!options.book) return false;
-    for (int section = 0; section < 2; ++section) {
-        BookHit hit;
-        if (bookSectionPresent(*options.book, section) && bookFileProbe(*options.book, section, after.key, &hit))
-            return !(hit.entry.bookFlags & BookNeverPlay);
+// The played move is a book move: a Polyglot book lists it for the position
+// (with a weight above 0), a Zarn book holds the position it leads to (and
+// does not forbid it). `pos` comes back unchanged.
+bool inBook(const AnnotateOptions& options, Position& pos, Move move) {
+    if (options.polyglot) {
+        PolyglotChoice choices[MaxMovesPerPosition];
+        const int n = polyglotMoves(*options.polyglot, pos, choices, MaxMovesPerPosition);
+        for (int i = 0; i < n; ++i)
+            if ((choices[i].move & MoveIdentity) == (move & MoveIdentity)) return true;
+        return false;
     }
-    return false;
+    if (!options.book) return false;
+    bool held = false;
+    makeMove(pos, move);
+    for (int section = 0; section < 2 && !held; ++section) {
+        BookHit hit;
+        if (bookSectionPresent(*options.book, section) && bookFileProbe(*options.book, section, pos.key, &hit))
+            held = !(hit.entry.bookFlags & BookNeverPlay);
+    }
+    unmakeMove(pos);
+    return held;
 }
 
 bool hasAssessment(const PgnNode& node) {
@@ -160,15 +172,11 @@ GameReport annotateGame(PgnGame& game, const AnnotateOptions& options, const Ann
     const Chooser chooser(game, options);
     int moveNumber = firstMoveNumber(game);
     // The book holds standard chess only: a Chess960 game has no book moves.
-    bool bookLine = options.book != nullptr && !pos->chess960;
+    bool bookLine = (options.book != nullptr || options.polyglot != nullptr) && !pos->chess960;
     for (std::size_t i = 0; i < game.line.moves.size(); ++i) {
         PgnNode& node = game.line.moves[i];
         const int side = pos->side;
-        if (bookLine) {
-            makeMove(*pos, node.move);
-            bookLine = inBook(options, *pos);
-            unmakeMove(*pos);
-        }
+        if (bookLine) bookLine = inBook(options, *pos, node.move);
         if (bookLine) {
             node.comments.push_back("book");
         } else if (chooser.chosen(moveNumber, side)) {

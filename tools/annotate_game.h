@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "book/book_file.h"
+#include "book/polyglot.h"
 #include "pgn/pgn.h"
 #include "search/root_state.h"
 
@@ -39,9 +40,11 @@ struct AnnotateOptions {
     // Losses (centipawns) from which a move is dubious ($6), a mistake ($2)
     // and a blunder ($4).
     int margins[3] = {50, 100, 300};
-    // Read only: a book move is one whose position the book holds, in a
-    // game of standard chess.
+    // Read only: a book move is one whose position the book holds (a Zarn
+    // book) or one the book lists for the position before it (a Polyglot
+    // book), in a game of standard chess. At most one of the two is set.
     BookFile* book = nullptr;
+    const PolyglotBook* polyglot = nullptr;
     // How each search plays: the tables stay between the searches of a game
     // (they are cleared when a game begins), and draws count 0 for both sides.
     SearchOptions search = annotatorSearchOptions();

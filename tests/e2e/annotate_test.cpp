@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "common/licence.h"
+#include "tests/book/polyglot_fixture.h"
 #include "tests/e2e/book_fixture.h"
 #include "tests/e2e/engine_process.h"
 
@@ -410,6 +411,26 @@ TEST(Annotate, BookMovesAreMarkedAndNotSearched) {
     const std::string text = moveTexts(run.out).at(0);
     EXPECT_EQ(text.rfind("1. e4 {book} 1... e5 {book} 2. Nf3 {book} 2... Nf6 {", 0), 0u) << text;
     EXPECT_EQ(countOf(withoutVariations(text), scoreComment), 2) << text;
+}
+
+// A Polyglot book marks the moves it lists for their positions (here a
+// drawn game's, which Polyglot weighs above 0 for both sides).
+TEST(Annotate, APolyglotBookMarksItsMoves) {
+    ScratchDir dir;
+    if (polyglotfixture::polyglotProgram().empty()) GTEST_SKIP() << "polyglot is not installed";
+    ASSERT_TRUE(polyglotfixture::makeSmallBook(dir.path()));
+    dir.write("games.pgn", "[Event \"?\"]\n[Result \"*\"]\n\n1. d4 d5 2. c4 e6 3. Nc3 *\n");
+    const Outcome run = annotate(dir, {"--depth", "3", "--quiet", "--book", dir.file("book.bin"), dir.file("games.pgn")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string text = moveTexts(run.out).at(0);
+    EXPECT_EQ(text.rfind("1. d4 {book} 1... d5 {book} 2. c4 {book} 2... e6 {book} 3. Nc3 {", 0), 0u) << text;
+    // A file that is no book is refused before anything is written.
+    dir.write("not-a-book.bin", "twelve bytes");
+    const Outcome refused =
+        annotate(dir, {"--depth", "3", "--quiet", "--book", dir.file("not-a-book.bin"), dir.file("games.pgn")});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("zarn-annotate: cannot open the book"), std::string::npos) << refused.err;
 }
 
 TEST(Annotate, TablebasesGiveTheDistanceToMate) {
