@@ -12,15 +12,21 @@ namespace {
 constexpr int wdlPieceUnits[6] = {1, 3, 3, 5, 9, 0};
 
 // The polynomials are read at the material held within these bounds (pawn
-// units): outside them the games had too few positions to fit.
+// units), in the fit as here: the endings below WdlMaterialLow (a twelfth
+// of the data) form one group, which keeps the cubics from bending at
+// their end on a few pieces whose kind matters more than their count.
 constexpr int WdlMaterialLow = 10;
 constexpr int WdlMaterialHigh = 78;
 
 // Centre a(m) and spread b(m), centipawns, as cubics in x = m / WdlMaterialHigh:
 // a = c0 + c1 x + c2 x^2 + c3 x^3. Fitted by maximum likelihood with
-// tools/wdl-fit.py on PLACEHOLDER.
-constexpr double wdlCentre[4] = {100.0, 0.0, 0.0, 0.0};
-constexpr double wdlSpread[4] = {100.0, 0.0, 0.0, 0.0};
+// tools/wdl-fit.py (2026-12-15) on 88,001 positions of the 2400 games of
+// data/selfplay.pgn, scored by zarn-wdl-data at displayed depth 2 (every
+// third position from ply 12, none in check; doc/wdl.md). Along the
+// material the centre runs from 277 (m 10) down to 85 (m 34) and up to 173
+// (m 66), the spread from 114 down to 42 (m 30) and up to 146 (m 70).
+constexpr double wdlCentre[4] = {529.82, -2495.43, 4371.63, -2270.11};
+constexpr double wdlSpread[4] = {235.06, -1223.66, 2342.82, -1214.07};
 
 // Scores beyond this (centipawns) are read as this: far past where both
 // curves have reached 0 or 1 per mille, and exp stays finite.
