@@ -24,6 +24,7 @@ constexpr std::uint32_t FlagInputFile = 1024;
 constexpr std::uint32_t FlagPreserveHash = 2048;
 constexpr std::uint32_t FlagChess960 = 4096;  // UCI_Chess960: the next position is a Fischer random one
 constexpr std::uint32_t FlagBestBookMove = 8192;  // a Polyglot book plays its heaviest move, not a weighted draw
+constexpr std::uint32_t FlagShowWdl = 16384;  // UCI_ShowWDL: score lines carry win/draw/loss chances
 
 struct EngineSettings {
     std::int32_t ttMask;            // transposition mask; the table holds mask + 4 entries

@@ -231,6 +231,9 @@ const OptionRow optionRows[] = {
      .text = &EngineSettings::bookFile, .only31 = true, .onSet = setBookFile},
     {.name = "BestBookMove", .setName = "bestbookmove", .configKey = nullptr, .type = OptionType::Check,
      .flag = FlagBestBookMove, .only31 = true},
+    // The score of each UCI line is followed by the chances of search/wdl.h.
+    {.name = "UCI_ShowWDL", .setName = "uci_showwdl", .configKey = nullptr, .type = OptionType::Check,
+     .flag = FlagShowWdl, .only31 = true},
 };
 // clang-format on
 const int optionRowCount = int(sizeof optionRows / sizeof optionRows[0]);

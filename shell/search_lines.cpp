@@ -8,6 +8,7 @@
 #include "common/settings.h"
 #include "platform/console_out.h"
 #include "search/values.h"
+#include "search/wdl.h"
 #include "shell/game.h"
 #include "shell/game_control.h"
 
@@ -33,6 +34,27 @@ int nodesPerSecond(std::uint64_t nodes, std::uint32_t elapsedMs) {
     return int(double(nodes) / seconds);
 }
 
+// The score field of a UCI line, "score cp 34" or "score mate 3", and with
+// UCI_ShowWDL the chances per mille after it ("wdl 412 501 87") for the
+// material of the root position.
+void appendUciScore(char* buffer, int* used, const Game& game, int score) {
+    int value;
+    const char* kind = uciScoreKind(score, &value);
+    appendText(buffer, used, "score %s %d", kind, value);
+    if (!hasFlag(FlagShowWdl)) return;
+    const WdlChances c = wdlOfScore(score, wdlMaterial(game.pos));
+    appendText(buffer, used, " wdl %d %d %d", c.win, c.draw, c.loss);
+}
+
+// The fields of a UCI line after its score, up to "pv": the same for the
+// best line (LineReport) and each MultiPV line (MultiPvLine).
+template <class Line>
+void appendUciCounts(char* buffer, int* used, const Line& line) {
+    appendText(buffer, used, " depth %d seldepth %d time %ld nodes %llu nps %d tbhits %u pv", line.depth / OnePly,
+               line.selDepth / OnePly, long(line.timeMs), (unsigned long long)line.nodes,
+               nodesPerSecond(line.nodes, line.timeMs), unsigned(line.tbHits));
+}
+
 void iterationStart(void*, int plies) {
     if (!hasFlag(FlagUci)) return;
     out("info depth %d seldepth %d\n", plies, plies);
@@ -53,11 +75,9 @@ void bestLine(void* owner, const LineReport& line) {
     int used = 0;
     lastLine[0] = 0;
     if (uci) {
-        int value;
-        const char* kind = uciScoreKind(line.score, &value);
-        appendText(lastLine, &used, "info score %s %d depth %d seldepth %d time %ld nodes %llu nps %d tbhits %u pv",
-                   kind, value, line.depth / OnePly, line.selDepth / OnePly, long(line.timeMs),
-                   (unsigned long long)line.nodes, nodesPerSecond(line.nodes, line.timeMs), unsigned(line.tbHits));
+        appendText(lastLine, &used, "info ");
+        appendUciScore(lastLine, &used, game, line.score);
+        appendUciCounts(lastLine, &used, line);
     } else {
         appendText(lastLine, &used, "%2d %5d %6ld %llu  ", line.depth / OnePly, line.score, long(line.timeMs / 10),
                    (unsigned long long)line.nodes);
@@ -81,12 +101,9 @@ void multiPv(void* owner, const MultiPvLine* lines, int count) {
         const MultiPvLine& line = lines[k];
         char text[LineSize];
         int used = 0;
-        int value;
-        const char* kind = uciScoreKind(line.score, &value);
-        appendText(text, &used,
-                   "info multipv %d score %s %d depth %d seldepth %d time %ld nodes %llu nps %d tbhits %u pv", k + 1,
-                   kind, value, line.depth / OnePly, line.selDepth / OnePly, long(line.timeMs),
-                   (unsigned long long)line.nodes, nodesPerSecond(line.nodes, line.timeMs), unsigned(line.tbHits));
+        appendText(text, &used, "info multipv %d ", k + 1);
+        appendUciScore(text, &used, game, line.score);
+        appendUciCounts(text, &used, line);
         for (int i = 0; i < LineMoves && line.moves[i]; ++i)
             appendText(text, &used, " %s", frontEndMoveText(game, line.moves[i]));
         out("%s\n", text);

@@ -35,6 +35,7 @@ const std::vector<std::string> optionLines31 = {
     "option name UCI_Chess960 type check default false",
     "option name BookFile type string default ",
     "option name BestBookMove type check default false",
+    "option name UCI_ShowWDL type check default false",
 };
 
 std::vector<std::string> uciAnswer(const char* name, const std::vector<std::string>& options,
@@ -120,7 +121,7 @@ TEST(UciProtocol, Edition30PrintsFixedDefaults) {
     engine.send("uci");
     std::vector<std::string> options = optionLines31;
     options.erase(options.begin() + 12, options.begin() + 14);  // no pruning options
-    options.resize(options.size() - 3);                          // nor Chess960 and the book options
+    options.resize(options.size() - 4);                          // nor Chess960, the book options, UCI_ShowWDL
     auto expected = uciAnswer("Zarn 3", options);
     EXPECT_EQ(engine.lines(int(expected.size())), expected);
 }
@@ -411,6 +412,84 @@ TEST(UciProtocol, DebugEchoesTheCommandLog) {
     EXPECT_EQ(engine.line(), "readyok");
     engine.send("quit");
     EXPECT_EQ(engine.exitCode(), 0);
+}
+
+// The score words of each line with a score: "score cp 34" or "score mate 1",
+// with "wdl W D L" after them when shown; the line is kept for messages.
+struct ScoreWords {
+    std::string line;
+    std::vector<std::string> words;  // from "score" on, up to "depth"
+};
+std::vector<ScoreWords> scoreWords(const std::vector<std::string>& lines) {
+    std::vector<ScoreWords> out;
+    for (const auto& l : lines) {
+        if (l.rfind("info ", 0) != 0 || l.find(" score ") == std::string::npos) continue;
+        ScoreWords s{l, {"score"}};
+        for (const std::string& w : wordsAfter(l, " score ")) {
+            if (w == "depth") break;
+            s.words.push_back(w);
+        }
+        out.push_back(s);
+    }
+    return out;
+}
+
+// UCI_ShowWDL (edition 3.1): each score of the thinking and MultiPV lines is
+// followed at once by the chances, three numbers adding up to 1000, a mate's
+// certain; switched off, or in edition 3.0, the lines are as they were.
+TEST(UciProtocol, ShowWdlFollowsEachScoreWithTheChances) {
+    const std::string backRankMate = "position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1";
+    struct Case {
+        const char* program;
+        std::vector<std::string> sent;  // before "go"
+        std::string go;
+        bool shown;
+        std::string seen;  // the start of a line that must come
+    } cases[] = {
+        {ZARN_ENGINE, {"position startpos"}, "go depth 5", false, "info score cp "},
+        {ZARN_ENGINE, {"setoption name UCI_ShowWDL value true", "position startpos moves e2e4"}, "go depth 5", true,
+         "info score cp "},
+        {ZARN_ENGINE,
+         {"setoption name UCI_ShowWDL value true", "setoption name MultiPV value 3", "position startpos"},
+         "go depth 4", true, "info multipv 3 score cp "},
+        {ZARN_ENGINE, {"setoption name UCI_ShowWDL value true", backRankMate}, "go depth 3", true,
+         "info score mate 1 wdl 1000 0 0 depth "},
+        {ZARN_ENGINE,
+         {"setoption name UCI_ShowWDL value true", "setoption name UCI_ShowWDL value false", "position startpos"},
+         "go depth 5", false, "info score cp "},
+        {ZARN_ENGINE_30, {"setoption name UCI_ShowWDL value true", "position startpos"}, "go depth 5", false,
+         "info score cp "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + ": " + c.sent.front() + ", " + c.go);
+        ProtocolEngine engine(c.program);
+        skipBanner(engine);
+        engine.send("uci");
+        ASSERT_TRUE(engine.untilPrefix("uciok").has_value());
+        for (const std::string& line : c.sent) engine.send(line);
+        engine.send(c.go);
+        std::vector<std::string> lines;
+        ASSERT_FALSE(searchLines(engine, &lines).empty());
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [&](const std::string& l) { return l.rfind(c.seen, 0) == 0; }));
+        for (const ScoreWords& s : scoreWords(lines)) {
+            if (!c.shown) {
+                EXPECT_EQ(s.words.size(), 3u) << s.line;
+                continue;
+            }
+            ASSERT_EQ(s.words.size(), 7u) << s.line;
+            EXPECT_EQ(s.words[3], "wdl") << s.line;
+            const int win = std::stoi(s.words[4]), draw = std::stoi(s.words[5]), loss = std::stoi(s.words[6]);
+            EXPECT_TRUE(win >= 0 && draw >= 0 && loss >= 0) << s.line;
+            EXPECT_EQ(win + draw + loss, 1000) << s.line;
+            if (s.words[1] == "mate") {
+                EXPECT_EQ(std::vector<std::string>(s.words.begin() + 4, s.words.end()),
+                          (std::vector<std::string>{s.words[2][0] == '-' ? "0" : "1000", "0",
+                                                    s.words[2][0] == '-' ? "1000" : "0"}))
+                    << s.line;
+            }
+        }
+    }
 }
 
 TEST(UciProtocol, OverlongInputIsCutNotOverrun) {

@@ -568,6 +568,7 @@ TEST_F(GameControlTest, UciOptionLinesInOrderWithCurrentDefaults) {
         "option name UCI_Chess960 type check default false\n"
         "option name BookFile type string default \n"
         "option name BestBookMove type check default false\n"
+        "option name UCI_ShowWDL type check default false\n"
         "uciok\n";
     EXPECT_EQ(out, expected);
 }

@@ -125,11 +125,12 @@ TEST_F(OptionTableTest, Edition30KnowsNoPruningOptionsAndNoChess960) {
     std::vector<std::string> expected;
     for (const std::string& line : lines31)
         if (line.find(" Pruning") == std::string::npos && line.find(" UCI_Chess960") == std::string::npos &&
-            line.find(" BookFile") == std::string::npos && line.find(" BestBookMove") == std::string::npos)
+            line.find(" BookFile") == std::string::npos && line.find(" BestBookMove") == std::string::npos &&
+            line.find(" UCI_ShowWDL") == std::string::npos)
             expected.push_back(line);
     EXPECT_EQ(lines30, expected);
-    EXPECT_EQ(lines31.size(), lines30.size() + 5);
-    for (const char* name : {"pruninglevel", "uci_chess960", "bookfile", "bestbookmove"}) {
+    EXPECT_EQ(lines31.size(), lines30.size() + 6);
+    for (const char* name : {"pruninglevel", "uci_chess960", "bookfile", "bestbookmove", "uci_showwdl"}) {
         EXPECT_EQ(findOption(name, 30), nullptr) << name;
         EXPECT_NE(findOption(name, 31), nullptr) << name;
     }
