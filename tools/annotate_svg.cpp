@@ -250,8 +250,9 @@ std::string evaluationGraph(const PgnGame& game, const GameReport& report) {
     svg += textElement(lx, legendY, "start", 11, "#, #-: White, Black mates");
 
     std::vector<std::string> san = sanOfMoves(game);
+    // The line paler than the marks, so that each mark shows on it.
     if (!report.moves.empty()) {
-        svg += "<polyline fill=\"none\" stroke=\"#1f4e99\" stroke-width=\"1.5\" points=\"";
+        svg += "<polyline fill=\"none\" stroke=\"#9aa7bd\" stroke-width=\"1.5\" points=\"";
         for (const MoveVerdict& m : report.moves) {
             std::snprintf(buffer, sizeof buffer, "%.1f,%.1f ", x(m.plyIndex), y(m.whiteScore));
             svg += buffer;
