@@ -8,6 +8,7 @@
 //
 //   zarn-annotate [options] GAMES.pgn > ANNOTATED.pgn     (--help lists the options)
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,7 +53,7 @@ constexpr const char* Usage =
     "  --hash MB          transposition table size (8..1024, default 64)\n"
     "  --moves FROM-TO    annotate only these move numbers (FROM- for all from FROM)\n"
     "  --side SIDE        annotate only white's, black's or both sides' moves\n"
-    "  --player NAME      annotate only the moves of the player named NAME\n"
+    "  --player NAME      annotate only the games and moves of the player NAME\n"
     "  --margins A,B,C    losses in centipawns for ?! ($6), ? ($2) and ?? ($4)\n"
     "                     (default 50,100,300)\n"
     "  --range A-B        annotate only games A to B of the file (1-based)\n"
@@ -319,17 +320,33 @@ bool writeSummary(std::FILE* f, const std::map<std::string, PlayerTotals>& table
     return std::fflush(f) == 0 && !std::ferror(f);
 }
 
-// First pass: the number of games, and the moves the chosen games will have
-// searched (for the time estimate).
-void countGames(std::FILE* file, const Options& o, Progress& progress) {
+// Whether the game is one of those chosen by --player: the player's name is
+// its White or Black tag, letter case aside (any game without --player).
+bool playerPlays(const PgnGame& game, const std::string& player) {
+    if (player.empty()) return true;
+    for (const char* side : {"White", "Black"}) {
+        const std::string* name = findTag(game, side);
+        if (name && strcasecmp(name->c_str(), player.c_str()) == 0) return true;
+    }
+    return false;
+}
+
+// First pass: the number of games, how many of the range the player plays
+// in, and the moves the chosen games will have searched (for the time
+// estimate).
+void countGames(std::FILE* file, const Options& o, Progress& progress, int* playersGames) {
     PgnReader reader = pgnFileReader(file);
     PgnGame game;
     int n = 0;
+    *playersGames = 0;
     while (true) {
-        const bool chosen = n + 1 >= o.firstGame && n + 1 <= o.lastGame;
-        if (!readPgnGame(reader, game, chosen)) break;
+        const bool inRange = n + 1 >= o.firstGame && n + 1 <= o.lastGame;
+        if (!readPgnGame(reader, game, inRange)) break;
         ++n;
-        if (chosen) progress.movesTotal += movesToAnnotate(game, o.annotate);
+        if (inRange && playerPlays(game, o.annotate.player)) {
+            ++*playersGames;
+            progress.movesTotal += movesToAnnotate(game, o.annotate);
+        }
     }
     progress.games = n;
 }
@@ -408,7 +425,8 @@ int main(int argc, char** argv) {
     Progress progress;
     progress.quiet = o.quiet;
     progress.terminal = isatty(STDERR_FILENO) != 0;
-    countGames(games, o, progress);
+    int playersGames = 0;
+    countGames(games, o, progress, &playersGames);
     if (std::fseek(games, 0, SEEK_SET) != 0) {
         std::fprintf(stderr, "zarn-annotate: cannot read %s again\n", o.gamesPath.c_str());
         return 1;
@@ -432,6 +450,17 @@ int main(int argc, char** argv) {
     else if (lastChosen < o.firstGame)
         std::fprintf(stderr, "zarn-annotate: %s holds %d game%s, none from game %d on\n", o.gamesPath.c_str(),
                      progress.games, progress.games == 1 ? "" : "s", o.firstGame);
+    else if (o.lastGame < 1 << 30 && o.lastGame > progress.games) {
+        // A range that runs past the end ("A-" runs to the end, whatever it is).
+        const std::string missing = progress.games + 1 == o.lastGame
+                                        ? "game " + std::to_string(o.lastGame) + " is"
+                                        : "games " + std::to_string(progress.games + 1) + "-" +
+                                              std::to_string(o.lastGame) + " are";
+        std::fprintf(stderr, "zarn-annotate: %s holds %d game%s; %s not there\n", o.gamesPath.c_str(),
+                     progress.games, progress.games == 1 ? "" : "s", missing.c_str());
+    }
+    if (lastChosen >= o.firstGame && playersGames == 0)
+        std::fprintf(stderr, "zarn-annotate: no game of %s in %s\n", o.annotate.player.c_str(), o.gamesPath.c_str());
     progress.startMs = gameClockMs();
 
     std::map<std::string, PlayerTotals> table;
@@ -446,7 +475,7 @@ int main(int argc, char** argv) {
             if (!note->empty())
                 std::fprintf(stderr, "%szarn-annotate: game %d (line %ld): %s\n", progress.terminal ? "\r\033[K" : "",
                              n, game.firstLine, note->c_str());
-        if (!chosen) continue;
+        if (!chosen || !playerPlays(game, o.annotate.player)) continue;
         progress.game = n;
         const GameReport report = annotateGame(game, o.annotate, {Progress::beforeMove, &progress});
         const std::string text = writePgnGame(game);

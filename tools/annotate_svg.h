@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The evaluation graph of an annotated game as a stand-alone SVG picture:
-// the score from White's side against the move, held within +-5 pawns, one
-// point per annotated move, dubious moves, mistakes and blunders marked in
-// their own colours, and the game's tags as the title.
+// the score from White's side against the move, held within +-5 pawns
+// (mates in rows of their own beyond), one mark per annotated move (a
+// circle for White's, a square for Black's), dubious moves, mistakes and
+// blunders in their own colours, a legend, the move and its score as each
+// mark's hover text, and the game's known tags as the title.
 #pragma once
 
 #include <string>

@@ -321,8 +321,8 @@ TEST(Annotate, ChosenMovesOnly) {
     } cases[] = {
         {{"--side", "black"}, {4, 2, 2, 1}},
         {{"--moves", "2-3", "--side", "white"}, {2, 1, 1, 1}},
-        {{"--player", "a"}, {0, 2, 2, 2}},  // names compared without case
-        {{"--player", "A", "--side", "white"}, {0, 2, 0, 2}},
+        {{"--player", "a"}, {2, 2, 2}},  // names compared without case; only A's games
+        {{"--player", "A", "--side", "white"}, {2, 0, 2}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"--depth", "2", "--quiet"};
@@ -390,7 +390,7 @@ TEST(Annotate, EvaluationGraphIsWellFormedXml) {
     const std::string check =
         "python3 -c \"import sys, xml.dom.minidom as m; d = m.parse(sys.argv[1]); "
         "print(d.getElementsByTagName('title')[0].firstChild.data); "
-        "print(len([c for c in d.getElementsByTagName('circle') if c.getAttribute('class') == 'move']))\" " +
+        "print(len([g for g in d.getElementsByTagName('g') if g.getAttribute('class').startswith('move ')]))\" " +
         dir.file("graphs/game-1.svg") + " 2>&1";
     FILE* p = popen(check.c_str(), "r");
     ASSERT_NE(p, nullptr);
@@ -399,7 +399,7 @@ TEST(Annotate, EvaluationGraphIsWellFormedXml) {
     while (std::fgets(buffer, sizeof buffer, p)) result += buffer;
     const int status = pclose(p);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 127) GTEST_SKIP() << "python3 is missing";
-    EXPECT_EQ(result, "O'Neil & Sons - <script>, R&D <cup> \"final\" Caf\u00e9, ?, *\n5\n");
+    EXPECT_EQ(result, "O'Neil & Sons - <script>, R&D <cup> \"final\" Caf\u00e9\n5\n");
 }
 
 TEST(Annotate, BookMovesAreMarkedAndNotSearched) {
