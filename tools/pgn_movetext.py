@@ -5,7 +5,7 @@ read_games(text) returns one record per game: its tags and its main-line
 moves in order, each move its SAN (as written, with any check mark) and the
 NAG numbers that follow it. Comments ({...} and ; to the end of the line),
 variations at any depth and move numbers are skipped; a suffix such as "?!"
-glued to a move counts as its NAG ($6). The ply index of a move is its
+after a move, glued to it or not, counts as its NAG ($6). The ply index of a move is its
 position in the list, 0 for the first move of the game.
 """
 import re
@@ -70,6 +70,9 @@ def read_games(text):
             game.result = m.group("result")
             games.append(game)
             game = Game()
+        elif m.group("word") in SUFFIX_NAGS:
+            if game.moves:  # a suffix set apart from its move
+                game.moves[-1][1].append(SUFFIX_NAGS[m.group("word")])
         else:
             san, nag = split_suffix(m.group("word"))
             game.moves.append([san, [nag] if nag else []])
