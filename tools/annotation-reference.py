@@ -25,6 +25,7 @@ import subprocess
 import sys
 import time
 
+sys.dont_write_bytecode = True  # no __pycache__ left in tools/
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pgn_movetext import read_games  # noqa: E402
 

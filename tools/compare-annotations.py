@@ -28,6 +28,7 @@ import io
 import os
 import sys
 
+sys.dont_write_bytecode = True  # no __pycache__ left in tools/
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pgn_movetext import plain_san, read_games  # noqa: E402
 
