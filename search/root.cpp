@@ -163,6 +163,13 @@ static bool allowedBySearchMoves(const Move* searchMoves, Move move) {
     return false;
 }
 
+// The root move is the one the limits ask a score for (the squares and the
+// promotion piece compared).
+static bool isScoredMove(const RootSearch& rs, Move move) {
+    const Move scored = rs.limits->scoredMove;
+    return scored != 0 && (scored & MoveIdentity) == (move & MoveIdentity);
+}
+
 // Inserts the root move's line among the MultiPV records, best first. The
 // move's own earlier line leaves, or else the last one when all are taken.
 static void insertMultiPvLine(RootSearch& rs, Move move, int v, int depth) {
@@ -251,6 +258,7 @@ int rootSearch(RootSearch& rs, int depth) {
     const bool captureFirst = prefersCaptures(rs);
     Move bestMove = 0;
     bool searchedOne = false;
+    int multiPvFound = 0;  // MultiPV lines inserted in this iteration
     rs.rootMoveNumber = 1;
     rs.movesToSearch = rs.rootMoveCount;
 
@@ -288,6 +296,11 @@ int rootSearch(RootSearch& rs, int depth) {
             showCurrentMove(rs, displayNumber(rs));
             v = -v;
             th.pvLength[1] = 1;
+        } else if (searchedOne && isScoredMove(rs, move)) {
+            // The scored move's own value, below alpha as well: an open window.
+            v = d < OnePly ? -quiesce(th, -MateScore, MateScore, QuiesceDepthPV)
+                           : -searchPV(th, -MateScore, MateScore, d, rs.rootEval);
+            if (v > alpha) moveIntoDisplaySlot(rs, move, displayNumber(rs));
         } else if (!searchedOne) {
             if (searchMs(rs) > 1000) showCurrentMove(rs, displayNumber(rs));
             v = d < OnePly ? -quiesce(th, -MateScore, -alpha, QuiesceDepthPV)
@@ -317,6 +330,7 @@ int rootSearch(RootSearch& rs, int depth) {
         rs.totalNodes += std::uint64_t(std::uint32_t(th.nodes));
         if (searchStopped(th)) return 0;
         if (captureFirst) v = preferCapture(v, alpha, move, bestMove);
+        if (isScoredMove(rs, move)) rs.scoredValue = v;
 
         const bool newBest = v > best;
         if (newBest) {
@@ -334,9 +348,10 @@ int rootSearch(RootSearch& rs, int depth) {
                 if (depth >= LinesAsFoundDepth) reportBestLine(rs, depth - DisplayedDepthOffset, v);
             } else {
                 insertMultiPvLine(rs, move, v, depth);
-                int used = 0;
-                while (used < lines && rs.multiPvLines[used].depth >= 0) ++used;
-                if (used == lines) alpha = rs.multiPvLines[lines - 1].score;
+                // Lines kept from earlier iterations set no bound: every move
+                // is searched with an open window until this iteration has
+                // found as many lines as are shown.
+                if (++multiPvFound >= lines) alpha = rs.multiPvLines[lines - 1].score;
                 if (depth >= LinesAsFoundDepth) reportMultiPv(rs);
             }
         }
@@ -405,7 +420,8 @@ static void startSearch(RootSearch& rs, const Position& root) {
 
     // A "searchmoves" list may name a bishop promotion: the root then has them all.
     const bool searchMovesGiven = limits.searchMoves != nullptr && limits.searchMoves[0] != 0;
-    rs.context.promotions = rs.analysing || searchMovesGiven ? Promotions::All : Promotions::NoBishop;
+    rs.context.promotions =
+        rs.analysing || searchMovesGiven || limits.scoredMove != 0 ? Promotions::All : Promotions::NoBishop;
     prepareSearchContext(rs.context, limits.options, pos.side);
     th.context = &rs.context;
     th.poll = &rs.poll;
@@ -460,6 +476,16 @@ static void startSearch(RootSearch& rs, const Position& root) {
     startPollClock(rs.clock, gameClockMs());
 }
 
+// The scored move and the best line of the iteration just finished.
+static void keepScoredMove(RootSearch& rs, int best) {
+    ScoredMove& kept = rs.scored;
+    kept.found = true;
+    kept.score = rs.scoredValue;
+    kept.bestScore = best > rs.scoredValue ? best : rs.scoredValue;
+    kept.depth = displayedDepth(rs.iterDepth);
+    for (int i = 0; i <= LineMoves; ++i) kept.bestLine[i] = rs.savedLine[i];
+}
+
 // The result of the call from the root record's best line.
 static SearchResult resultOf(const RootSearch& rs, int score) {
     const SearchThread& th = *rs.th;
@@ -475,6 +501,7 @@ static SearchResult resultOf(const RootSearch& rs, int score) {
     result.thinkStartMs = rs.clock.thinkStartMs;
     result.rootMoves = rs.movesToSearch;
     for (int k = 0; k < MaxMultiPv; ++k) result.multiPv[k] = rs.multiPvLines[k];
+    result.scored = rs.scored;
     return result;
 }
 
@@ -503,6 +530,7 @@ SearchResult search(const Position& root, const SearchLimits& limits, SearchMemo
         rs.rootBest = -MateScore;
         th.selDepth = rs.iterDepth;
         rs.poll.probeCount = 0;
+        rs.scoredValue = -MateScore;
 
         v = rootSearch(rs, rs.iterDepth);
         if (rs.iterDepth >= LazyWindowFromDepth) setLazyWindow(th.eval, v, pos.side);
@@ -521,6 +549,7 @@ SearchResult search(const Position& root, const SearchLimits& limits, SearchMemo
 
         if (th.pvLength[0] < LineMoves) th.pv[0][th.pvLength[0]] = 0;
         copyBestLineToSaved(rs);
+        if (rs.scoredValue > -MateScore) keepScoredMove(rs, v);
         const int scoreChange = v - rs.previousIterationScore;
         rs.previousIterationScore = v;
 

@@ -58,6 +58,10 @@ struct SearchLimits {
     bool ponder = false;
     // Analysis: no time limit, every promotion played, ended only by a command.
     bool analyse = false;
+    // A root move whose own score the search finds beside the best move's,
+    // with an open window in every iteration (an annotator's move played);
+    // 0 for none. Nothing else of the search changes with it.
+    Move scoredMove = 0;
     SearchOptions options;
     // The caller's poll and reporter; a default record hears nothing and reports nothing.
     SearchControl* control = nullptr;
@@ -89,6 +93,17 @@ struct SearchMemory {
     LagAverage lag;
 };
 
+// The scored root move and the best move, both from the last iteration that
+// finished: the two scores come from one search to one depth, so the best
+// is never below the move (centipawns from the side to move's view).
+struct ScoredMove {
+    bool found = false;  // no iteration finished with the move searched
+    int score = 0;
+    int bestScore = 0;
+    int depth = 0;  // displayed plies of that iteration
+    Move bestLine[LineMoves + 1] = {};
+};
+
 // What a search returns.
 struct SearchResult {
     Move bestMove = 0;    // 0 when the search found none (no legal move, or stopped at once)
@@ -105,6 +120,7 @@ struct SearchResult {
     SearchStop stop = SearchStop::Finished;
     // Still a ponder search at its end: no ponder hit came.
     bool pondering = false;
+    ScoredMove scored;  // when the limits named a scored move
 };
 
 // The time budget of the move and the poll's clock, in centiseconds unless
@@ -162,6 +178,10 @@ struct RootSearch {
     Move displayList[MaxRootMoves + 1] = {};  // legal root moves in display order
     MultiPvLine multiPvLines[MaxMultiPv] = {};
     LineReport line{};  // the best line as last reported
+    // The scored move's value in the running iteration (-MateScore before
+    // it is searched) and the record of the last finished one.
+    int scoredValue = 0;
+    ScoredMove scored;
     // Printing checks the best line by generating moves above the lists in
     // use, whose slots still hold scores the quiescence search reads: they
     // are saved here and put back, so that printing never changes the search.
