@@ -619,7 +619,12 @@ void comment(Wrapper& w, const std::string& text) {
     }
     std::vector<std::string> words;
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t space = text.find(' ', i);
+        // A command such as "[%eval 0.35]" stays on one line: readers take
+        // it whole, blank and all.
+        std::size_t from = i;
+        const std::size_t close = text.compare(i, 2, "[%") == 0 ? text.find(']', i) : std::string::npos;
+        if (close != std::string::npos && close - i + 1 <= std::size_t(ExportLineLength - 2)) from = close;
+        const std::size_t space = text.find(' ', from);
         const std::size_t end = space == std::string::npos ? text.size() : space;
         // A word longer than a line is cut into pieces that fit.
         for (std::size_t at = i; at < end; at += ExportLineLength - 2)

@@ -161,6 +161,20 @@ TEST(PgnWriter, ExportFormat) {
     }
     EXPECT_EQ(mainLine(readAll(out).at(0)), mainLine(games[0]));
 
+    // A comment command keeps its blank on one line, wherever the line
+    // ends: each of these games puts the command at another column.
+    for (int pad = 40; pad < 76; ++pad) {
+        const std::string note = std::string(std::size_t(pad), 'n');
+        const std::string withEval = writePgnGame(
+            readAll("1. e4 {" + note + " [%eval -12.35] after} e5 {[%eval 0.20] [%clk 0:01:00]} *").at(0));
+        std::string flat = withEval;
+        for (char& c : flat) c = c == '\n' ? ' ' : c;
+        EXPECT_NE(withEval.find("[%eval -12.35]"), std::string::npos) << withEval;
+        EXPECT_NE(withEval.find("[%eval 0.20]"), std::string::npos) << withEval;
+        EXPECT_NE(withEval.find("[%clk 0:01:00]"), std::string::npos) << withEval;
+        EXPECT_NE(flat.find("{" + note + " [%eval -12.35] after}"), std::string::npos) << withEval;
+    }
+
     // A FEN tag without its SetUp tag gets one.
     const std::string fen = writePgnGame(readAll("[FEN \"4k3/8/8/8/8/8/8/4K3 w - - 0 1\"]\n\n1. Kd2 *").at(0));
     EXPECT_NE(fen.find("[Result \"*\"]\n[SetUp \"1\"]\n[FEN \"4k3/8/8/8/8/8/8/4K3 w - - 0 1\"]\n\n1. Kd2 *\n"),
