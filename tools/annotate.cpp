@@ -4,11 +4,10 @@
 // and the better lines as variations; optionally an evaluation graph per
 // game and a table per player. Each game's output depends only on the game
 // and the options: the tables are cleared between games, and with one
-// thread and a depth limit every run writes the same bytes.
+// thread and a depth limit (the default) every run writes the same bytes.
 //
 //   zarn-annotate [options] GAMES.pgn > ANNOTATED.pgn     (--help lists the options)
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,18 +43,22 @@ namespace {
 constexpr const char* Usage =
     "usage: zarn-annotate [options] GAMES.pgn > ANNOTATED.pgn\n"
     "Analyses every game of GAMES.pgn and writes it back as PGN with the engine's\n"
-    "score after each move ({+0.35/14}: pawns from White's side / depth; mates as\n"
-    "#5 or #-3), a NAG for each weaker move and the engine's line as a variation.\n"
+    "score after each move ({+0.35/14 [%eval 0.35]}: pawns from White's side /\n"
+    "depth; mates as #5 or #-3), a NAG for each move that loses chances, and the\n"
+    "engine's line as a variation.\n"
     "\n"
-    "  --time SECONDS     search time per position (default 1)\n"
-    "  --depth N          search each position to depth N instead (1..60)\n"
+    "  --depth N          search each position to depth N (1..60, default 12)\n"
+    "  --time SECONDS     search each position this long instead\n"
     "  --threads N        search threads (1..8, default 1)\n"
     "  --hash MB          transposition table size (8..1024, default 64)\n"
     "  --moves FROM-TO    annotate only these move numbers (FROM- for all from FROM)\n"
     "  --side SIDE        annotate only white's, black's or both sides' moves\n"
     "  --player NAME      annotate only the games and moves of the player NAME\n"
-    "  --margins A,B,C    losses in centipawns for ?! ($6), ? ($2) and ?? ($4)\n"
-    "                     (default 50,100,300)\n"
+    "  --margins A,B,C    lost expected score, in hundredths of a point, for ?! ($6),\n"
+    "                     ? ($2) and ?? ($4) (default 10,20,30)\n"
+    "  --format FORMAT    scores as eval ([%eval 0.35]), text (+0.35/14) or both\n"
+    "                     (default both)\n"
+    "  --replace-scores   take out the scores already on the annotated moves\n"
     "  --range A-B        annotate only games A to B of the file (1-based)\n"
     "  --book FILE        mark moves found in the opening book FILE as {book}\n"
     "  --tables DIR       use the endgame tablebases in DIR\n"
@@ -99,7 +102,7 @@ bool readSpan(const std::string& text, int* from, int* to) {
 
 struct Options {
     AnnotateOptions annotate;
-    bool timeGiven = false;
+    bool timeGiven = false, depthGiven = false;
     int threads = 1;
     int hashMb = 64;
     int firstGame = 1, lastGame = 1 << 30;
@@ -124,6 +127,10 @@ int readOptions(int argc, char** argv, Options& o, bool* help, bool* version) {
             o.quiet = true;
             continue;
         }
+        if (word == "--replace-scores") {
+            o.annotate.replaceScores = true;
+            continue;
+        }
         if (word.rfind("--", 0) != 0) {
             if (!o.gamesPath.empty()) return badOption("one file of games only, not also " + std::string(argv[i]));
             o.gamesPath = argv[i];
@@ -131,7 +138,7 @@ int readOptions(int argc, char** argv, Options& o, bool* help, bool* version) {
         }
         static const char* const valued[] = {"--time",  "--depth", "--threads", "--hash", "--moves",  "--range",
                                              "--side",  "--player", "--margins", "--book", "--tables", "--svg",
-                                             "--summary"};
+                                             "--summary", "--format"};
         if (std::find(std::begin(valued), std::end(valued), word) == std::end(valued))
             return badOption("unknown option " + word);
         if (i + 1 >= argc) return badOption(word + " needs a value");
@@ -147,6 +154,7 @@ int readOptions(int argc, char** argv, Options& o, bool* help, bool* version) {
         } else if (word == "--depth") {
             if (!readInt(value, 1, MaxDepthPlies, &a.depth))
                 return badOption("--depth takes 1 to " + std::to_string(MaxDepthPlies) + ", not " + value);
+            o.depthGiven = true;
         } else if (word == "--threads") {
             if (!readInt(value, 1, MaxSearchThreads, &o.threads))
                 return badOption("--threads takes 1 to " + std::to_string(MaxSearchThreads) + ", not " + value);
@@ -169,11 +177,15 @@ int readOptions(int argc, char** argv, Options& o, bool* help, bool* version) {
         } else if (word == "--margins") {
             int m[3];
             const std::size_t c1 = value.find(','), c2 = c1 == std::string::npos ? c1 : value.find(',', c1 + 1);
-            if (c2 == std::string::npos || !readInt(value.substr(0, c1), 1, 100000, &m[0]) ||
-                !readInt(value.substr(c1 + 1, c2 - c1 - 1), 1, 100000, &m[1]) ||
-                !readInt(value.substr(c2 + 1), 1, 100000, &m[2]) || !(m[0] < m[1] && m[1] < m[2]))
-                return badOption("--margins takes three rising centipawn values A,B,C, not " + value);
-            for (int k = 0; k < 3; ++k) a.margins[k] = m[k];
+            if (c2 == std::string::npos || !readInt(value.substr(0, c1), 1, 100, &m[0]) ||
+                !readInt(value.substr(c1 + 1, c2 - c1 - 1), 1, 100, &m[1]) ||
+                !readInt(value.substr(c2 + 1), 1, 100, &m[2]) || !(m[0] < m[1] && m[1] < m[2]))
+                return badOption("--margins takes three rising hundredths of a point A,B,C (1..100), not " + value);
+            for (int k = 0; k < 3; ++k) a.margins[k] = m[k] * 10;  // per mille
+        } else if (word == "--format") {
+            if (value != "eval" && value != "text" && value != "both")
+                return badOption("--format takes eval, text or both, not " + value);
+            a.format = value == "eval" ? ScoreFormat::Eval : value == "text" ? ScoreFormat::Text : ScoreFormat::Both;
         } else if (word == "--book") {
             o.bookPath = value;
         } else if (word == "--tables") {
@@ -186,7 +198,8 @@ int readOptions(int argc, char** argv, Options& o, bool* help, bool* version) {
             return badOption("unknown option " + word);
         }
     }
-    if (o.timeGiven && o.annotate.depth) return badOption("--time and --depth exclude each other");
+    if (o.timeGiven && o.depthGiven) return badOption("--time and --depth exclude each other");
+    if (o.timeGiven) o.annotate.depth = 0;
     if (o.gamesPath.empty()) return badOption("no file of games given");
     return 0;
 }
@@ -320,15 +333,9 @@ bool writeSummary(std::FILE* f, const std::map<std::string, PlayerTotals>& table
     return std::fflush(f) == 0 && !std::ferror(f);
 }
 
-// Whether the game is one of those chosen by --player: the player's name is
-// its White or Black tag, letter case aside (any game without --player).
+// Whether the game is one of those chosen by --player (any game without it).
 bool playerPlays(const PgnGame& game, const std::string& player) {
-    if (player.empty()) return true;
-    for (const char* side : {"White", "Black"}) {
-        const std::string* name = findTag(game, side);
-        if (name && strcasecmp(name->c_str(), player.c_str()) == 0) return true;
-    }
-    return false;
+    return player.empty() || playsSide(game, player, White) || playsSide(game, player, Black);
 }
 
 // First pass: the number of games, how many of the range the player plays

@@ -366,7 +366,9 @@ TEST(AnnotateGraph, RenderersDrawEveryMarkInItsColour) {
     if (!haveProgram("convert")) GTEST_SKIP() << "ImageMagick's convert is missing (apt-get install imagemagick)";
     ScratchDir dir;
     dir.write("games.pgn", std::string(blunderGame) + matingGames);
-    const Annotated run = annotate(dir, {"--depth", "3", "--quiet", "--svg", dir.file("graphs"), dir.file("games.pgn")});
+    // Low margins: small losses get marks too, so that every kind is drawn.
+    const Annotated run = annotate(
+        dir, {"--depth", "3", "--quiet", "--margins", "1,2,30", "--svg", dir.file("graphs"), dir.file("games.pgn")});
     ASSERT_EQ(run.status, 0) << run.err;
     struct Renderer {
         const char* name;

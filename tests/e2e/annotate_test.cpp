@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -87,14 +88,21 @@ Outcome runProgram(const ScratchDir& dir, const std::string& program, const std:
     return run;
 }
 
+// The tests read the scores in the engine's text form ({+0.35/6}) unless
+// they ask for another.
+std::vector<std::string> textScores(std::vector<std::string> args) {
+    if (std::find(args.begin(), args.end(), "--format") == args.end()) args.insert(args.begin(), {"--format", "text"});
+    return args;
+}
+
 Outcome annotate(const ScratchDir& dir, std::vector<std::string> args) {
-    return runProgram(dir, ZARN_ANNOTATE, args);
+    return runProgram(dir, ZARN_ANNOTATE, textScores(args));
 }
 
 // zarn-annotate run in `dir`, standard output appended to `appendTo` when
 // it is not empty.
 Outcome runInFolder(const ScratchDir& dir, std::vector<std::string> args, const std::string& appendTo) {
-    return runProgram(dir, ZARN_ANNOTATE, args, 600000, appendTo, true);
+    return runProgram(dir, ZARN_ANNOTATE, textScores(args), 600000, appendTo, true);
 }
 
 // The move text of every game on one line each, line breaks as blanks.
@@ -468,8 +476,11 @@ TEST(Annotate, RefusalsAndExitCodes) {
         {{dir.file("missing.pgn")}, 1, "zarn-annotate: cannot open " + dir.file("missing.pgn") + ": No such file or directory"},
         {{"--depth", "0", dir.file("games.pgn")}, 2, "zarn-annotate: --depth takes 1 to 60, not 0"},
         {{"--time", "1", "--depth", "3", dir.file("games.pgn")}, 2, "zarn-annotate: --time and --depth exclude each other"},
-        {{"--margins", "100,50,300", dir.file("games.pgn")}, 2,
-         "zarn-annotate: --margins takes three rising centipawn values A,B,C, not 100,50,300"},
+        {{"--margins", "20,10,30", dir.file("games.pgn")}, 2,
+         "zarn-annotate: --margins takes three rising hundredths of a point A,B,C (1..100), not 20,10,30"},
+        {{"--margins", "10,20,101", dir.file("games.pgn")}, 2,
+         "zarn-annotate: --margins takes three rising hundredths of a point A,B,C (1..100), not 10,20,101"},
+        {{"--format", "xml", dir.file("games.pgn")}, 2, "zarn-annotate: --format takes eval, text or both, not xml"},
         {{"--side", "red", dir.file("games.pgn")}, 2, "zarn-annotate: --side takes white, black or both, not red"},
         {{"--range", "3-2", dir.file("games.pgn")}, 2, "zarn-annotate: --range takes A-B, not 3-2"},
         {{"--frobnicate", dir.file("games.pgn")}, 2, "zarn-annotate: unknown option --frobnicate"},
@@ -645,6 +656,76 @@ TEST(Annotate, IndependentReaderAgrees) {
     EXPECT_EQ(again.err, "");
     EXPECT_EQ(countOf(again.out, std::regex(R"(\[PlyCount ")")), 5) << again.out;
     EXPECT_EQ(again.out, original.out);
+}
+
+// Scores as [%eval] commands, which GUIs and databases read: each move
+// keeps one, however often the game is annotated, when the earlier scores
+// are replaced; notes beside them stay; pgn-extract reads the result.
+TEST(Annotate, EvalCommandsReplaceEarlierScores) {
+    ScratchDir dir;
+    dir.write("games.pgn",
+              "[Event \"Scored\"]\n[Result \"*\"]\n\n"
+              "1. e4 {+0.10/11 0.6} e5 {[%eval 0.25] a solid reply} 2. Qh5 {(0.35)} Nc6 {a note} "
+              "3. Qxe5+ Qe7 4. Nf3 a6 *\n");
+    const std::vector<std::string> evalOnly{"--depth", "4", "--quiet", "--format", "eval", "--replace-scores"};
+    std::vector<std::string> args = evalOnly;
+    args.push_back(dir.file("games.pgn"));
+    const Outcome once = annotate(dir, args);
+    ASSERT_EQ(once.status, 0) << once.err;
+    const std::string mainLine = withoutVariations(moveTexts(once.out).at(0));
+    const std::regex eval(R"(\[%eval (-?\d+\.\d\d|#-?\d+)\])");
+    EXPECT_EQ(countOf(mainLine, eval), 8) << "one score per move: " << mainLine;
+    EXPECT_EQ(countOf(mainLine, std::regex(R"(/\d+\})")), 0) << "no engine text: " << mainLine;
+    EXPECT_EQ(mainLine.find("+0.10/11"), std::string::npos) << mainLine;
+    EXPECT_EQ(mainLine.find("(0.35)"), std::string::npos) << mainLine;
+    EXPECT_NE(mainLine.find("{a solid reply}"), std::string::npos) << mainLine;
+    EXPECT_NE(mainLine.find("{a note}"), std::string::npos) << mainLine;
+    // White's hung queen: far below zero from White's side.
+    EXPECT_TRUE(std::regex_search(mainLine, std::regex(R"(3\. Qxe5\+ \$4 \{\[%eval -[5-9]\.\d\d\]\})"))) << mainLine;
+
+    // Annotated again, the game comes out the same: nothing stacks.
+    dir.write("once.pgn", once.out);
+    args = evalOnly;
+    args.push_back(dir.file("once.pgn"));
+    const Outcome twice = annotate(dir, args);
+    ASSERT_EQ(twice.status, 0) << twice.err;
+    // (The engine's lines are kept as the game's own variations.)
+    const auto scoresOnly = [](const std::string& moves) {
+        return std::regex_replace(withoutVariations(moves), std::regex(" +"), " ");
+    };
+    EXPECT_EQ(scoresOnly(moveTexts(twice.out).at(0)), scoresOnly(mainLine));
+
+    // Both forms by default, the engine's text first.
+    const Outcome both = runProgram(dir, ZARN_ANNOTATE, {"--depth", "4", "--quiet", dir.file("games.pgn")});
+    ASSERT_EQ(both.status, 0) << both.err;
+    EXPECT_TRUE(std::regex_search(moveTexts(both.out).at(0),
+                                  std::regex(R"(1\. e4 \{\+0\.10/11 0\.6\} \{[+-]?\d\.\d\d/4 \[%eval -?\d\.\d\d\]\})")))
+        << both.out;
+
+    const std::string reader = independentReader();
+    if (reader.empty()) GTEST_SKIP() << "pgn-extract is missing (apt-get install pgn-extract)";
+    const Outcome read = runProgram(dir, reader, {"-s", "--plycount", "-V", dir.file("once.pgn")});
+    ASSERT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(read.err, "");
+    EXPECT_NE(read.out.find("[PlyCount \"8\"]"), std::string::npos) << read.out;
+    std::string flat = read.out;  // pgn-extract wraps its lines where it likes
+    for (char& c : flat) c = c == '\n' ? ' ' : c;
+    EXPECT_EQ(countOf(withoutVariations(flat), std::regex(R"(\[%eval +(-?\d+\.\d\d|#-?\d+) *\])")), 8) << read.out;
+}
+
+// A move in a position long decided that keeps it decided gets no mark:
+// Fischer's 32... b5 against Byrne (New York 1956), a slower win than the
+// engine's line, is searched at the default depth and left unmarked.
+TEST(Annotate, AWinningMoveInAWonPositionIsNoMistake) {
+    ScratchDir dir;
+    const Outcome run = runProgram(dir, ZARN_ANNOTATE,
+                                   {"--range", "2", "--moves", "32-32", "--side", "black", "--quiet",
+                                    std::string(ZARN_DATA_DIR) + "/annotate/real-games.pgn"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string moves = withoutVariations(moveTexts(run.out).at(0));
+    ASSERT_NE(run.out.find("[Black \"Fischer, Robert James\"]"), std::string::npos) << run.out;
+    EXPECT_TRUE(std::regex_search(moves, std::regex(R"(32\. Qb8 b5 \{-\d+\.\d\d/12 \[%eval -\d+\.\d\d\]\})")))
+        << moves;
 }
 
 // A Chess960 game (king f1, rooks e1 and g1) is searched as one: castling
