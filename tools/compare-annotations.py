@@ -4,6 +4,7 @@
 
   tools/compare-annotations.py ANNOTATED.pgn REFERENCE.tsv [--list]
                                [--thresholds DUBIOUS,MISTAKE,BLUNDER]
+                               [--chances build/dev/zarn-wdl-data]
   tools/compare-annotations.py --self-test [FIXTURES_DIR]
 
 ANNOTATED.pgn is zarn-annotate's output: the NAGs $6 (?!), $2 (?) and $4
@@ -12,7 +13,13 @@ is tools/annotation-reference.py's output for the same games, in the same
 order. The reference's loss for a move is the drop of the mover's expected
 score E = (win + draw / 2) / 1000 from the WDL, best move's minus the move
 played's (0 when the move played is the best); it marks ?? from a loss of
-0.30, ? from 0.20 and ?! from 0.10 (--thresholds changes them).
+0.30, ? from 0.20 and ?! from 0.10 (--thresholds changes them). As the
+annotator does, it marks no move within 10 centipawns of the best and none
+from a position decided for one side (E of 0.9 or more) that stays decided.
+With --chances, the expected scores come from the engine's own model of
+chances (zarn-wdl-data --chances) applied to the reference's scores and the
+material of each position, instead of stockfish's WDL: the marks then
+differ only where the searches do.
 
 Prints the moves compared, per mark how many zarn gives and how many the
 reference gives the same, the false marks (zarn marks a move the reference
@@ -26,6 +33,7 @@ reference's blunders marked ? or ??; else 1 (2 on unreadable input).
 import argparse
 import io
 import os
+import subprocess
 import sys
 
 sys.dont_write_bytecode = True  # no __pycache__ left in tools/
@@ -45,13 +53,70 @@ class Reference:
         self.game, self.ply = int(row["game"]), int(row["ply"])
         self.move, self.side, self.san = row["move"], row["side"], row["san"]
         self.best_score, self.played_score = row["best_score"], row["played_score"]
-        best, played = doubled_expected(row["best_wdl"]), doubled_expected(row["played_wdl"])
+        self.uci, self.best_uci = row["uci"], row["best_uci"]
+        self.judge(doubled_expected(row["best_wdl"]), doubled_expected(row["played_wdl"]))
+
+    def judge(self, best, played):
+        """The loss from twice the expected scores (per mille) of the best move and the move played."""
+        near_best = centipawns(self.best_score) - centipawns(self.played_score) <= NEAR_BEST_CENTIPAWNS
+        decided = min(best, played) >= 2 * DECIDED_PER_MILLE or max(best, played) <= 2 * (1000 - DECIDED_PER_MILLE)
         # in 1/2000 of a point, kept whole so that a loss on a threshold counts as reaching it
-        self.loss_units = 0 if row["uci"] == row["best_uci"] else max(0, best - played)
+        self.loss_units = 0 if self.uci == self.best_uci or near_best or decided else max(0, best - played)
         self.loss = self.loss_units / 2000
 
     def where(self):
         return "game %d, %s%s %s" % (self.game, self.move, "." if self.side == "w" else "...", self.san)
+
+
+NEAR_BEST_CENTIPAWNS = 10  # a move this close to the best is never marked
+DECIDED_PER_MILLE = 900    # expected score from which a position is decided
+MATE_SCORE = 30000         # the engine's mate at the root, one less a ply further
+
+
+def centipawns(score):
+    """'cp 35' as 35, 'mate 3' and 'mate -2' as the engine's mate scores."""
+    kind, value = score.split()
+    value = int(value)
+    if kind == "cp":
+        return value
+    return MATE_SCORE - (2 * value - 1) if value > 0 else -(MATE_SCORE - 2 * -value)
+
+
+PIECE_UNITS = {"p": 1, "n": 3, "b": 3, "r": 5, "q": 9, "k": 0}
+
+
+def material_before_each_move(reference):
+    """Material (pawn units, both sides) before each row's move, the games
+    replayed from the standard start by the rows' coordinate moves."""
+    start = "rnbqkbnrpppppppp" + "." * 32 + "PPPPPPPPRNBQKBNR"
+    board, game, material = {}, None, []
+    for ref in reference:
+        if ref.game != game:
+            game = ref.game
+            board = {"abcdefgh"[i % 8] + str(8 - i // 8): c for i, c in enumerate(start) if c != "."}
+        material.append(sum(PIECE_UNITS[p.lower()] for p in board.values()))
+        frm, to, promotion = ref.uci[:2], ref.uci[2:4], ref.uci[4:]
+        piece = board.pop(frm)
+        if piece in "Pp" and frm[0] != to[0] and to not in board:
+            board.pop(to[0] + frm[1], None)  # en passant
+        if piece in "Kk" and abs(ord(frm[0]) - ord(to[0])) == 2:
+            rook_from, rook_to = ("h", "f") if to[0] == "g" else ("a", "d")
+            board[rook_to + frm[1]] = board.pop(rook_from + frm[1])
+        board[to] = (promotion.upper() if piece.isupper() else promotion.lower()) if promotion else piece
+    return material
+
+
+def judge_by_engine_chances(reference, program):
+    """Re-judges every row by the engine's model of chances (zarn-wdl-data --chances)."""
+    material = material_before_each_move(reference)
+    lines = "".join("%d %d\n%d %d\n" % (centipawns(r.best_score), m, centipawns(r.played_score), m)
+                    for r, m in zip(reference, material))
+    out = subprocess.run([program, "--chances"], input=lines, capture_output=True, text=True, check=True).stdout
+    expected = [2 * int(line.split()[3]) for line in out.splitlines()]
+    if len(expected) != 2 * len(reference):
+        raise ValueError("%s --chances answered %d lines for %d" % (program, len(expected), 2 * len(reference)))
+    for i, ref in enumerate(reference):
+        ref.judge(expected[2 * i], expected[2 * i + 1])
 
 
 def doubled_expected(wdl):
@@ -225,6 +290,8 @@ def main():
     ap.add_argument("--list", action="store_true", help="print every disagreement")
     ap.add_argument("--thresholds", type=parse_thresholds, default=[0.10, 0.20, 0.30],
                     help="expected-score losses for ?!, ? and ?? (default 0.10,0.20,0.30)")
+    ap.add_argument("--chances", metavar="PROGRAM",
+                    help="judge the reference's scores by the engine's chances (zarn-wdl-data)")
     ap.add_argument("--self-test", nargs="?", const=FIXTURES, metavar="DIR",
                     help="check the comparison on the fixtures in DIR (default tests/data/annotate)")
     args = ap.parse_args()
@@ -234,8 +301,11 @@ def main():
         ap.error("needs ANNOTATED.pgn and REFERENCE.tsv")
     try:
         games = read_games(open(args.annotated).read())
-        tally = compare(games, read_reference(args.reference), args.thresholds)
-    except (OSError, ValueError, KeyError) as e:
+        reference = read_reference(args.reference)
+        if args.chances:
+            judge_by_engine_chances(reference, args.chances)
+        tally = compare(games, reference, args.thresholds)
+    except (OSError, ValueError, KeyError, subprocess.CalledProcessError) as e:
         print("compare-annotations: %s" % e, file=sys.stderr)
         return 2
     report(tally, args.list, sys.stdout)

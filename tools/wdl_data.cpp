@@ -20,6 +20,10 @@
 // cleared as each game begins and kept through its positions, so a game's
 // lines are the same whatever games come before it.
 // A line of progress goes to standard error every 100 games.
+//
+//   zarn-wdl-data --chances < "score material" lines
+//
+// prints the model's chances for each line instead.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -119,8 +123,27 @@ bool readCount(const char* name, const char* text, int lowest, int highest, int*
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: zarn-wdl-data [--depth N] [--every N] [--from-ply N] [--games N] GAMES.pgn | --version\n");
+                 "usage: zarn-wdl-data [--depth N] [--every N] [--from-ply N] [--games N] GAMES.pgn | --chances |"
+                 " --version\n");
     return 2;
+}
+
+// The model read back: each line "score material" of standard input (a
+// score in centipawns from the side to move's view, mates as
+// search/values.h writes them) is answered "win draw loss expected", per
+// mille, so that scripts judge scores by the engine's own chances.
+int printChances() {
+    char line[256];
+    while (std::fgets(line, sizeof line, stdin)) {
+        int score = 0, material = 0;
+        if (std::sscanf(line, "%d %d", &score, &material) != 2) {
+            std::fprintf(stderr, "zarn-wdl-data: not \"score material\": %s", line);
+            return 2;
+        }
+        const WdlChances c = wdlOfScore(score, material);
+        std::printf("%d %d %d %d\n", c.win, c.draw, c.loss, expectedScorePerMille(c));
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -130,6 +153,7 @@ int main(int argc, char** argv) {
         printProgramVersion("zarn-wdl-data", releaseVersion);
         return 0;
     }
+    if (argc == 2 && std::strcmp(argv[1], "--chances") == 0) return printChances();
     Sampling s;
     int gameLimit = 0;
     const char* path = nullptr;
