@@ -3,12 +3,14 @@
 // on standard output with the engine's scores, marks for the weaker moves
 // and the better lines as variations; optionally an evaluation graph per
 // game and a table per player. Each game's output depends only on the game
-// and the options: the tables are cleared between games, and with one
-// thread and a depth limit (the default) every run writes the same bytes.
+// and the options: the tables are cleared between games, each game is
+// searched by one thread (more threads annotate more games at once), and
+// with a depth limit (the default) every run writes the same bytes.
 //
 //   zarn-annotate [options] GAMES.pgn > ANNOTATED.pgn     (--help lists the options)
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,7 +51,8 @@ constexpr const char* Usage =
     "\n"
     "  --depth N          search each position to depth N (1..60, default 12)\n"
     "  --time SECONDS     search each position this long instead\n"
-    "  --threads N        search threads (1..8, default 1)\n"
+    "  --threads N        annotate N games at once (1..8, default 1), each game\n"
+    "                     searched by one thread: the output is the same for any N\n"
     "  --hash MB          transposition table size (8..1024, default 64)\n"
     "  --moves FROM-TO    annotate only these move numbers (FROM- for all from FROM)\n"
     "  --side SIDE        annotate only white's, black's or both sides' moves\n"
@@ -232,9 +235,11 @@ const OutputSink engineTextSink{toStandardError, flushStandardError, nullptr};
 bool prepareEngine(Options& o) {
     setOutputSink(&engineTextSink);
     setDefaultSettings();
-    o.annotate.search.threads = o.threads;
+    // Each game is searched by one thread; more threads annotate more games
+    // at once (see Workers), so that the output is the same for any number.
+    o.annotate.search.threads = 1;
     settings.ttMask = ttMaskForMegabytes(o.hashMb);
-    if (!initEngineTables(settings) || startSearchThreads(o.threads) < o.threads) {
+    if (!initEngineTables(settings) || startSearchThreads(1) < 1) {
         std::fprintf(stderr, "zarn-annotate: not enough memory for the search tables\n");
         return false;
     }
@@ -303,6 +308,19 @@ struct Progress {
         }
         ++p.movesDone;
     }
+
+    // A game annotated by a worker process: a line per game.
+    void gameDone(int n, int moves) {
+        movesDone += moves;
+        if (quiet) return;
+        const double elapsed = (gameClockMs() - startMs) / 1000.0;
+        std::string left = "";
+        if (movesDone > 0 && movesTotal >= movesDone)
+            left = ", about " + duration(elapsed / movesDone * (movesTotal - movesDone)) + " left";
+        std::fprintf(stderr, "%sgame %d of %d done%s%s", terminal ? "\r" : "", n, games, left.c_str(),
+                     terminal ? "\033[K" : "\n");
+        std::fflush(stderr);
+    }
 };
 
 // ------------------------------------------------------------ summary
@@ -356,6 +374,158 @@ void countGames(std::FILE* file, const Options& o, Progress& progress, int* play
         }
     }
     progress.games = n;
+}
+
+// ------------------------------------------------------------ games at once
+
+// Reads the games of the range and calls `take(n, game, rank)` for each game
+// to be written (in the range and, with --player, of the player), its rank
+// 0-based among them, until `take` returns false. `noted` hears each game's
+// reading notes.
+template <class Take, class Noted>
+void forEachWrittenGame(std::FILE* file, const Options& o, Noted noted, Take take) {
+    PgnReader reader = pgnFileReader(file);
+    PgnGame game;
+    int rank = 0;
+    for (int n = 1; n <= o.lastGame; ++n) {
+        const bool chosen = n >= o.firstGame;
+        if (!readPgnGame(reader, game, chosen)) break;
+        noted(n, game);
+        if (!chosen || !playerPlays(game, o.annotate.player)) continue;
+        if (!take(n, game, rank++)) break;
+    }
+}
+
+// With --threads N, N worker processes annotate the games at once, worker k
+// the games whose rank is k modulo N, each as a run with one thread would:
+// the tables are cleared for each game and nothing else is carried from one
+// game to the next, so the output is the same bytes whatever N. A worker
+// writes the graphs of its games and sends each game through its pipe: the
+// PGN text and the verdicts for the summary.
+struct Workers {
+    int count = 0;
+    int pipes[MaxSearchThreads] = {};  // read ends, in the parent
+    pid_t pids[MaxSearchThreads] = {};
+};
+
+bool writeBytes(int fd, const void* data, std::size_t n) {
+    const char* p = static_cast<const char*>(data);
+    while (n > 0) {
+        const ssize_t w = write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w, n -= std::size_t(w);
+    }
+    return true;
+}
+
+bool readBytes(int fd, void* data, std::size_t n) {
+    char* p = static_cast<char*>(data);
+    while (n > 0) {
+        const ssize_t r = read(fd, p, n);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        p += r, n -= std::size_t(r);
+    }
+    return true;
+}
+
+// A game through a pipe: three counts (text bytes, verdicts, plies), a
+// failure flag, the text and the verdicts as they lie in memory (the two
+// ends are the same program).
+struct GameHeader {
+    std::uint64_t textBytes = 0;
+    std::uint32_t verdicts = 0;
+    std::int32_t plies = 0;
+    std::int32_t failed = 0;
+};
+constexpr std::uint32_t MostVerdicts = 1 << 16;  // more than a game's plies
+
+bool sendGame(int fd, const std::string& text, const GameReport& report, bool failed) {
+    GameHeader h;
+    h.textBytes = text.size();
+    h.verdicts = std::uint32_t(report.moves.size());
+    h.plies = report.plies;
+    h.failed = failed;
+    return writeBytes(fd, &h, sizeof h) && writeBytes(fd, text.data(), text.size()) &&
+           writeBytes(fd, report.moves.data(), report.moves.size() * sizeof(MoveVerdict));
+}
+
+bool receiveGame(int fd, std::string& text, GameReport& report, bool* failed) {
+    GameHeader h;
+    if (!readBytes(fd, &h, sizeof h) || h.verdicts > MostVerdicts) return false;
+    text.resize(h.textBytes);
+    report.moves.resize(h.verdicts);
+    report.plies = h.plies;
+    *failed = h.failed != 0;
+    return readBytes(fd, text.data(), text.size()) &&
+           readBytes(fd, report.moves.data(), report.moves.size() * sizeof(MoveVerdict));
+}
+
+// The graph of game n, or a message on standard error; false when it could not be written.
+bool writeGraph(const Options& o, int n, const PgnGame& game, const GameReport& report) {
+    if (o.svgDir.empty()) return true;
+    const std::string path = svgPath(o.svgDir, n);
+    if (writeFile(path, evaluationGraph(game, report))) return true;
+    std::fprintf(stderr, "\nzarn-annotate: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    return false;
+}
+
+// Worker k's life: its games annotated and sent, then the end of the process.
+[[noreturn]] void runWorker(const Options& o, int k, int workers, int fd) {
+    std::FILE* games = openGames(o.gamesPath);
+    bool sent = games != nullptr;
+    if (games) {
+        forEachWrittenGame(games, o, [](int, const PgnGame&) {}, [&](int n, PgnGame& game, int rank) {
+            if (rank % workers != k) return true;
+            const GameReport report = annotateGame(game, o.annotate, {});
+            const bool graphed = writeGraph(o, n, game, report);
+            sent = sendGame(fd, writePgnGame(game), report, !graphed);
+            return sent;
+        });
+        std::fclose(games);
+    }
+    close(fd);
+    _exit(sent ? 0 : 1);
+}
+
+// Starts min(threads, games) workers; none when there is one game or one thread.
+bool startWorkers(const Options& o, int gamesToWrite, Workers& w) {
+    const int count = std::min(o.threads, gamesToWrite);
+    if (count < 2) return true;
+    std::fflush(nullptr);
+    for (int k = 0; k < count; ++k) {
+        int ends[2];
+        if (pipe(ends) != 0) return false;
+        const pid_t pid = fork();
+        if (pid < 0) {
+            close(ends[0]), close(ends[1]);
+            return false;
+        }
+        if (pid == 0) {
+            close(ends[0]);
+            for (int j = 0; j < w.count; ++j) close(w.pipes[j]);
+            runWorker(o, k, count, ends[1]);
+        }
+        close(ends[1]);
+        w.pipes[w.count] = ends[0];
+        w.pids[w.count++] = pid;
+    }
+    return true;
+}
+
+// Closes the pipes and waits for every worker; false when one failed.
+bool endWorkers(Workers& w) {
+    bool allWell = true;
+    for (int k = 0; k < w.count; ++k) {
+        close(w.pipes[k]);
+        int status = 0;
+        while (waitpid(w.pids[k], &status, 0) < 0 && errno == EINTR) {
+        }
+        allWell &= WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    w.count = 0;
+    return allWell;
 }
 
 // Every output against every input and each other, before anything is
@@ -470,36 +640,51 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zarn-annotate: no game of %s in %s\n", o.annotate.player.c_str(), o.gamesPath.c_str());
     progress.startMs = gameClockMs();
 
+    Workers workers;
+    if (!startWorkers(o, playersGames, workers)) {
+        std::fprintf(stderr, "zarn-annotate: cannot start %d processes: %s\n", o.threads, std::strerror(errno));
+        endWorkers(workers);
+        return 1;
+    }
     std::map<std::string, PlayerTotals> table;
-    PgnReader reader = pgnFileReader(games);
-    PgnGame game;
     bool failed = false;
-    for (int n = 1; n <= o.lastGame; ++n) {
-        const bool chosen = n >= o.firstGame;
-        if (!readPgnGame(reader, game, chosen)) break;
+    const auto noted = [&](int n, const PgnGame& game) {
         // Input that was not read is said here as well as in the game's notes.
         for (const std::string* note : {&game.stopped, &game.lost})
             if (!note->empty())
                 std::fprintf(stderr, "%szarn-annotate: game %d (line %ld): %s\n", progress.terminal ? "\r\033[K" : "",
                              n, game.firstLine, note->c_str());
-        if (!chosen || !playerPlays(game, o.annotate.player)) continue;
+    };
+    forEachWrittenGame(games, o, noted, [&](int n, PgnGame& game, int rank) {
         progress.game = n;
-        const GameReport report = annotateGame(game, o.annotate, {Progress::beforeMove, &progress});
-        const std::string text = writePgnGame(game);
+        GameReport report;
+        std::string text;
+        if (workers.count > 0) {
+            bool graphFailed = false;
+            if (!receiveGame(workers.pipes[rank % workers.count], text, report, &graphFailed)) {
+                std::fprintf(stderr, "\nzarn-annotate: the process annotating game %d stopped\n", n);
+                failed = true;
+                return false;
+            }
+            failed |= graphFailed;
+            progress.gameDone(n, int(report.moves.size()));
+        } else {
+            report = annotateGame(game, o.annotate, {Progress::beforeMove, &progress});
+            text = writePgnGame(game);
+            failed |= !writeGraph(o, n, game, report);
+        }
         // Each game is out as soon as it is done: an interrupted run keeps them.
         if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
             std::fprintf(stderr, "\nzarn-annotate: cannot write the annotated games: %s\n", std::strerror(errno));
             failed = true;
-            break;
-        }
-        if (!o.svgDir.empty()) {
-            const std::string path = svgPath(o.svgDir, n);
-            if (!writeFile(path, evaluationGraph(game, report))) {
-                std::fprintf(stderr, "\nzarn-annotate: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-                failed = true;
-            }
+            return false;
         }
         addToSummary(table, game, report);
+        return true;
+    });
+    if (!endWorkers(workers) && !failed) {
+        std::fprintf(stderr, "\nzarn-annotate: a process annotating games failed\n");
+        failed = true;
     }
     std::fclose(games);
     if (!o.quiet && progress.movesDone > 0) {

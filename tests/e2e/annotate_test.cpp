@@ -235,6 +235,36 @@ TEST(Annotate, SameBytesOnEveryRunAndInAnyRange) {
     EXPECT_EQ(moveTexts(alone.out).at(0).rfind("1. Nf3 {", 0), 0u);
 }
 
+// More threads annotate more games at once, each searched as with one
+// thread: the games, the graphs and the summary are the same bytes for any
+// number of threads, and with --player only the player's games are shared out.
+TEST(Annotate, ThreadsChangeNothingButTheTime) {
+    ScratchDir dir;
+    dir.write("games.pgn", std::string(threeGames) + "\n" + blunderGame);
+    struct Run {
+        std::string threads, player;
+    } const runs[] = {{"1", ""}, {"2", ""}, {"3", ""}, {"8", ""}, {"1", "A"}, {"3", "A"}};
+    std::map<std::string, std::string> byPlayer;  // the output of the one-thread run
+    for (const Run& r : runs) {
+        const std::string graphs = dir.file("graphs-" + r.threads + r.player);
+        std::vector<std::string> args = {"--depth", "4", "--quiet", "--threads", r.threads, "--svg", graphs,
+                                         "--summary", dir.file("summary")};
+        if (!r.player.empty()) args.insert(args.end(), {"--player", r.player});
+        args.push_back(dir.file("games.pgn"));
+        const Outcome run = annotate(dir, args);
+        ASSERT_EQ(run.status, 0) << r.threads << " threads: " << run.err;
+        EXPECT_EQ(run.err, "") << r.threads << " threads";
+        std::string all = run.out + readFile(dir.file("summary"));
+        for (int n = 1; n <= 4; ++n) all += "\n" + readFile(graphs + "/game-" + std::to_string(n) + ".svg");
+        if (r.threads == "1") {
+            ASSERT_EQ(moveTexts(run.out).size(), r.player.empty() ? 4u : 3u) << run.out;
+            byPlayer[r.player] = all;
+        } else {
+            EXPECT_EQ(all, byPlayer[r.player]) << r.threads << " threads, player " << r.player;
+        }
+    }
+}
+
 TEST(Annotate, GamesComeBackUnchangedWhenNoMoveIsChosen) {
     const std::string input =
         "[Event \"Round trip\"]\n[Site \"?\"]\n[Date \"2026.??.??\"]\n[Round \"?\"]\n[White \"W\"]\n[Black \"B\"]\n"
