@@ -75,7 +75,6 @@ Verdict analysePosition(Position& pos, Move played, const AnnotateOptions& optio
 
 int cappedScore(int score) { return score > LossScoreCap ? LossScoreCap : score < -LossScoreCap ? -LossScoreCap : score; }
 
-
 struct Chooser {
     const AnnotateOptions& options;
     bool player[2];
@@ -134,6 +133,11 @@ void removeScores(PgnNode& node) {
     std::vector<std::string> kept;
     for (const std::string& comment : node.comments) {
         if (isScoreComment(comment)) continue;
+        // A note without a command is kept to the byte.
+        if (comment.find("[%eval") == std::string::npos) {
+            kept.push_back(comment);
+            continue;
+        }
         std::string text = withoutEvalCommands(comment);
         if (!text.empty()) kept.push_back(std::move(text));
     }
