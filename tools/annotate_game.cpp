@@ -327,7 +327,6 @@ GameReport annotateGame(PgnGame& game, const AnnotateOptions& options, const Ann
             verdict.whiteScore = side == White ? v.playedScore : -v.playedScore;
             const int loss = v.found ? cappedScore(v.bestScore) - cappedScore(v.playedScore) : 0;
             verdict.loss = loss > 0 ? loss : 0;
-            verdict.lostChances = judged.lostChances;
             verdict.nag = playedBest ? 0 : judged.nag;
             node.comments.push_back(scoreComment(v.playedScore, v.depth, side, options.format));
             if (verdict.nag) {

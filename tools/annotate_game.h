@@ -79,7 +79,6 @@ struct MoveVerdict {
     int side = 0;        // the mover
     int whiteScore = 0;  // centipawns from White's side (a mate beyond +-MateBound)
     int loss = 0;        // centipawns within the cap, never below 0
-    int lostChances = 0;  // mover's expected score lost, per mille, never below 0
     int nag = 0;         // 0, NagDubious, NagMistake or NagBlunder
 };
 

@@ -27,6 +27,7 @@
 #include "search/values.h"
 #include "shell/command_line.h"
 #include "shell/config.h"
+#include "tools/count_option.h"
 #include "tools/version.h"
 
 namespace {
@@ -41,14 +42,7 @@ bool prepareEngine(int threads) {
 
 // "--name N" with N in lowest..highest; false after a message otherwise.
 bool readCount(const char* name, const char* text, int lowest, int highest, int* out) {
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < lowest || value > highest) {
-        std::fprintf(stderr, "%s must be %d..%d\n", name, lowest, highest);
-        return false;
-    }
-    *out = int(value);
-    return true;
+    return readCountOption("", name, text, lowest, highest, out);
 }
 
 unsigned long long perSecond(unsigned long long nodes, std::uint32_t ms) {

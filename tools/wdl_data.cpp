@@ -44,6 +44,7 @@
 #include "search/wdl.h"
 #include "shell/command_line.h"
 #include "shell/config.h"
+#include "tools/count_option.h"
 #include "tools/version.h"
 
 namespace {
@@ -111,14 +112,7 @@ int sampleGame(const PgnGame& game, const Sampling& s, Position& pos) {
 
 // "--name N" with N in lowest..highest; false after a message otherwise.
 bool readCount(const char* name, const char* text, int lowest, int highest, int* out) {
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < lowest || value > highest) {
-        std::fprintf(stderr, "zarn-wdl-data: %s must be %d..%d\n", name, lowest, highest);
-        return false;
-    }
-    *out = int(value);
-    return true;
+    return readCountOption("zarn-wdl-data: ", name, text, lowest, highest, out);
 }
 
 int usage() {
